@@ -1,0 +1,74 @@
+#pragma once
+// Base of everything that lives on a scene object and takes part in the frame.
+#include "Platform/Object.h"
+#include "Platform/Routine.h"
+
+#include <string>
+#include <vector>
+
+class GameObject;
+class Transform;
+class Scene;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject* gameObject() const { return owner; }
+    Transform* transform() const;
+    Scene* GetScene() const;
+    const std::string& Name() const;
+
+    bool Enabled() const { return enabled; }
+    void SetEnabled(bool on);
+    bool IsActiveAndEnabled() const;
+    // The class name this component was registered under (or the C++ name if never registered).
+    std::string TypeName() const;
+
+    // --- lifecycle hooks, in the order a component meets them ---
+    virtual void Awake() {}    // created (or first activated when created inactive)
+    virtual void OnEnable() {} // became enabled and active
+    virtual void Start() {}    // at the start of its first frame
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationQuit() {}
+    // Physics contacts: the first step two colliders touch.
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+
+    // --- timed routines owned by this component ---
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle); // clears the handle
+    void StopAllRoutines();
+
+    // --- component lookup on the owning object ---
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* owner = nullptr;
+    bool enabled = true;
+    bool awoken = false;
+    bool started = false;
+    bool enabledCalled = false; // OnEnable ran without a matching OnDisable
+    int sceneIndex = -1;        // slot in the scene's creation-order list
+};
+
+#include "Platform/GameObject.h"
+
+template <class T> T* Component::GetComponent() const { return owner->GetComponent<T>(); }
+template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+    return owner->GetComponentInChildren<T>(includeInactive);
+}
+template <class T> T* Component::GetComponentInParent() const { return owner->GetComponentInParent<T>(); }

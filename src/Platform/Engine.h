@@ -1,0 +1,69 @@
+#pragma once
+// The frame loop. One engine runs at a time (Engine::Current()); it owns the active scene, the
+// routines, physics, input and the front end (window or headless).
+#include "Platform/RoutineScheduler.h"
+#include "Platform/Time.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class Scene;
+class PhysicsWorld;
+class Input;
+class FrontEnd;
+class Random;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current(); // throws when no engine exists
+    static Engine* CurrentOrNull();
+
+    Scene& ActiveScene() { return *scene; }
+    RoutineScheduler& Routines() { return routines; }
+    PhysicsWorld& Physics() { return *physics; }
+    Input& GetInput() { return *input; }
+    const TimeState& GetTime() const { return time; }
+    void SetTimeScale(float scale);
+
+    // The window (desktop) or nothing (headless, the default). Owned by the engine.
+    void SetFrontEnd(std::unique_ptr<FrontEnd> frontEnd);
+    FrontEnd* GetFrontEnd() { return frontEnd.get(); }
+
+    // Runs one frame of `frameSeconds` real time.
+    void Step(float frameSeconds);
+    // Headless driver: n frames of a fixed frame time.
+    void RunFrames(int frames, float frameSeconds = 1.0f / 60.0f);
+
+    // Scene changes happen at the end of the frame. The loader fills the new scene.
+    using SceneLoaderFn = std::function<void(Scene&, const std::string& name)>;
+    void SetSceneLoader(SceneLoaderFn loader) { sceneLoader = std::move(loader); }
+    void LoadScene(std::string name);       // at the end of this frame
+    void LoadSceneNow(const std::string& name);
+    const std::string& PendingScene() const { return pendingScene; }
+
+    void SetApplicationPaused(bool paused);
+    void SetApplicationFocused(bool focused);
+    void Quit(); // OnApplicationQuit now; the main loop ends
+    bool QuitRequested() const { return quitRequested; }
+
+    static constexpr int MaxPhysicsStepsPerFrame = 5;
+
+private:
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<Input> input;
+    std::unique_ptr<FrontEnd> frontEnd;
+    RoutineScheduler routines;
+    TimeState time;
+    double physicsAccumulator = 0;
+    SceneLoaderFn sceneLoader;
+    std::string pendingScene;
+    bool quitRequested = false;
+    Engine* previous = nullptr;
+};

@@ -1,0 +1,167 @@
+#pragma once
+// Rigid-body physics as the game sees it: bodies and colliders are components, queries are static
+// calls on the running engine's world. Nothing here names the simulation library; that lives in
+// Platform/Bullet/ only.
+#include "Platform/Component.h"
+#include "Platform/Fields.h"
+#include "Platform/Math.h"
+
+#include <limits>
+#include <memory>
+#include <span>
+#include <vector>
+
+class Collider;
+class Rigidbody;
+class Mesh;
+
+constexpr int AllLayers = ~0;
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+struct RaycastHit {
+    Vec3 Point{0, 0, 0};
+    Vec3 Normal{0, 0, 0};
+    float Distance = 0;
+    Collider* HitCollider = nullptr;
+    Rigidbody* HitRigidbody = nullptr; // the body the collider belongs to, if any
+    GameObject* HitObject() const;
+    Transform* HitTransform() const;
+};
+
+struct ContactPoint {
+    Vec3 Point{0, 0, 0};
+    Vec3 Normal{0, 0, 0}; // pointing from the other collider towards this one
+    float Separation = 0;
+};
+
+// Given to OnCollisionEnter of the components of both objects; "other" is the object not receiving it.
+struct Collision {
+    Collider* ThisCollider = nullptr;
+    Collider* OtherCollider = nullptr;
+    Rigidbody* OtherRigidbody = nullptr;
+    GameObject* OtherObject = nullptr;
+    Vec3 RelativeVelocity{0, 0, 0};
+    std::span<const ContactPoint> Contacts;
+};
+
+enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
+enum class CollisionDetection { Discrete, Continuous };
+
+// Base of the collider shapes. A collider belongs to the nearest Rigidbody on its object or above it;
+// without one it is static scenery.
+class Collider : public Component {
+public:
+    bool IsTrigger = false;
+    Vec3 Center{0, 0, 0};
+    float Bounciness = 0.0f;
+    float Friction = 0.6f;
+
+    Rigidbody* AttachedRigidbody() const;
+    // World-space axis-aligned bounds.
+    void GetBounds(Vec3& min, Vec3& max) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    static void Fields(FieldList<Collider>& f);
+
+    // The simulation's private state for this collider.
+    struct Body;
+    std::unique_ptr<Body> body;
+    ~Collider() override;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vec3 Size{1, 1, 1};
+    static void Fields(FieldList<BoxCollider>& f);
+};
+
+class SphereCollider : public Collider {
+public:
+    float Radius = 0.5f;
+    static void Fields(FieldList<SphereCollider>& f);
+};
+
+// A triangle mesh collider; static or kinematic only (a moving body uses its bounds as a box).
+class MeshCollider : public Collider {
+public:
+    std::shared_ptr<const Mesh> SharedMesh;
+    void SetMesh(std::shared_ptr<const Mesh> mesh); // rebuilds the shape
+    static void Fields(FieldList<MeshCollider>& f);
+};
+
+class Rigidbody : public Component {
+public:
+    float Mass = 1.0f;
+    float Drag = 0.0f;        // linear damping per second
+    float AngularDrag = 0.05f;
+    bool UseGravity = true;
+    bool IsKinematic = false;
+    CollisionDetection Detection = CollisionDetection::Discrete;
+
+    Vec3 Velocity() const;
+    void SetVelocity(const Vec3& v);
+    Vec3 AngularVelocity() const; // radians per second
+    void SetAngularVelocity(const Vec3& w);
+    void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+    void AddTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::Force);
+    void SetKinematic(bool kinematic);
+    void SetDrag(float drag);
+    void SetUseGravity(bool use);
+    void SetDetection(CollisionDetection mode);
+    void MovePosition(const Vec3& p); // kinematic move for the next step
+    void MoveRotation(const Quat& q);
+    bool IsSleeping() const;
+    void Sleep();
+    void WakeUp();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    static void Fields(FieldList<Rigidbody>& f);
+
+    struct Body;
+    std::unique_ptr<Body> body;
+    ~Rigidbody() override;
+};
+
+// The world of the running engine. Static calls act on Engine::Current().
+class Physics {
+public:
+    // Nearest hit along the ray, or false. Triggers are skipped unless asked for.
+    static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = Infinity,
+                        int layerMask = AllLayers, bool hitTriggers = false);
+    // Every hit along the ray into the caller's buffer, nearest first; returns how many were written.
+    // Allocates nothing.
+    static int RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> results,
+                               float maxDistance = Infinity, int layerMask = AllLayers, bool hitTriggers = false);
+    // Colliders whose shape touches the sphere, into the caller's buffer; returns how many.
+    static int OverlapSphereNonAlloc(const Vec3& center, float radius, std::span<Collider*> results,
+                                     int layerMask = AllLayers, bool hitTriggers = true);
+    static std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int layerMask = AllLayers,
+                                                bool hitTriggers = true);
+    static Vec3 Gravity();
+    static void SetGravity(const Vec3& g);
+    // Layers a and b pass through each other when ignored.
+    static void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    static bool GetIgnoreLayerCollision(int a, int b);
+};
+
+// The engine's simulation: one per engine.
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // One fixed step: push moved transforms in, simulate, pull body poses out, call contact hooks.
+    void Step(float dt);
+    int BodyCount() const;
+
+    struct Impl;
+    Impl& GetImpl() { return *impl; }
+
+private:
+    std::unique_ptr<Impl> impl;
+};

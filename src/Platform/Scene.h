@@ -1,0 +1,107 @@
+#pragma once
+// The objects of one loaded scene: ownership, creation-order hook dispatch, deferred destruction,
+// copying of templates and lookups.
+#include "Platform/GameObject.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class Engine;
+class Component;
+
+class Scene {
+public:
+    // engine == nullptr makes a store of templates: its objects never get lifecycle calls.
+    Scene(Engine* engine, std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& Name() const { return name; }
+    void SetName(std::string n) { name = std::move(n); }
+    Engine* GetEngine() const { return engine; }
+    bool RunsHooks() const { return engine != nullptr; }
+
+    GameObject* CreateObject(std::string objectName, Transform* parent = nullptr);
+    // Deferred to the end of the frame; the object (and its tree) reads as dead at once.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    // Destroys at the first end of frame at or after `seconds` of scaled time from now.
+    void Destroy(GameObject* object, float seconds);
+    void DestroyImmediate(GameObject* object);
+    void DestroyAll();
+
+    // Deep copy of an object tree (from this scene or a template store) into this scene. References
+    // inside the copied tree are redirected to the copies; references outside it are kept.
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr);
+
+    const std::vector<GameObject*>& Roots() const { return roots; }
+    // "Root/Child/..." from the scene's top level; the first match by name at every step.
+    GameObject* Find(std::string_view path) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    // First component of the class in hierarchy order (roots in order, depth first).
+    template <class T> T* FindFirst(bool includeInactive = false) const {
+        for (GameObject* r : roots)
+            if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T> void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
+        for (GameObject* r : roots) r->GetComponentsInChildren<T>(out, includeInactive);
+    }
+    int ObjectCount() const { return static_cast<int>(objects.size()); }
+    int ComponentCount() const { return liveComponents; }
+
+    // Objects and components made between Begin and End get their first lifecycle calls at End, in
+    // creation order, once the whole tree and its fields are in place.
+    void BeginBatch() { ++batchDepth; }
+    void EndBatch();
+
+    // --- driven by the engine's frame loop ---
+    void RunStarts();
+    void RunFixedUpdates();
+    void RunUpdates();
+    void RunLateUpdates();
+    void FlushDestroys(double scaledTime);
+    void BroadcastPause(bool paused);
+    void BroadcastFocus(bool focused);
+    void BroadcastQuit();
+    template <class F> void ForEachLiveComponent(F&& f) {
+        for (size_t i = 0; i < components.size(); ++i)
+            if (Component* c = components[i]; c && CanRun(c)) f(c);
+    }
+
+private:
+    friend class GameObject;
+    friend class Transform;
+    friend class Component;
+
+    void Register(Component* c);
+    void Activate(Component* c);   // Awake / OnEnable as needed
+    void Deactivate(Component* c); // OnDisable, routines end
+    void MarkDestroyed(GameObject* o);
+    void DestroyNow(GameObject* o);
+    void DestroyComponentNow(Component* c);
+    void AddRoot(GameObject* o);
+    void RemoveRoot(GameObject* o);
+    GameObject* CopyTree(const GameObject& src, Transform* parent, std::unordered_map<const Object*, Object*>& map,
+                         std::vector<std::pair<const Component*, Component*>>& comps);
+    static bool CanRun(const Component* c);
+
+    Engine* engine;
+    std::string name;
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::vector<GameObject*> roots;
+    std::vector<Component*> components; // creation order; null where destroyed
+    std::vector<Component*> pendingStart;
+    std::vector<Component*> batchComponents;
+    std::vector<Handle<GameObject>> pendingDestroy;
+    std::vector<Handle<Component>> pendingComponentDestroy;
+    std::vector<std::pair<double, Handle<GameObject>>> timedDestroy;
+    int batchDepth = 0;
+    int liveComponents = 0;
+    int nullSlots = 0;
+};

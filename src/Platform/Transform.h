@@ -1,0 +1,77 @@
+#pragma once
+// Position, rotation and scale of a scene object relative to its parent, with world-space views.
+#include "Platform/Math.h"
+
+#include <string_view>
+#include <vector>
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : gameObject(owner) {}
+
+    GameObject* Owner() const { return gameObject; }
+    Transform* Parent() const { return parent; }
+    const std::vector<Transform*>& Children() const { return children; }
+    int ChildCount() const { return static_cast<int>(children.size()); }
+    Transform* GetChild(int i) const { return children.at(i); }
+    Transform* Find(std::string_view path) const; // "a/b/c" among descendants by name
+    int SiblingIndex() const;
+    bool IsChildOf(const Transform* ancestor) const; // true for itself too
+
+    // worldPositionStays: keep the world pose (true) or the local pose (false).
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+
+    const Vec3& LocalPosition() const { return localPosition; }
+    const Quat& LocalRotation() const { return localRotation; }
+    const Vec3& LocalScale() const { return localScale; }
+    void SetLocalPosition(const Vec3& p);
+    void SetLocalRotation(const Quat& q);
+    void SetLocalScale(const Vec3& s);
+    void SetLocalPose(const Vec3& p, const Quat& q);
+    Vec3 LocalEulerAngles() const { return Rotations::EulerAngles(localRotation); }
+    void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(Rotations::Euler(e)); }
+
+    Vec3 Position() const;
+    Quat Rotation() const;
+    Vec3 LossyScale() const;
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& q);
+    void SetPose(const Vec3& p, const Quat& q);
+    Vec3 EulerAngles() const { return Rotations::EulerAngles(Rotation()); }
+    void SetEulerAngles(const Vec3& e) { SetRotation(Rotations::Euler(e)); }
+
+    Vec3 Forward() const { return Rotation() * Vectors::Forward; }
+    Vec3 Right() const { return Rotation() * Vectors::Right; }
+    Vec3 Up() const { return Rotation() * Vectors::Up; }
+    void Translate(const Vec3& worldDelta) { SetPosition(Position() + worldDelta); }
+    void Rotate(const Vec3& eulerDegrees);                      // about own axes
+    void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
+    void LookAt(const Vec3& worldPoint, const Vec3& up = Vectors::Up);
+
+    const Mat4& LocalToWorld() const;
+    Mat4 WorldToLocal() const;
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
+    Vec3 InverseTransformDirection(const Vec3& world) const { return glm::inverse(Rotation()) * world; }
+
+    // Bumped on every change of this transform or an ancestor; lets caches (physics) skip unchanged poses.
+    unsigned Version() const { return version; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void MarkDirty();
+
+    GameObject* gameObject;
+    Transform* parent = nullptr;
+    std::vector<Transform*> children;
+    Vec3 localPosition{0, 0, 0};
+    Quat localRotation{1, 0, 0, 0};
+    Vec3 localScale{1, 1, 1};
+    mutable Mat4 world{1.0f};
+    mutable bool dirty = true;
+    unsigned version = 0;
+};
