@@ -1,0 +1,15 @@
+#pragma once
+// What the application knows about itself and the device it runs on.
+#include <string>
+
+enum class PlatformKind { Other, Android, IOS };
+
+class AppInfo {
+public:
+    static std::string Version(); // "0.1.0"
+    static PlatformKind Platform();
+    // Desktop builds are not mobile unless told to behave as a phone (--platform android|ios).
+    static bool IsMobilePlatform();
+    static void SetPlatform(PlatformKind kind);
+    static const char* PlatformName(PlatformKind kind); // "android", "ios", "other"
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The persistent data folder and whole-file access. Writes are atomic: a temporary file in the same
+// folder is written, flushed to disk and renamed over the old one, so a crash leaves either the old
+// or the new file, never a torn one.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class Files {
+public:
+    // $KICKRANGE_SAVE_DIR, else $XDG_DATA_HOME/kickrange, else ~/.local/share/kickrange
+    // (or what SetPersistentDataPath chose, e.g. from --save-dir). Created on first use.
+    static std::filesystem::path PersistentDataPath();
+    static void SetPersistentDataPath(std::filesystem::path path);
+
+    static std::optional<std::string> ReadAllText(const std::filesystem::path& path);
+    // False (and the old file untouched) on any failure; `error` says why.
+    static bool WriteAllTextAtomic(const std::filesystem::path& path, std::string_view text,
+                                   std::string* error = nullptr);
+
+    // Tests inject write failures here (disk full, read-only folder) without a real device.
+    using WriteFault = std::function<bool(const std::filesystem::path&)>; // true = fail this write
+    static void SetWriteFault(WriteFault fault);
+};
+
+// Appends lines to a text file, for telemetry and event logs.
+class LineWriter {
+public:
+    LineWriter() = default;
+    explicit LineWriter(const std::filesystem::path& path, bool append = true);
+    ~LineWriter();
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+    LineWriter(LineWriter&& o) noexcept;
+    LineWriter& operator=(LineWriter&& o) noexcept;
+
+    bool IsOpen() const { return file != nullptr; }
+    bool WriteLine(std::string_view line);
+    void Flush();
+    void Close();
+
+private:
+    std::FILE* file = nullptr;
+};
