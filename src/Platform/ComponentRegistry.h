@@ -85,6 +85,7 @@ template <class T> void FieldCodec<Handle<T>>::Read(Handle<T>& v, const Json& j,
 }
 
 bool IsTemplateObject(const GameObject* o);
+std::string TemplateNameOf(const GameObject* o);
 
 template <class T> Json FieldCodec<Handle<T>>::Write(const Handle<T>& v, SaveContext& c) {
     T* t = v.Get();
@@ -94,6 +95,6 @@ template <class T> Json FieldCodec<Handle<T>>::Write(const Handle<T>& v, SaveCon
         o = t;
     else
         o = t->gameObject();
-    if (IsTemplateObject(o)) return "@" + o->Name();
+    if (IsTemplateObject(o)) return "@" + TemplateNameOf(o);
     return c.PathOf(o);
 }
