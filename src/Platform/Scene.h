@@ -1,6 +1,7 @@
 #pragma once
 // The objects of one loaded scene: ownership, creation-order hook dispatch, deferred destruction,
 // copying of templates and lookups.
+#include "Platform/Component.h"
 #include "Platform/GameObject.h"
 
 #include <memory>
