@@ -60,6 +60,7 @@ public:
     virtual const char* ClassName() const = 0;
     virtual void ReportFields(IFieldSink&) const {}
     virtual std::span<const std::unique_ptr<ASeqenceElement>> Children() const { return {}; }
+    virtual bool IsBlock() const { return false; }
 
 protected:
     virtual void InternalStart() {}

@@ -16,6 +16,7 @@ public:
     std::string ToString() const override;
     const char* ClassName() const override { return "BasicSequence"; }
     std::span<const std::unique_ptr<ASeqenceElement>> Children() const override { return ChildElements; }
+    bool IsBlock() const override { return true; }
 
     std::vector<std::unique_ptr<ASeqenceElement>> ChildElements;
 
