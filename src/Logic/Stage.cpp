@@ -159,6 +159,9 @@ void Stage::Parse(std::string_view fileName, std::vector<std::string>& lines, in
                 // The progression only needs the header: it stops at the first section.
                 if (!fullParse) return;
                 const std::string name(value);
+                // Checked before the block is read, so the error points at the duplicate's own line.
+                if (field == CustomSequenceField && CustomSequences.contains(name))
+                    throw std::runtime_error("A sequence named '" + name + "' is already defined.");
                 const int opening = i;
                 std::unique_ptr<ASeqenceElement> block =
                     SequenceFactory::ParseLine(nullptr, this, gmgr, fileName, lines, indent, i);
@@ -169,11 +172,7 @@ void Stage::Parse(std::string_view fileName, std::vector<std::string>& lines, in
                 case FirstTimeField: FirstTimeSequence = std::move(block); break;
                 case OnWinField: WinSequence = std::move(block); break;
                 case OnFailField: FailSequence = std::move(block); break;
-                default:
-                    if (CustomSequences.contains(name))
-                        throw std::runtime_error("A sequence named '" + name + "' is already defined.");
-                    CustomSequences.emplace(name, std::move(block));
-                    break;
+                default: CustomSequences.emplace(name, std::move(block)); break;
                 }
                 continue; // the factory has moved `i` past the block
             }
