@@ -283,7 +283,7 @@ class SequenceErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(SequenceErrors, ReportTheFailingLine) {
     const ErrorCase& c = GetParam();
-    const std::string text = Script({"Title Errors", "Sequence start:", ""}).substr(0, 29) + "\t" + c.line + "\n";
+    const std::string text = "Title Errors\nSequence start:\n\t" + std::string(c.line) + "\n";
     try {
         Full(text);
         FAIL() << c.line;
