@@ -48,19 +48,19 @@ std::unique_ptr<ASeqenceElement> SequenceFactory::ParseLine(ASeqenceElement* par
     if (indent < baseIndent) return nullptr;
 
     RunFilter filter = RunFilter::Always;
-    std::string text;
+    std::string unprefixed; // only a prefixed line needs a copy; others are read in place
+    std::string_view text = rest;
     if (rest.starts_with(firstPrefix) || rest.starts_with(laterPrefix)) {
         const bool first = rest.starts_with(firstPrefix);
         filter = first ? RunFilter::FirstTimeOnly : RunFilter::LaterOnly;
-        text = rest.substr(firstPrefix.size());
+        unprefixed = rest.substr(firstPrefix.size());
+        text = unprefixed;
         // The command reads its line from `lines`, so the prefix goes from there too.
         RemoveAll(lines[pos], first ? firstPrefix : laterPrefix);
-    } else {
-        text = rest;
     }
 
     std::unique_ptr<ASeqenceElement> element;
-    const auto begins = [&](std::string_view keyword) { return std::string_view(text).starts_with(keyword); };
+    const auto begins = [&](std::string_view keyword) { return text.starts_with(keyword); };
     const auto opensBlock = [&] {
         for (std::string_view opener : blockOpeners)
             if (begins(opener)) return true;
@@ -111,7 +111,8 @@ std::unique_ptr<ASeqenceElement> SequenceFactory::ParseLine(ASeqenceElement* par
         element = std::make_unique<StopSpawning>(parent, stage, gmgr);
         ++pos;
     } else
-        throw ParsingException("Uknown command '" + text + "'.", std::string(fileName), pos, text);
+        throw ParsingException("Uknown command '" + std::string(text) + "'.", std::string(fileName), pos,
+                               std::string(text));
 
     element->SetFilter(filter);
     return element;
