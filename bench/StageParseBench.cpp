@@ -28,9 +28,11 @@ std::string GenerateScript(int blocks) {
         s += "\t# wave " + n + "\n";
         s += "\tAnnounce #FFCC00 Wave " + n + "\n";
         s += "\tHit all:\n";
-        s += "\t\t+T1 $5 Wait 1s\n\t\t+T2 Bonus TimeBonus 5s\n\t\t[First] +T3 Effect SlowMotion ShowOffFirstTime\n";
+        s += "\t\t+T1 $5 Wait 1s\n\t\t+T2 Bonus TimeBonus 5s\n\t\t[First] +T3 Effect SlowMotion "
+             "ShowOffFirstTime\n";
         s += "\t\t[Later] +T4 ShowOff\n\t\t---\n";
-        s += "\tSetup:\n\t\tHit 2:\n\t\t\t+T5\n\t\t\t+T6 Wait\n\t\t\tWait 2.5 seconds\n\t\t\t-T5\n\t\t\t-T6 Wait 1\n";
+        s += "\tSetup:\n\t\tHit 2:\n\t\t\t+T5\n\t\t\t+T6 Wait\n\t\t\tWait 2.5 seconds\n\t\t\t-T5\n\t\t\t-T6 "
+             "Wait 1\n";
         s += "\t\t===\n\t\tTimer resume\n";
         s += "\tMessage Well done, wave " + n + "!\n\tInput on\n\tShooting yes\n\tSwitch balls to bomb\n";
         s += "\tActivate effect Wind\n\tStop effect\n\tHide all targets\n\tWait for timer\n";
@@ -78,7 +80,8 @@ void ParseShipped(benchmark::State& state, StageParseMode mode) {
         return;
     }
     std::int64_t bytes = 0;
-    for (const std::string& s : scripts) bytes += static_cast<std::int64_t>(s.size());
+    for (const std::string& s : scripts)
+        bytes += static_cast<std::int64_t>(s.size());
     for (auto _ : state) {
         for (const std::string& script : scripts) {
             Stage stage(nullptr, "bench", script, mode);
@@ -89,10 +92,14 @@ void ParseShipped(benchmark::State& state, StageParseMode mode) {
     state.counters["files"] = static_cast<double>(scripts.size());
 }
 
-void BM_StartupParseAllDataScripts(benchmark::State& state) { ParseShipped(state, StageParseMode::Full); }
+void BM_StartupParseAllDataScripts(benchmark::State& state) {
+    ParseShipped(state, StageParseMode::Full);
+}
 BENCHMARK(BM_StartupParseAllDataScripts)->Unit(benchmark::kMicrosecond);
 
-void BM_HeaderOnlyParseAllDataScripts(benchmark::State& state) { ParseShipped(state, StageParseMode::HeaderOnly); }
+void BM_HeaderOnlyParseAllDataScripts(benchmark::State& state) {
+    ParseShipped(state, StageParseMode::HeaderOnly);
+}
 BENCHMARK(BM_HeaderOnlyParseAllDataScripts)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -25,7 +25,8 @@ public:
 // One spawn point shared by every tag: shows a target, and the game hits or hides it a few frames later.
 class FuzzSpawner : public ITargetSpawner {
 public:
-    void SpawnTarget(ITargetListener* who, int, float, bool, bool bonus, float, std::optional<EffectId>) override {
+    void SpawnTarget(ITargetListener* who, int, float, bool, bool bonus, float,
+                     std::optional<EffectId>) override {
         if (listener) return;
         listener = who;
         target.bonus = bonus;
@@ -82,7 +83,8 @@ public:
 void Describe(const ASeqenceElement* element) {
     if (!element) return;
     (void)element->ToString();
-    for (const auto& child : element->Children()) Describe(child.get());
+    for (const auto& child : element->Children())
+        Describe(child.get());
 }
 
 [[noreturn]] void Finding(const char* what, const char* detail) {
@@ -105,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         parsed = true;
         Describe(stage.RootSequence.get());
         Describe(stage.SetupSequence.get());
-        for (const auto& [name, sequence] : stage.CustomSequences) Describe(sequence.get());
+        for (const auto& [name, sequence] : stage.CustomSequences)
+            Describe(sequence.get());
         if (ASeqenceElement* main = stage.RootSequence.get()) {
             const auto play = static_cast<StageIteration>(size % 4);
             main->Start(play);

@@ -12,12 +12,14 @@ bool Util::IsWhiteSpace(char c) {
 }
 
 std::string_view Util::Trim(std::string_view text) {
-    while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsWhiteSpace(text.front()))
+        text.remove_prefix(1);
     return TrimEnd(text);
 }
 
 std::string_view Util::TrimEnd(std::string_view text) {
-    while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsWhiteSpace(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -39,14 +41,22 @@ std::vector<std::string_view> Util::SplitSpaces(std::string_view text) {
     return pieces;
 }
 
-std::vector<std::string_view> Util::SplitTokens(std::string_view line) { return SplitSpaces(Trim(line)); }
+std::vector<std::string_view> Util::SplitTokens(std::string_view line) {
+    return SplitSpaces(Trim(line));
+}
 
-const char* Util::BoolText(bool value) { return value ? "True" : "False"; }
+const char* Util::BoolText(bool value) {
+    return value ? "True" : "False";
+}
 
-std::string Util::FloatText(float value) { return fmt::format("{}", value); }
+std::string Util::FloatText(float value) {
+    return fmt::format("{}", value);
+}
 
 namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool AllDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
@@ -118,7 +128,8 @@ float Util::ParseFloat(std::string_view text) {
         clean += rest[i++];
         if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) clean += rest[i++];
         if (i >= rest.size() || !IsDigit(rest[i])) return fail();
-        for (; i < rest.size() && IsDigit(rest[i]); ++i) clean += rest[i];
+        for (; i < rest.size() && IsDigit(rest[i]); ++i)
+            clean += rest[i];
     }
     if (i != rest.size()) return fail();
 
@@ -147,10 +158,10 @@ bool Util::ParseBool(std::string_view text) {
 }
 
 bool Util::ParseFuzzyBool(std::string_view text) {
-    static constexpr std::array<std::string_view, 7> yes = {"1",      "true",    "yes",    "enable",
-                                                           "enabled", "on",      "allowed"};
+    static constexpr std::array<std::string_view, 7> yes = {"1",       "true", "yes",    "enable",
+                                                            "enabled", "on",   "allowed"};
     static constexpr std::array<std::string_view, 8> no = {"0",        "false", "no",        "disable",
-                                                          "disabled", "off",   "forbidden", "blocked"};
+                                                           "disabled", "off",   "forbidden", "blocked"};
     const std::string lower = ToLower(text);
     if (std::find(yes.begin(), yes.end(), lower) != yes.end()) return true;
     if (std::find(no.begin(), no.end(), lower) != no.end()) return false;
@@ -159,7 +170,8 @@ bool Util::ParseFuzzyBool(std::string_view text) {
 
 std::string_view Util::FindIndents(std::string_view line, int& level) {
     std::size_t tabs = 0;
-    while (tabs < line.size() && line[tabs] == '\t') ++tabs;
+    while (tabs < line.size() && line[tabs] == '\t')
+        ++tabs;
     level = static_cast<int>(tabs);
     return line.substr(tabs);
 }

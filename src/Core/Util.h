@@ -13,7 +13,7 @@
 // `EnumTypeName(value)`, found by argument-dependent lookup), with values 0, 1, 2 ... in that order.
 template <class T>
 concept NamedEnum = std::is_enum_v<T> && requires(T v) {
-    { EnumNames(v) };
+    {EnumNames(v)};
     { EnumTypeName(v) } -> std::convertible_to<std::string_view>;
 };
 

@@ -25,7 +25,8 @@ constexpr std::array<EffectEntry, GameEffectFactory::EffectCount> registry = {{
 
 constexpr std::array<EffectId, GameEffectFactory::EffectCount> allIds = [] {
     std::array<EffectId, GameEffectFactory::EffectCount> ids{};
-    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = registry[i].Id;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = registry[i].Id;
     return ids;
 }();
 
@@ -43,8 +44,14 @@ std::optional<EffectId> GameEffectFactory::GetEffect(std::string_view name) {
     return std::nullopt;
 }
 
-std::span<const EffectId> GameEffectFactory::AllEffects() { return allIds; }
+std::span<const EffectId> GameEffectFactory::AllEffects() {
+    return allIds;
+}
 
-std::string_view GameEffectFactory::Name(EffectId effect) { return registry[static_cast<std::size_t>(effect)].Name; }
+std::string_view GameEffectFactory::Name(EffectId effect) {
+    return registry[static_cast<std::size_t>(effect)].Name;
+}
 
-EffectKind GameEffectFactory::Kind(EffectId effect) { return registry[static_cast<std::size_t>(effect)].Kind; }
+EffectKind GameEffectFactory::Kind(EffectId effect) {
+    return registry[static_cast<std::size_t>(effect)].Kind;
+}

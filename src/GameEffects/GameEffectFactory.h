@@ -9,8 +9,12 @@
 
 enum class EffectKind { Neutral = 0, Bad = 1, Good = 2 };
 
-constexpr std::array<std::string_view, 3> EnumNames(EffectKind) { return {"Neutral", "Bad", "Good"}; }
-constexpr std::string_view EnumTypeName(EffectKind) { return "EffectKind"; }
+constexpr std::array<std::string_view, 3> EnumNames(EffectKind) {
+    return {"Neutral", "Bad", "Good"};
+}
+constexpr std::string_view EnumTypeName(EffectKind) {
+    return "EffectKind";
+}
 
 enum class EffectId {
     DoubleScore,

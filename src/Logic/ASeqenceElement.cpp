@@ -45,16 +45,23 @@ void ASeqenceElement::Update() {
 
 bool ASeqenceElement::ShouldRun() const {
     switch (filter) {
-    case RunFilter::Always: return true;
-    case RunFilter::FirstTimeOnly: return retryMode == StageIteration::FirstRunFirstTime;
-    case RunFilter::LaterOnly: return retryMode != StageIteration::FirstRunFirstTime;
+    case RunFilter::Always:
+        return true;
+    case RunFilter::FirstTimeOnly:
+        return retryMode == StageIteration::FirstRunFirstTime;
+    case RunFilter::LaterOnly:
+        return retryMode != StageIteration::FirstRunFirstTime;
     }
     return true;
 }
 
-bool ASeqenceElement::IsDone() const { return !ShouldRun() || InternalIsDone(); }
+bool ASeqenceElement::IsDone() const {
+    return !ShouldRun() || InternalIsDone();
+}
 
-Outcome ASeqenceElement::Outcome() const { return ShouldRun() ? InternalOutcome() : ::Outcome::Neutral; }
+Outcome ASeqenceElement::Outcome() const {
+    return ShouldRun() ? InternalOutcome() : ::Outcome::Neutral;
+}
 
 IStageContext& ASeqenceElement::Game() const {
     if (!gmgr) throw std::logic_error("A stage script element was run without a game to run in.");

@@ -4,8 +4,8 @@
 #include "Logic/IStageContext.h"
 #include "Logic/Stage.h"
 
-Barrier::Barrier(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-                 int& pos, int)
+Barrier::Barrier(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+                 std::vector<std::string>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     blockShooting = lines[pos].find("===") != std::string::npos;
     ++pos;
@@ -30,4 +30,6 @@ std::string Barrier::ToString() const {
            ", done = " + Util::BoolText(done) + ")";
 }
 
-void Barrier::ReportFields(IFieldSink& sink) const { sink.Bool("blockShooting", blockShooting); }
+void Barrier::ReportFields(IFieldSink& sink) const {
+    sink.Bool("blockShooting", blockShooting);
+}

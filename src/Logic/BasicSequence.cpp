@@ -56,12 +56,18 @@ void BasicSequence::InternalUpdate() {
     if (currentID >= 0 && currentID < count) ChildElements[currentID]->Update();
 }
 
-bool BasicSequence::InternalIsDone() const { return currentID >= static_cast<int>(ChildElements.size()); }
+bool BasicSequence::InternalIsDone() const {
+    return currentID >= static_cast<int>(ChildElements.size());
+}
 
 std::string BasicSequence::Describe(const char* name) const {
     const bool running = currentID >= 0 && currentID < static_cast<int>(ChildElements.size());
-    return std::string(name) + " (id = " + std::to_string(currentID) + ", done = " + Util::BoolText(InternalIsDone()) +
-           ", waiting on = " + (running ? ChildElements[currentID]->ToString() : std::string("NOTHING")) + ")";
+    return std::string(name) + " (id = " + std::to_string(currentID) +
+           ", done = " + Util::BoolText(InternalIsDone()) +
+           ", waiting on = " + (running ? ChildElements[currentID]->ToString() : std::string("NOTHING")) +
+           ")";
 }
 
-std::string BasicSequence::ToString() const { return Describe("Basic sequence"); }
+std::string BasicSequence::ToString() const {
+    return Describe("Basic sequence");
+}

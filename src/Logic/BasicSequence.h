@@ -10,8 +10,8 @@
 class BasicSequence : public ASeqenceElement {
 public:
     // Reads the opening line at `pos` (indented exactly `baseIndent`) and every child line after it.
-    BasicSequence(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-                  int& pos, int baseIndent);
+    BasicSequence(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+                  std::vector<std::string>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override;
     const char* ClassName() const override { return "BasicSequence"; }

@@ -5,5 +5,9 @@
 
 enum class ComboMode { On = 0, FailSafe = 1, Off = 2 };
 
-constexpr std::array<std::string_view, 3> EnumNames(ComboMode) { return {"On", "FailSafe", "Off"}; }
-constexpr std::string_view EnumTypeName(ComboMode) { return "ComboMode"; }
+constexpr std::array<std::string_view, 3> EnumNames(ComboMode) {
+    return {"On", "FailSafe", "Off"};
+}
+constexpr std::string_view EnumTypeName(ComboMode) {
+    return "ComboMode";
+}

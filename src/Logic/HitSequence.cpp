@@ -8,7 +8,8 @@ HitSequence::HitSequence(ASeqenceElement* parent, ::Stage* stage, IStageContext*
     CheckIndent(lines, pos, baseIndent);
     int indent = 0;
     std::string count = Util::ToLower(Util::FindIndents(lines[pos], indent).substr(4)); // after "Hit "
-    while (!count.empty() && count.back() == ':') count.pop_back();
+    while (!count.empty() && count.back() == ':')
+        count.pop_back();
     if (count == "all")
         countAll = true;
     else if (count == "any")
@@ -26,7 +27,9 @@ Outcome HitSequence::InternalOutcome() const {
     return MajorTargetsHit() < RequiredHits() ? ::Outcome::Fail : ::Outcome::Success;
 }
 
-std::string HitSequence::ToString() const { return Describe("Hit sequence"); }
+std::string HitSequence::ToString() const {
+    return Describe("Hit sequence");
+}
 
 void HitSequence::ReportFields(IFieldSink& sink) const {
     sink.Bool("countAll", countAll);

@@ -25,8 +25,8 @@ public:
     virtual ITargetSpawner* GetSpawner(std::string_view tag) = 0;
     // Hides the targets of every spawner of the room; a positive cooldown also delays automatic spawns.
     virtual void HideAll(float cooldown) = 0;
-    virtual void StartEndlessSpawning(ITargetListener* listener, float dukatChance, int dukatMin, int dukatMax,
-                                      float timeChance) = 0;
+    virtual void StartEndlessSpawning(ITargetListener* listener, float dukatChance, int dukatMin,
+                                      int dukatMax, float timeChance) = 0;
     virtual void StopEndlessSpawning() = 0;
     // The most targets automatic spawning keeps shown at once (10 at every stage start).
     virtual void SetMaxActiveTargets(int count) = 0;
@@ -46,7 +46,8 @@ public:
 
     enum class TransitionResult { Started, NoObject, NoSlider, NoState };
     // Moves a room part (its position slider) to a named state; a time of 0 or less uses its default.
-    virtual TransitionResult TransitionObject(std::string_view objectName, std::string_view state, float time) = 0;
+    virtual TransitionResult TransitionObject(std::string_view objectName, std::string_view state,
+                                              float time) = 0;
 
     // Starts the aiming tutorial towards the spawner with this tag; false when the room has none.
     virtual bool StartControlsTutorial(std::string_view spawnerTag) = 0;

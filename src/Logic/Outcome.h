@@ -5,5 +5,9 @@
 
 enum class Outcome { Neutral = 0, Success = 1, Fail = 2 };
 
-constexpr std::array<std::string_view, 3> EnumNames(Outcome) { return {"Neutral", "Success", "Fail"}; }
-constexpr std::string_view EnumTypeName(Outcome) { return "Outcome"; }
+constexpr std::array<std::string_view, 3> EnumNames(Outcome) {
+    return {"Neutral", "Success", "Fail"};
+}
+constexpr std::string_view EnumTypeName(Outcome) {
+    return "Outcome";
+}

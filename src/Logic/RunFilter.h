@@ -5,5 +5,9 @@
 
 enum class RunFilter { Always = 0, FirstTimeOnly = 1, LaterOnly = 2 };
 
-constexpr std::array<std::string_view, 3> EnumNames(RunFilter) { return {"Always", "FirstTimeOnly", "LaterOnly"}; }
-constexpr std::string_view EnumTypeName(RunFilter) { return "RunFilter"; }
+constexpr std::array<std::string_view, 3> EnumNames(RunFilter) {
+    return {"Always", "FirstTimeOnly", "LaterOnly"};
+}
+constexpr std::string_view EnumTypeName(RunFilter) {
+    return "RunFilter";
+}

@@ -30,8 +30,8 @@ constexpr std::string_view firstPrefix = "[First] ";
 constexpr std::string_view laterPrefix = "[Later] ";
 
 // Lines inside a block that open a plain nested block.
-constexpr std::array<std::string_view, 6> blockOpeners = {"Sequence start:", "Setup:",   "First time:",
-                                                         "On win:",         "On fail:", "[Sequence] "};
+constexpr std::array<std::string_view, 6> blockOpeners = {
+    "Sequence start:", "Setup:", "First time:", "On win:", "On fail:", "[Sequence] "};
 
 void RemoveAll(std::string& line, std::string_view text) {
     for (std::size_t at = line.find(text); at != std::string::npos; at = line.find(text, at))

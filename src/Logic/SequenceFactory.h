@@ -14,7 +14,8 @@ public:
     // Builds the element for lines[pos] and moves `pos` past everything it consumed. Returns none,
     // leaving `pos` alone, when the line is indented less than `baseIndent` (it closes the caller's
     // block). An unknown command throws ParsingException.
-    static std::unique_ptr<ASeqenceElement> ParseLine(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                                                      std::string_view fileName, std::vector<std::string>& lines,
-                                                      int baseIndent, int& pos);
+    static std::unique_ptr<ASeqenceElement> ParseLine(ASeqenceElement* parent, ::Stage* stage,
+                                                      IStageContext* gmgr, std::string_view fileName,
+                                                      std::vector<std::string>& lines, int baseIndent,
+                                                      int& pos);
 };

@@ -8,10 +8,10 @@
 #include <stdexcept>
 
 const std::array<std::string_view, 23> Stage::HeaderFields = {
-    "Title",           "Message",     "Bonus level", "Regular balls",  "Bomb balls",   "Electro balls",
-    "Time limit",      "3 stars:",    "2 stars:",    "1 star:",        "0 stars:",     "Announcements",
-    "Combo",           "Hit ball reward", "Sequence start:", "Setup:", "First time:", "On win:",
-    "On fail:",        "[Sequence]",  "Wind strength", "Ball TTL",     "Scoring on",
+    "Title",      "Message",         "Bonus level",     "Regular balls", "Bomb balls",  "Electro balls",
+    "Time limit", "3 stars:",        "2 stars:",        "1 star:",       "0 stars:",    "Announcements",
+    "Combo",      "Hit ball reward", "Sequence start:", "Setup:",        "First time:", "On win:",
+    "On fail:",   "[Sequence]",      "Wind strength",   "Ball TTL",      "Scoring on",
 };
 
 namespace {
@@ -88,8 +88,8 @@ int Stage::ParseBallValue(std::string_view value) {
 void Stage::ParseTimeLimit(std::string_view value) {
     const auto pieces = Util::SplitSpaces(value);
     float seconds = 0;
-    const bool valid = pieces.size() == 3 && Util::TryParseSeconds(pieces[0], seconds) &&
-                       Util::ToLower(pieces[1]) == "then";
+    const bool valid =
+        pieces.size() == 3 && Util::TryParseSeconds(pieces[0], seconds) && Util::ToLower(pieces[1]) == "then";
     const std::string ending = valid ? Util::ToLower(pieces[2]) : std::string();
     if (ending == "fail")
         TimerMode = StageTimerMode::FailAtTheEnd;
@@ -100,9 +100,13 @@ void Stage::ParseTimeLimit(std::string_view value) {
     TimeLimit = seconds;
 }
 
-void Stage::ParseGradeValue(int grade, std::string_view value) { Grades.at(static_cast<std::size_t>(grade)).Parse(value); }
+void Stage::ParseGradeValue(int grade, std::string_view value) {
+    Grades.at(static_cast<std::size_t>(grade)).Parse(value);
+}
 
-void Stage::OffsetTimer(float time) { stageTime = std::clamp(stageTime + time, 0.0f, std::max(TimeLimit, 0.0f)); }
+void Stage::OffsetTimer(float time) {
+    stageTime = std::clamp(stageTime + time, 0.0f, std::max(TimeLimit, 0.0f));
+}
 
 void Stage::Parse(std::string_view fileName, std::vector<std::string>& lines, int pos, int baseIndent,
                   bool fullParse) {
@@ -129,27 +133,59 @@ void Stage::Parse(std::string_view fileName, std::vector<std::string>& lines, in
             const auto field = static_cast<Field>(std::find(HeaderFields.begin(), HeaderFields.end(), param) -
                                                   HeaderFields.begin());
             switch (field) {
-            case TitleField: Title = std::string(value); break;
-            case MessageField: Message = std::string(value); break;
-            case BonusLevelField: BonusLevel = true; break;
-            case RegularBallsField: Balls[0] = ParseBallValue(value); break;
-            case BombBallsField: Balls[1] = ParseBallValue(value); break;
-            case ElectroBallsField: Balls[2] = ParseBallValue(value); break;
-            case TimeLimitField: ParseTimeLimit(value); break;
-            case ThreeStarsField: ParseGradeValue(3, value); break;
-            case TwoStarsField: ParseGradeValue(2, value); break;
-            case OneStarField: ParseGradeValue(1, value); break;
-            case ZeroStarsField: ParseGradeValue(0, value); break;
-            case AnnouncementsField: AnnouncementsEnabled = Util::ParseBool(value); break;
-            case ComboField: ComboMode = Util::ParseEnumICase<::ComboMode>(value); break;
-            case HitBallRewardField: HitBallReward = Util::ParseBool(value); break;
-            case WindStrengthField: WindStrength = Util::ParseFloat(value); break;
+            case TitleField:
+                Title = std::string(value);
+                break;
+            case MessageField:
+                Message = std::string(value);
+                break;
+            case BonusLevelField:
+                BonusLevel = true;
+                break;
+            case RegularBallsField:
+                Balls[0] = ParseBallValue(value);
+                break;
+            case BombBallsField:
+                Balls[1] = ParseBallValue(value);
+                break;
+            case ElectroBallsField:
+                Balls[2] = ParseBallValue(value);
+                break;
+            case TimeLimitField:
+                ParseTimeLimit(value);
+                break;
+            case ThreeStarsField:
+                ParseGradeValue(3, value);
+                break;
+            case TwoStarsField:
+                ParseGradeValue(2, value);
+                break;
+            case OneStarField:
+                ParseGradeValue(1, value);
+                break;
+            case ZeroStarsField:
+                ParseGradeValue(0, value);
+                break;
+            case AnnouncementsField:
+                AnnouncementsEnabled = Util::ParseBool(value);
+                break;
+            case ComboField:
+                ComboMode = Util::ParseEnumICase<::ComboMode>(value);
+                break;
+            case HitBallRewardField:
+                HitBallReward = Util::ParseBool(value);
+                break;
+            case WindStrengthField:
+                WindStrength = Util::ParseFloat(value);
+                break;
             case BallTTLField: {
                 float seconds = 0;
                 if (Util::TryParseSeconds(value, seconds)) BallTTL = seconds;
                 break;
             }
-            case ScoringOnField: ScoringEnabled = true; break;
+            case ScoringOnField:
+                ScoringEnabled = true;
+                break;
             case SequenceStartField:
             case SetupField:
             case FirstTimeField:
@@ -167,20 +203,32 @@ void Stage::Parse(std::string_view fileName, std::vector<std::string>& lines, in
                     SequenceFactory::ParseLine(nullptr, this, gmgr, fileName, lines, indent, i);
                 if (i == opening) ++i; // never stall on a line the factory did not take
                 switch (field) {
-                case SequenceStartField: RootSequence = std::move(block); break;
-                case SetupField: SetupSequence = std::move(block); break;
-                case FirstTimeField: FirstTimeSequence = std::move(block); break;
-                case OnWinField: WinSequence = std::move(block); break;
-                case OnFailField: FailSequence = std::move(block); break;
-                default: CustomSequences.emplace(name, std::move(block)); break;
+                case SequenceStartField:
+                    RootSequence = std::move(block);
+                    break;
+                case SetupField:
+                    SetupSequence = std::move(block);
+                    break;
+                case FirstTimeField:
+                    FirstTimeSequence = std::move(block);
+                    break;
+                case OnWinField:
+                    WinSequence = std::move(block);
+                    break;
+                case OnFailField:
+                    FailSequence = std::move(block);
+                    break;
+                default:
+                    CustomSequences.emplace(name, std::move(block));
+                    break;
                 }
                 continue; // the factory has moved `i` past the block
             }
             }
             ++i;
         } catch (const std::exception& e) {
-            throw ParsingException("Error parsing headers: " + std::string(e.what()), std::string(fileName), i,
-                                   line, std::current_exception());
+            throw ParsingException("Error parsing headers: " + std::string(e.what()), std::string(fileName),
+                                   i, line, std::current_exception());
         }
     }
 }

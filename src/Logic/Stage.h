@@ -38,7 +38,8 @@ public:
     Stage& operator=(const Stage&) = delete;
 
     // Reads header and sections from line `pos`, looking only at lines indented `baseIndent` TABs.
-    void Parse(std::string_view fileName, std::vector<std::string>& lines, int pos, int baseIndent, bool fullParse);
+    void Parse(std::string_view fileName, std::vector<std::string>& lines, int pos, int baseIndent,
+               bool fullParse);
 
     // The first header field the line begins with (followed by the line's end or a space) and its value.
     static bool FindHeaderField(std::string_view line, std::span<const std::string_view> headerFields,
@@ -55,7 +56,7 @@ public:
     bool BonusLevel = false;
     std::array<int, 3> Balls = {UnlimitedBalls, 0, 0}; // by ball type id: regular, bomb, electro
     float WindStrength = 5;
-    std::array<Grade, 4> Grades;                        // by number of stars
+    std::array<Grade, 4> Grades; // by number of stars
     float TimeLimit = 0;
     StageTimerMode TimerMode = StageTimerMode::Disabled;
     bool ScoringEnabled = false;

@@ -13,4 +13,6 @@ enum class StageIteration {
 constexpr std::array<std::string_view, 4> EnumNames(StageIteration) {
     return {"FirstRunFirstTime", "FirstRunRetry", "LaterRunFirstTime", "LaterRunRetry"};
 }
-constexpr std::string_view EnumTypeName(StageIteration) { return "StageIteration"; }
+constexpr std::string_view EnumTypeName(StageIteration) {
+    return "StageIteration";
+}

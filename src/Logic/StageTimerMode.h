@@ -12,4 +12,6 @@ enum class StageTimerMode {
 constexpr std::array<std::string_view, 3> EnumNames(StageTimerMode) {
     return {"Disabled", "GradeAtTheEnd", "FailAtTheEnd"};
 }
-constexpr std::string_view EnumTypeName(StageTimerMode) { return "StageTimerMode"; }
+constexpr std::string_view EnumTypeName(StageTimerMode) {
+    return "StageTimerMode";
+}

@@ -27,9 +27,9 @@ protected:
     void SetUp() override {
         program = KICKRANGE_BINARY_DIR "/src/App/kickrange-check";
         if (!fs::exists(program)) GTEST_SKIP() << "kickrange-check is not built: " << program;
-        folder = fs::temp_directory_path() /
-                 ("kickrange-check-test-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("kickrange-check-test-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
     }
     void TearDown() override {
@@ -44,7 +44,8 @@ protected:
 
     Result Run(std::initializer_list<std::string> args) {
         std::string command = "'" + program + "'";
-        for (const std::string& a : args) command += " '" + a + "'";
+        for (const std::string& a : args)
+            command += " '" + a + "'";
         const fs::path errFile = folder / "stderr.txt";
         command += " 2>'" + errFile.string() + "'";
         Result r;
@@ -52,7 +53,8 @@ protected:
         if (!pipe) return r;
         std::array<char, 4096> buffer{};
         std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            r.out.append(buffer.data(), n);
         const int raw = ::pclose(pipe);
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         std::ifstream in(errFile);
@@ -66,7 +68,8 @@ protected:
     fs::path folder;
 };
 
-const char* goodScript = "Title Two targets\n0 stars: any\nSequence start:\n\tHit all:\n\t\t+T1\n\t\t+T2 Wait 1s\n\t\t---\n";
+const char* goodScript =
+    "Title Two targets\n0 stars: any\nSequence start:\n\tHit all:\n\t\t+T1\n\t\t+T2 Wait 1s\n\t\t---\n";
 const char* brokenScript = "Title Broken\nSequence start:\n\tWait 1\n\tJump around\n";
 
 TEST_F(Checker, AGoodScriptIsOkWithTitleAndElementCount) {
@@ -100,9 +103,9 @@ TEST_F(Checker, UnreadableFilesAreNamedAndExitTwo) {
 }
 
 TEST_F(Checker, UsageErrorsExitTwo) {
-    for (std::initializer_list<std::string> args : {std::initializer_list<std::string>{},
-                                                    std::initializer_list<std::string>{"--json"},
-                                                    std::initializer_list<std::string>{"--strict", "x.stage"}}) {
+    for (std::initializer_list<std::string> args :
+         {std::initializer_list<std::string>{}, std::initializer_list<std::string>{"--json"},
+          std::initializer_list<std::string>{"--strict", "x.stage"}}) {
         const Result r = Run(args);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_NE(r.err.find("usage: kickrange-check"), std::string::npos) << r.err;
@@ -147,8 +150,9 @@ TEST_F(Checker, JsonDescribesEveryFileInArgumentOrder) {
     EXPECT_EQ(failed["line"], 4);
     EXPECT_EQ(failed["lineContent"], "Sequence start:");
     // The stage is named after its file, without folder and extension.
-    EXPECT_EQ(failed["error"], "Error parsing headers: Uknown command 'Jump around'.\nFile: UNKNOWN\nLine 4: Jump "
-                               "around\nFile: broken\nLine 4: Sequence start:");
+    EXPECT_EQ(failed["error"],
+              "Error parsing headers: Uknown command 'Jump around'.\nFile: UNKNOWN\nLine 4: Jump "
+              "around\nFile: broken\nLine 4: Sequence start:");
 
     const auto& ok = json[1];
     EXPECT_EQ(ok["file"], good);

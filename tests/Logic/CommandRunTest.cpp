@@ -172,10 +172,13 @@ TEST_F(CommandRun, WaitCountsScaledTime) {
     EXPECT_EQ(FramesUntilDone(Run("Wait 1.5")), 11);
 }
 
-TEST_F(CommandRun, WaitForTimerWithoutATimeLimitIsDoneAtOnce) { EXPECT_TRUE(Run("Wait for timer").IsDone()); }
+TEST_F(CommandRun, WaitForTimerWithoutATimeLimitIsDoneAtOnce) {
+    EXPECT_TRUE(Run("Wait for timer").IsDone());
+}
 
 TEST_F(CommandRun, WaitForTimerWaitsForTheStageClock) {
-    ASeqenceElement& wait = Run("Wait for timer", StageIteration::FirstRunFirstTime, "Time limit 30 then fail\n");
+    ASeqenceElement& wait =
+        Run("Wait for timer", StageIteration::FirstRunFirstTime, "Time limit 30 then fail\n");
     EXPECT_FALSE(wait.IsDone());
     stage->OffsetTimer(29.5f);
     EXPECT_FALSE(wait.IsDone());

@@ -33,15 +33,18 @@ ITargetSpawner* FakeStageContext::GetSpawner(std::string_view tag) {
     return found == spawners.end() ? nullptr : &found->second;
 }
 
-FakeSpawner& FakeStageContext::AddSpawner(const std::string& tag) { return spawners[tag]; }
+FakeSpawner& FakeStageContext::AddSpawner(const std::string& tag) {
+    return spawners[tag];
+}
 
 void FakeStageContext::HideAll(float cooldown) {
     hideAllCalls.push_back(cooldown);
-    for (auto& [tag, spawner] : spawners) spawner.Hide();
+    for (auto& [tag, spawner] : spawners)
+        spawner.Hide();
 }
 
-void FakeStageContext::StartEndlessSpawning(ITargetListener* listener, float dukatChance, int dukatMin, int dukatMax,
-                                            float timeChance) {
+void FakeStageContext::StartEndlessSpawning(ITargetListener* listener, float dukatChance, int dukatMin,
+                                            int dukatMax, float timeChance) {
     endlessListener = listener;
     spawning = Spawning{dukatChance, dukatMin, dukatMax, timeChance};
 }

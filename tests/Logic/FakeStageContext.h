@@ -69,7 +69,8 @@ public:
     }
     void MoveCameraHome(float time) override { cameraMoves.push_back({"<home>", time}); }
     bool MoveCameraTo(std::string_view objectName, float time) override;
-    TransitionResult TransitionObject(std::string_view objectName, std::string_view state, float time) override;
+    TransitionResult TransitionObject(std::string_view objectName, std::string_view state,
+                                      float time) override;
     bool StartControlsTutorial(std::string_view spawnerTag) override;
     bool ShowMessage(std::string_view text) override;
     bool IsMessageVisible() const override { return messageVisible; }

@@ -50,8 +50,12 @@ TEST(GradeParse, ReadsEveryForm) {
         {"T+1 T4", {.targetsGraded = true, .targets = 4}}, // the later term decides relativity too
         {"P1500 B10", {.ballsGraded = true, .balls = 10, .pointGraded = true, .points = 1500}},
         {"T+0 B+0 P2000",
-         {.ballsGraded = true, .ballsRelative = true, .targetsGraded = true, .targetsRelative = true,
-          .pointGraded = true, .points = 2000}},
+         {.ballsGraded = true,
+          .ballsRelative = true,
+          .targetsGraded = true,
+          .targetsRelative = true,
+          .pointGraded = true,
+          .points = 2000}},
     };
     for (const auto& [text, fields] : cases) {
         Grade g;
@@ -70,10 +74,8 @@ TEST(GradeParse, ANewGradeIsImpossibleAndParseStartsFromClear) {
 
 TEST(GradeParse, RejectsMalformedRequirementsWithTheTrimmedText) {
     const std::pair<const char*, const char*> cases[] = {
-        {"B5  T3", "Grade 'B5  T3' is not in proper format!"},
-        {"b5", "Grade 'b5' is not in proper format!"},
-        {"  B5 X2 ", "Grade 'B5 X2' is not in proper format!"},
-        {"", "Grade '' is not in proper format!"},
+        {"B5  T3", "Grade 'B5  T3' is not in proper format!"},  {"b5", "Grade 'b5' is not in proper format!"},
+        {"  B5 X2 ", "Grade 'B5 X2' is not in proper format!"}, {"", "Grade '' is not in proper format!"},
         {"none", "Grade 'none' is not in proper format!"},
     };
     for (const auto& [text, message] : cases) {
@@ -99,7 +101,8 @@ TEST(GradeParse, BadNumbersAreNumberErrors) {
 class GradeSatisfied : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tag : {"T1", "T2", "T3", "T4"}) game.AddSpawner(tag);
+        for (const char* tag : {"T1", "T2", "T3", "T4"})
+            game.AddSpawner(tag);
         stage = std::make_unique<Stage>(
             &game, "grades", Script({"Sequence start:", "\t+T1", "\t+T2", "\t+T3", "\t+T4 Bonus"}));
         stage->RootSequence->Start(StageIteration::FirstRunFirstTime);
@@ -110,7 +113,8 @@ protected:
     bool Met(const char* requirement, int hits, int shots, int score) {
         // Hit the bonus target first, so "hits" always includes a bonus hit when it is at least 1.
         const char* order[] = {"T4", "T1", "T2", "T3"};
-        for (int i = 0; i < hits; ++i) game.Spawner(order[i]).Hit();
+        for (int i = 0; i < hits; ++i)
+            game.Spawner(order[i]).Hit();
         stage->BallShots = shots;
         game.stageScore = score;
         Grade g;
@@ -136,7 +140,9 @@ TEST_F(GradeSatisfied, TargetsCountMajorAndBonusHits) {
     EXPECT_TRUE(Met("T3", 3, 0, 0));
 }
 
-TEST_F(GradeSatisfied, TwoHitsAreNotThree) { EXPECT_FALSE(Met("T3", 2, 0, 0)); }
+TEST_F(GradeSatisfied, TwoHitsAreNotThree) {
+    EXPECT_FALSE(Met("T3", 2, 0, 0));
+}
 
 struct RelativeCase {
     const char* requirement;
@@ -163,9 +169,13 @@ TEST_F(GradeSatisfied, PointsAndBallsMustBothHold) {
     EXPECT_TRUE(Met("P1500 B10", 0, 10, 1500));
 }
 
-TEST_F(GradeSatisfied, TooFewPointsFail) { EXPECT_FALSE(Met("P1500 B10", 0, 10, 1499)); }
+TEST_F(GradeSatisfied, TooFewPointsFail) {
+    EXPECT_FALSE(Met("P1500 B10", 0, 10, 1499));
+}
 
-TEST_F(GradeSatisfied, TooManyShotsFailDespitePoints) { EXPECT_FALSE(Met("P1500 B10", 0, 11, 5000)); }
+TEST_F(GradeSatisfied, TooManyShotsFailDespitePoints) {
+    EXPECT_FALSE(Met("P1500 B10", 0, 11, 5000));
+}
 
 TEST(GradeClear, AClearedGradeAcceptsEverything) {
     const Stage stage(nullptr, "empty", "");

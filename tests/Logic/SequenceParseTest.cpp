@@ -11,7 +11,9 @@
 
 namespace {
 
-Stage Full(const std::string& text) { return Stage(nullptr, "test", text, StageParseMode::Full); }
+Stage Full(const std::string& text) {
+    return Stage(nullptr, "test", text, StageParseMode::Full);
+}
 
 // An element tree as one line of text: Class(child, child, ...), leaves as their class name.
 std::string Shape(const ASeqenceElement* e) {
@@ -32,11 +34,13 @@ public:
     void Bool(std::string_view name, bool value) override { Add(name, value ? "true" : "false"); }
     void Int(std::string_view name, int value) override { Add(name, std::to_string(value)); }
     void Float(std::string_view name, float value) override { Add(name, Util::FloatText(value)); }
-    void Text(std::string_view name, std::string_view value) override { Add(name, "'" + std::string(value) + "'"); }
+    void Text(std::string_view name, std::string_view value) override {
+        Add(name, "'" + std::string(value) + "'");
+    }
     void Null(std::string_view name) override { Add(name, "null"); }
     void Color(std::string_view name, const std::array<float, 4>& v) override {
-        Add(name, "[" + Util::FloatText(v[0]) + "," + Util::FloatText(v[1]) + "," + Util::FloatText(v[2]) + "," +
-                      Util::FloatText(v[3]) + "]");
+        Add(name, "[" + Util::FloatText(v[0]) + "," + Util::FloatText(v[1]) + "," + Util::FloatText(v[2]) +
+                      "," + Util::FloatText(v[3]) + "]");
     }
     std::string text;
 
@@ -57,7 +61,8 @@ TEST(SequenceBlocks, ChildrenAreTheLinesIndentedDeeper) {
         "\tWait 2",
         "Title After",
     }));
-    EXPECT_EQ(Shape(s.RootSequence.get()), "BasicSequence(Wait, HitSequence(ShowTarget, ShowTarget, Barrier), Wait)");
+    EXPECT_EQ(Shape(s.RootSequence.get()),
+              "BasicSequence(Wait, HitSequence(ShowTarget, ShowTarget, Barrier), Wait)");
     EXPECT_EQ(s.Title, "After");
 }
 
@@ -74,9 +79,10 @@ TEST(SequenceBlocks, NestedBlockOpenersOfEveryKind) {
         "\t\tHit any",
         "\t\t\t+T1",
     }));
-    EXPECT_EQ(Shape(s.SetupSequence.get()),
-              "BasicSequence(BasicSequence(BasicSequence(BasicSequence(Wait)), BasicSequence(), BasicSequence(), "
-              "BasicSequence(), HitSequence(ShowTarget)))");
+    EXPECT_EQ(
+        Shape(s.SetupSequence.get()),
+        "BasicSequence(BasicSequence(BasicSequence(BasicSequence(Wait)), BasicSequence(), BasicSequence(), "
+        "BasicSequence(), HitSequence(ShowTarget)))");
 }
 
 TEST(SequenceBlocks, ABlockOpenedDeeperNeedsChildrenDeeperStill) {
@@ -166,8 +172,9 @@ TEST_P(SequenceCommands, ReadsFieldsAndDescribesItself) {
     EXPECT_EQ(fields.text, c.fields);
 }
 
-const char* plainShow = "TargetTag='T1' DukatBonus=0 ShowOff=false FirstTimeOnly=false Bonus=false blocking=false "
-                        "customTimeout=0 timeBonus=0 effect=null";
+const char* plainShow =
+    "TargetTag='T1' DukatBonus=0 ShowOff=false FirstTimeOnly=false Bonus=false blocking=false "
+    "customTimeout=0 timeBonus=0 effect=null";
 
 INSTANTIATE_TEST_SUITE_P(
     TargetCommands, SequenceCommands,
@@ -186,14 +193,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"+T1 ShowOff Effect slowmotion TimeBonus", "ShowTarget", "Show target (T1)",
                     "TargetTag='T1' DukatBonus=0 ShowOff=true FirstTimeOnly=false Bonus=false blocking=false "
                     "customTimeout=0 timeBonus=0 effect=null"},
-        CommandCase{"+T1 Whatever 12 $-3 Wait", "ShowTarget", "Show target (T1)",
-                    "TargetTag='T1' DukatBonus=-3 ShowOff=false FirstTimeOnly=false Bonus=false blocking=true "
-                    "customTimeout=0 timeBonus=0 effect=null"},
+        CommandCase{
+            "+T1 Whatever 12 $-3 Wait", "ShowTarget", "Show target (T1)",
+            "TargetTag='T1' DukatBonus=-3 ShowOff=false FirstTimeOnly=false Bonus=false blocking=true "
+            "customTimeout=0 timeBonus=0 effect=null"},
         CommandCase{"+ T1", "ShowTarget", "Show target ()",
                     "TargetTag='' DukatBonus=0 ShowOff=false FirstTimeOnly=false Bonus=false blocking=false "
                     "customTimeout=0 timeBonus=0 effect=null"},
         CommandCase{"-T4", "HideTarget", "Hide target (T4)", "TargetTag='T4' blocking=false customTimeout=0"},
-        CommandCase{"-T6 Wait", "HideTarget", "Hide target (T6)", "TargetTag='T6' blocking=true customTimeout=0"},
+        CommandCase{"-T6 Wait", "HideTarget", "Hide target (T6)",
+                    "TargetTag='T6' blocking=true customTimeout=0"},
         CommandCase{"-T6 Slowly Wait 1.5s", "HideTarget", "Hide target (T6)",
                     "TargetTag='T6' blocking=true customTimeout=1.5"},
         CommandCase{"Hide all targets", "HideAllTargets", "Hide all targets", ""},
@@ -220,19 +229,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "countAll=false specifiedHits=3"},
         CommandCase{"Hit 3:::", "HitSequence", "Hit sequence (id = -1, done = False, waiting on = NOTHING)",
                     "countAll=false specifiedHits=3"},
-        CommandCase{"Setup:", "BasicSequence", "Basic sequence (id = -1, done = False, waiting on = NOTHING)", ""},
+        CommandCase{"Setup:", "BasicSequence", "Basic sequence (id = -1, done = False, waiting on = NOTHING)",
+                    ""},
         CommandCase{"---", "Barrier", "Barrier (down:0, needed:0, done = False)", "blockShooting=false"},
-        CommandCase{"-----------", "Barrier", "Barrier (down:0, needed:0, done = False)", "blockShooting=false"},
+        CommandCase{"-----------", "Barrier", "Barrier (down:0, needed:0, done = False)",
+                    "blockShooting=false"},
         CommandCase{"===", "Barrier", "Barrier (down:0, needed:0, done = False)", "blockShooting=true"},
         CommandCase{"---===", "Barrier", "Barrier (down:0, needed:0, done = False)", "blockShooting=true"}));
 
 INSTANTIATE_TEST_SUITE_P(
     FlowCommands, SequenceCommands,
     ::testing::Values(
-        CommandCase{"Wait 1.5", "Wait", "Wait for 1.5 seconds (done = False)", "delay=1.5 stageTimeMode=false"},
+        CommandCase{"Wait 1.5", "Wait", "Wait for 1.5 seconds (done = False)",
+                    "delay=1.5 stageTimeMode=false"},
         CommandCase{"Wait 2s", "Wait", "Wait for 2 seconds (done = False)", "delay=2 stageTimeMode=false"},
-        CommandCase{"Wait 2 seconds", "Wait", "Wait for 2 seconds (done = False)", "delay=2 stageTimeMode=false"},
-        CommandCase{"Wait for timer", "Wait", "Wait for 0 seconds (done = True)", "delay=0 stageTimeMode=true"},
+        CommandCase{"Wait 2 seconds", "Wait", "Wait for 2 seconds (done = False)",
+                    "delay=2 stageTimeMode=false"},
+        CommandCase{"Wait for timer", "Wait", "Wait for 0 seconds (done = True)",
+                    "delay=0 stageTimeMode=true"},
         CommandCase{"Timer pause", "Timer", "Timer (Pause)", "command='Pause'"},
         CommandCase{"Timer RESUME", "Timer", "Timer (Resume)", "command='Resume'"},
         CommandCase{"Timer Reset", "Timer", "Timer (Reset)", "command='Reset'"},
@@ -265,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SequenceCommandLog, UnknownEffectNamesAreLoggedNotFatal) {
     LogCapture log;
-    const Stage s = Full(Script({"Sequence start:", "\t+T1 Effect Slow Motion", "\tActivate effect slowmotion"}));
+    const Stage s =
+        Full(Script({"Sequence start:", "\t+T1 Effect Slow Motion", "\tActivate effect slowmotion"}));
     EXPECT_EQ(s.RootSequence->Children().size(), 2u);
     EXPECT_TRUE(log.Contains("There's no effect named 'Slow'"));
     EXPECT_TRUE(log.Contains("There's no effect named 'slowmotion'"));
@@ -275,8 +290,9 @@ TEST(SequenceCommandLog, UnknownEffectNamesAreLoggedNotFatal) {
 // Parse errors: the message of the failing command, wrapped once behind "Error parsing headers: ",
 // with the number of the failing line and the text of the section line that holds it.
 struct ErrorCase {
-    const char* line;  // the failing command, one TAB deep in "Sequence start:" on line 3
-    const char* inner; // everything the wrapper puts after "Error parsing headers: " and before "\nFile: test"
+    const char* line; // the failing command, one TAB deep in "Sequence start:" on line 3
+    const char*
+        inner; // everything the wrapper puts after "Error parsing headers: " and before "\nFile: test"
 };
 
 class SequenceErrors : public ::testing::TestWithParam<ErrorCase> {};
@@ -288,7 +304,8 @@ TEST_P(SequenceErrors, ReportTheFailingLine) {
         Full(text);
         FAIL() << c.line;
     } catch (const ParsingException& e) {
-        EXPECT_EQ(e.what(), "Error parsing headers: " + std::string(c.inner) + "\nFile: test\nLine 3: Sequence start:");
+        EXPECT_EQ(e.what(),
+                  "Error parsing headers: " + std::string(c.inner) + "\nFile: test\nLine 3: Sequence start:");
         EXPECT_EQ(e.LineNumber(), 3);
         EXPECT_EQ(e.LineContent(), "Sequence start:");
         EXPECT_EQ(e.FileName(), "test");
@@ -304,23 +321,34 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"[First]+T1", "Uknown command '[First]+T1'.\nFile: UNKNOWN\nLine 3: [First]+T1"},
         ErrorCase{"Input", "Uknown command 'Input'.\nFile: UNKNOWN\nLine 3: Input"},
         ErrorCase{"Input ", "'Input' needs a true/false argument.\nFile: UNKNOWN\nLine 3: \tInput "},
-        ErrorCase{"Shooting  ", "'Shooting' needs a true/false argument.\nFile: UNKNOWN\nLine 3: \tShooting  "},
+        ErrorCase{"Shooting  ",
+                  "'Shooting' needs a true/false argument.\nFile: UNKNOWN\nLine 3: \tShooting  "},
         ErrorCase{"Input Maybe", "Value 'maybe' could not be interpreted as true/false."},
-        ErrorCase{"Switch balls to Rocket ", "Ball name 'Rocket' is invalid.\nFile: UNKNOWN\nLine 3: \tSwitch balls to Rocket "},
-        ErrorCase{"Timer Stop", "Timer can 'pause', 'resume' or 'reset', not 'stop'.\nFile: UNKNOWN\nLine 3: \tTimer Stop"},
-        ErrorCase{"Timer pause ", "Timer can 'pause', 'resume' or 'reset', not 'pause '.\nFile: UNKNOWN\nLine 3: \tTimer pause "},
-        ErrorCase{"Transition Gate Open", "Invalid syntax for 'Transition'.\nFile: UNKNOWN\nLine 3: \tTransition Gate Open"},
-        ErrorCase{"Transition\tGate to Open", "Uknown command 'Transition\tGate to Open'.\nFile: UNKNOWN\nLine 3: Transition\tGate to Open"},
-        ErrorCase{"Transition Gate at Open",
-                  "Transition command doesn't have 'to' after object name.\nFile: UNKNOWN\nLine 3: \tTransition Gate at Open"},
+        ErrorCase{"Switch balls to Rocket ",
+                  "Ball name 'Rocket' is invalid.\nFile: UNKNOWN\nLine 3: \tSwitch balls to Rocket "},
+        ErrorCase{"Timer Stop",
+                  "Timer can 'pause', 'resume' or 'reset', not 'stop'.\nFile: UNKNOWN\nLine 3: \tTimer Stop"},
+        ErrorCase{
+            "Timer pause ",
+            "Timer can 'pause', 'resume' or 'reset', not 'pause '.\nFile: UNKNOWN\nLine 3: \tTimer pause "},
+        ErrorCase{"Transition Gate Open",
+                  "Invalid syntax for 'Transition'.\nFile: UNKNOWN\nLine 3: \tTransition Gate Open"},
+        ErrorCase{
+            "Transition\tGate to Open",
+            "Uknown command 'Transition\tGate to Open'.\nFile: UNKNOWN\nLine 3: Transition\tGate to Open"},
+        ErrorCase{"Transition Gate at Open", "Transition command doesn't have 'to' after object name.\nFile: "
+                                             "UNKNOWN\nLine 3: \tTransition Gate at Open"},
         ErrorCase{"Transition Gate to Open in 2",
-                  "Transition command doesn't have 'over' after target name.\nFile: UNKNOWN\nLine 3: \tTransition Gate to Open in 2"},
+                  "Transition command doesn't have 'over' after target name.\nFile: UNKNOWN\nLine 3: "
+                  "\tTransition Gate to Open in 2"},
         ErrorCase{"Transition Gate to Open over soon", "Duration 'soon' is not a number of seconds."},
-        ErrorCase{"Move camera to A B", "Invalid syntax for 'Move camera'.\nFile: UNKNOWN\nLine 3: \tMove camera to A B"},
-        ErrorCase{"Move camera to A under 2",
-                  "Transition command doesn't have 'over' after target name.\nFile: UNKNOWN\nLine 3: \tMove camera to A under 2"},
+        ErrorCase{"Move camera to A B",
+                  "Invalid syntax for 'Move camera'.\nFile: UNKNOWN\nLine 3: \tMove camera to A B"},
+        ErrorCase{"Move camera to A under 2", "Transition command doesn't have 'over' after target "
+                                              "name.\nFile: UNKNOWN\nLine 3: \tMove camera to A under 2"},
         ErrorCase{"Tutorial ", "'Tutorial' needs a spawner tag.\nFile: UNKNOWN\nLine 3: \tTutorial "},
-        ErrorCase{"Activate effect ", "'Activate effect' needs an effect name.\nFile: UNKNOWN\nLine 3: \tActivate effect "}));
+        ErrorCase{"Activate effect ",
+                  "'Activate effect' needs an effect name.\nFile: UNKNOWN\nLine 3: \tActivate effect "}));
 
 INSTANTIATE_TEST_SUITE_P(
     NumberErrors, SequenceErrors,
@@ -339,8 +367,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"Start auto spawning Max many", "Value 'many' is not an integer."}));
 
 TEST(SequenceErrorLines, TheLineNumberIsTheFailingLineAndTheContentItsSection) {
-    const std::string text = Script({"Title X", "Setup:", "\tWait 1", "Sequence start:", "\tHit all:", "\t\t+T1",
-                                     "", "\t\t# fine", "\t\tFly"});
+    const std::string text =
+        Script({"Title X", "Setup:", "\tWait 1", "Sequence start:", "\tHit all:", "\t\t+T1", "", "\t\t# fine",
+                "\t\tFly"});
     try {
         Full(text);
         FAIL();

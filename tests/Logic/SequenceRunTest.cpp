@@ -12,9 +12,11 @@ namespace {
 class SequenceRun : public ::testing::Test {
 protected:
     // Parses a main sequence from the given child lines (one TAB is added to each).
-    void Load(std::initializer_list<const char*> children, StageIteration play = StageIteration::FirstRunFirstTime) {
+    void Load(std::initializer_list<const char*> children,
+              StageIteration play = StageIteration::FirstRunFirstTime) {
         std::string text = "Sequence start:\n";
-        for (const char* line : children) text += "\t" + std::string(line) + "\n";
+        for (const char* line : children)
+            text += "\t" + std::string(line) + "\n";
         stage = std::make_unique<Stage>(&game, "run", text);
         Main().Start(play);
     }
@@ -23,7 +25,8 @@ protected:
     FakeSpawner& Spawner(const char* tag) { return game.Spawner(tag); }
 
     void SetUp() override {
-        for (const char* tag : {"T1", "T2", "T3", "T4"}) game.AddSpawner(tag);
+        for (const char* tag : {"T1", "T2", "T3", "T4"})
+            game.AddSpawner(tag);
     }
 
     FakeStageContext game;
@@ -150,8 +153,8 @@ TEST_F(SequenceRun, BonusHitsNeverSatisfyAHitBlock) {
 }
 
 TEST_F(SequenceRun, AFailedChildFailsEveryEnclosingBlock) {
-    Load({"Hit 1:", "\t+T1", "\t---", "Setup:", "\tHit all:", "\t\t+T2", "\t\t---", "\tInput on", "Hit any:",
-          "\t+T3", "\t---"});
+    Load({"Hit 1:", "\t+T1", "\t---", "Setup:", "\tHit all:", "\t\t+T2", "\t\t---", "\tInput on",
+          "Hit any:", "\t+T3", "\t---"});
     RunFrames(Main(), 3);
     Spawner("T1").Hit(); // first block succeeds
     RunFrames(Main(), 6);
@@ -280,17 +283,16 @@ TEST_P(SequenceFilter, SkippedChildrenAreDoneNeutralAndNeverStarted) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryPlay, SequenceFilter,
-    ::testing::Values(FilterCase{"[First] ", StageIteration::FirstRunFirstTime, true},
-                      FilterCase{"[First] ", StageIteration::FirstRunRetry, false},
-                      FilterCase{"[First] ", StageIteration::LaterRunFirstTime, false},
-                      FilterCase{"[First] ", StageIteration::LaterRunRetry, false},
-                      FilterCase{"[Later] ", StageIteration::FirstRunFirstTime, false},
-                      FilterCase{"[Later] ", StageIteration::FirstRunRetry, true},
-                      FilterCase{"[Later] ", StageIteration::LaterRunFirstTime, true},
-                      FilterCase{"[Later] ", StageIteration::LaterRunRetry, true},
-                      FilterCase{"", StageIteration::LaterRunRetry, true}));
+INSTANTIATE_TEST_SUITE_P(EveryPlay, SequenceFilter,
+                         ::testing::Values(FilterCase{"[First] ", StageIteration::FirstRunFirstTime, true},
+                                           FilterCase{"[First] ", StageIteration::FirstRunRetry, false},
+                                           FilterCase{"[First] ", StageIteration::LaterRunFirstTime, false},
+                                           FilterCase{"[First] ", StageIteration::LaterRunRetry, false},
+                                           FilterCase{"[Later] ", StageIteration::FirstRunFirstTime, false},
+                                           FilterCase{"[Later] ", StageIteration::FirstRunRetry, true},
+                                           FilterCase{"[Later] ", StageIteration::LaterRunFirstTime, true},
+                                           FilterCase{"[Later] ", StageIteration::LaterRunRetry, true},
+                                           FilterCase{"", StageIteration::LaterRunRetry, true}));
 
 TEST_F(SequenceRun, ASkippedChildStillTakesOneFrame) {
     Load({"[First] Input off", "Input off", "Input on"}, StageIteration::LaterRunRetry);

@@ -13,8 +13,12 @@
 
 namespace {
 
-Stage Full(const std::string& text) { return Stage(nullptr, "test", text, StageParseMode::Full); }
-Stage HeaderOnly(const std::string& text) { return Stage(nullptr, "test", text, StageParseMode::HeaderOnly); }
+Stage Full(const std::string& text) {
+    return Stage(nullptr, "test", text, StageParseMode::Full);
+}
+Stage HeaderOnly(const std::string& text) {
+    return Stage(nullptr, "test", text, StageParseMode::HeaderOnly);
+}
 
 TEST(StageHeader, DefaultsWhenTheHeaderSetsNothing) {
     const Stage s = Full("");
@@ -23,7 +27,8 @@ TEST(StageHeader, DefaultsWhenTheHeaderSetsNothing) {
     EXPECT_FALSE(s.BonusLevel);
     EXPECT_EQ(s.Balls, (std::array<int, 3>{2147483647, 0, 0}));
     EXPECT_EQ(s.WindStrength, 5);
-    for (const Grade& g : s.Grades) EXPECT_TRUE(g.Impossible);
+    for (const Grade& g : s.Grades)
+        EXPECT_TRUE(g.Impossible);
     EXPECT_EQ(s.TimeLimit, 0);
     EXPECT_EQ(s.TimerMode, StageTimerMode::Disabled);
     EXPECT_FALSE(s.ScoringEnabled);
@@ -76,7 +81,8 @@ TEST(StageHeader, ReadsEveryField) {
 TEST(StageHeader, WindowsLineBreaksReadLikeUnixOnes) {
     const char* unix = "Title A\n0 stars: B5\nSequence start:\n\t+T1 Wait 2s\n\tHit 1:\n\t\t+T2\n";
     std::string windows;
-    for (const char* c = unix; *c; ++c) windows += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+    for (const char* c = unix; *c; ++c)
+        windows += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
     const Stage a = Full(unix);
     const Stage b = Full(windows);
     EXPECT_EQ(a.Title, b.Title);
@@ -121,7 +127,8 @@ TEST(StageHeader, TimeLimitForms) {
 }
 
 TEST(StageHeader, OtherTimeLimitsAreMalformed) {
-    for (const char* value : {"45s", "45s then stop", "45s or fail", "soon then fail", "45s then fail now", ""}) {
+    for (const char* value :
+         {"45s", "45s then stop", "45s or fail", "soon then fail", "45s then fail now", ""}) {
         try {
             Full(std::string("Time limit ") + value);
             ADD_FAILURE() << value;
@@ -179,8 +186,8 @@ TEST(StageHeader, CommentsIndentedAndUnknownLinesAreIgnored) {
 }
 
 TEST(StageHeader, ALaterFieldOrSectionReplacesAnEarlierOne) {
-    const Stage s = Full(Script({"Title First", "Sequence start:", "\tWait 1", "Title Second", "Sequence start:",
-                                 "\tWait 2", "\tWait 3"}));
+    const Stage s = Full(Script({"Title First", "Sequence start:", "\tWait 1", "Title Second",
+                                 "Sequence start:", "\tWait 2", "\tWait 3"}));
     EXPECT_EQ(s.Title, "Second");
     ASSERT_TRUE(s.RootSequence);
     EXPECT_EQ(s.RootSequence->Children().size(), 2u);
@@ -212,7 +219,8 @@ TEST(StageHeader, TheGameDecidesTheParseByBeingThere) {
 }
 
 TEST(StageHeader, CustomSequencesAreKeptByName) {
-    const Stage s = Full(Script({"[Sequence] intro", "\tWait 1", "[Sequence] outro", "\tWait 2", "\tWait 3"}));
+    const Stage s =
+        Full(Script({"[Sequence] intro", "\tWait 1", "[Sequence] outro", "\tWait 2", "\tWait 3"}));
     ASSERT_EQ(s.CustomSequences.size(), 2u);
     EXPECT_EQ(s.CustomSequences.at("intro")->Children().size(), 1u);
     EXPECT_EQ(s.CustomSequences.at("outro")->Children().size(), 2u);
@@ -223,8 +231,9 @@ TEST(StageHeader, ADuplicateSequenceNameIsAnError) {
         Full(Script({"[Sequence] intro", "\tWait 1", "[Sequence] intro", "\tWait 2"}));
         FAIL();
     } catch (const ParsingException& e) {
-        EXPECT_STREQ(e.what(), "Error parsing headers: A sequence named 'intro' is already defined.\nFile: test\n"
-                               "Line 3: [Sequence] intro");
+        EXPECT_STREQ(e.what(),
+                     "Error parsing headers: A sequence named 'intro' is already defined.\nFile: test\n"
+                     "Line 3: [Sequence] intro");
     }
 }
 

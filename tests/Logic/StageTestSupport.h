@@ -8,12 +8,14 @@
 // One script line per argument, joined with "\n" (TABs written as \t in the literals).
 inline std::string Script(std::initializer_list<const char*> lines) {
     std::string text;
-    for (const char* line : lines) text += std::string(line) + "\n";
+    for (const char* line : lines)
+        text += std::string(line) + "\n";
     return text;
 }
 
 inline void RunFrames(ASeqenceElement& element, int frames) {
-    for (int i = 0; i < frames; ++i) element.Update();
+    for (int i = 0; i < frames; ++i)
+        element.Update();
 }
 
 // Updates until the element is done; returns the number of updates, or -1 after `limit` of them.

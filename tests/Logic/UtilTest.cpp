@@ -16,11 +16,10 @@ struct SecondsCase {
 
 TEST(UtilTryParseSeconds, AcceptsDigitsFractionAndOptionalS) {
     const SecondsCase cases[] = {
-        {"3", true, 3},       {"0.5", true, 0.5f}, {"2s", true, 2},      {"1.25s", true, 1.25f},
-        {"007", true, 7},     {"", false, 0},      {"s", false, 0},      {".5", false, 0},
-        {"5.", false, 0},     {"-1", false, 0},    {"+1", false, 0},     {"1,5", false, 0},
-        {"2ss", false, 0},    {"2 s", false, 0},   {" 2", false, 0},     {"2sec", false, 0},
-        {"1e3", false, 0},    {"0x10", false, 0},  {"1.2.3", false, 0},  {"2S", false, 0},
+        {"3", true, 3},     {"0.5", true, 0.5f}, {"2s", true, 2},    {"1.25s", true, 1.25f}, {"007", true, 7},
+        {"", false, 0},     {"s", false, 0},     {".5", false, 0},   {"5.", false, 0},       {"-1", false, 0},
+        {"+1", false, 0},   {"1,5", false, 0},   {"2ss", false, 0},  {"2 s", false, 0},      {" 2", false, 0},
+        {"2sec", false, 0}, {"1e3", false, 0},   {"0x10", false, 0}, {"1.2.3", false, 0},    {"2S", false, 0},
     };
     for (const auto& c : cases) {
         float seconds = -1;
@@ -31,16 +30,18 @@ TEST(UtilTryParseSeconds, AcceptsDigitsFractionAndOptionalS) {
 
 TEST(UtilParseDuration, DropsSecondLettersAndReadsEnUsNumbers) {
     const std::pair<const char*, float> cases[] = {
-        {"2", 2},          {"2s", 2},           {"2sec", 2},        {"1.5 seconds", 1.5f}, {"  4  ", 4},
-        {"1,000", 1000},   {"1,000.5s", 1000.5f}, {"-1", -1},       {"+3", 3},            {".5", 0.5f},
-        {"1e1", 10},       {"0", 0},            {"2secondsss", 2},
+        {"2", 2},          {"2s", 2},       {"2sec", 2},           {"1.5 seconds", 1.5f},
+        {"  4  ", 4},      {"1,000", 1000}, {"1,000.5s", 1000.5f}, {"-1", -1},
+        {"+3", 3},         {".5", 0.5f},    {"1e1", 10},           {"0", 0},
+        {"2secondsss", 2},
     };
-    for (const auto& [text, value] : cases) EXPECT_FLOAT_EQ(Util::ParseDuration(text), value) << text;
+    for (const auto& [text, value] : cases)
+        EXPECT_FLOAT_EQ(Util::ParseDuration(text), value) << text;
 }
 
 TEST(UtilParseDuration, RejectsWhatIsNoNumber) {
-    for (const char* text : {"", "s", "for timer", "for timer ", "1.5 minutes", "1.2.3", "abc", ",5", "1e+", "inf",
-                             "nan", "1,5.5.5", "1e99"})
+    for (const char* text : {"", "s", "for timer", "for timer ", "1.5 minutes", "1.2.3", "abc", ",5", "1e+",
+                             "inf", "nan", "1,5.5.5", "1e99"})
         EXPECT_THROW(Util::ParseDuration(text), std::runtime_error) << text;
 }
 
@@ -55,9 +56,16 @@ TEST(UtilParseDuration, ErrorNamesTheText) {
 
 TEST(UtilParseInt, ReadsOptionallySignedDecimals) {
     const std::pair<const char*, int> cases[] = {
-        {"0", 0}, {"42", 42}, {"-7", -7}, {"+7", 7}, {" 8 ", 8}, {"2147483647", 2147483647}, {"-2147483648", INT_MIN},
+        {"0", 0},
+        {"42", 42},
+        {"-7", -7},
+        {"+7", 7},
+        {" 8 ", 8},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT_MIN},
     };
-    for (const auto& [text, value] : cases) EXPECT_EQ(Util::ParseInt(text), value) << text;
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(Util::ParseInt(text), value) << text;
     for (const char* text : {"", "-", "+", "1.5", "1,000", "0x1F", "1e3", "five", "2147483648", "-2147483649",
                              "99999999999999999999", "+-1", "1 2"})
         EXPECT_THROW(Util::ParseInt(text), std::runtime_error) << text;
@@ -73,7 +81,8 @@ TEST(UtilParseFloat, ReadsEnUsNumbers) {
 }
 
 TEST(UtilParseBool, OnlyTheFourYesWordsMeanYes) {
-    for (const char* yes : {"yes", "YES", "On", "true", "TRUE", "1"}) EXPECT_TRUE(Util::ParseBool(yes)) << yes;
+    for (const char* yes : {"yes", "YES", "On", "true", "TRUE", "1"})
+        EXPECT_TRUE(Util::ParseBool(yes)) << yes;
     for (const char* no : {"no", "off", "false", "0", "", "y", " yes", "enabled", "2"})
         EXPECT_FALSE(Util::ParseBool(no)) << no;
 }
@@ -114,8 +123,14 @@ TEST(UtilFindIndents, CountsOnlyLeadingTabs) {
         int level;
         const char* rest;
     } cases[] = {
-        {"", 0, ""},           {"Title", 0, "Title"},         {"\t+T1", 1, "+T1"},  {"\t\t\t---", 3, "---"},
-        {"  \t+T1", 0, "  \t+T1"}, {"\t  +T1", 1, "  +T1"}, {"\t\t", 2, ""},     {"a\tb", 0, "a\tb"},
+        {"", 0, ""},
+        {"Title", 0, "Title"},
+        {"\t+T1", 1, "+T1"},
+        {"\t\t\t---", 3, "---"},
+        {"  \t+T1", 0, "  \t+T1"},
+        {"\t  +T1", 1, "  +T1"},
+        {"\t\t", 2, ""},
+        {"a\tb", 0, "a\tb"},
     };
     for (const auto& c : cases) {
         int level = -1;

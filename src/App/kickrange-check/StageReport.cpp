@@ -7,20 +7,27 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-Json OptionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json OptionalText(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
+}
 
 Json GradeJson(const Grade& grade) {
-    return Json{{"impossible", grade.Impossible},       {"ballsGraded", grade.BallsGraded},
-                {"balls", grade.Balls},                 {"ballsRelative", grade.BallsRelative},
-                {"targetsGraded", grade.TargetsGraded}, {"targets", grade.Targets},
-                {"targetsRelative", grade.TargetsRelative}, {"pointGraded", grade.PointGraded},
+    return Json{{"impossible", grade.Impossible},
+                {"ballsGraded", grade.BallsGraded},
+                {"balls", grade.Balls},
+                {"ballsRelative", grade.BallsRelative},
+                {"targetsGraded", grade.TargetsGraded},
+                {"targets", grade.Targets},
+                {"targetsRelative", grade.TargetsRelative},
+                {"pointGraded", grade.PointGraded},
                 {"points", grade.Points}};
 }
 
 int Count(const ASeqenceElement* element) {
     if (!element) return 0;
     int count = 1;
-    for (const auto& child : element->Children()) count += Count(child.get());
+    for (const auto& child : element->Children())
+        count += Count(child.get());
     return count;
 }
 } // namespace
@@ -37,7 +44,8 @@ Json StageReport::ElementJson(const ASeqenceElement* element) {
     // Blocks always list their children, even when they have none.
     if (element->IsBlock()) {
         Json list = Json::array();
-        for (const auto& child : children) list.push_back(ElementJson(child.get()));
+        for (const auto& child : children)
+            list.push_back(ElementJson(child.get()));
         json["children"] = std::move(list);
     }
     return json;
@@ -45,9 +53,11 @@ Json StageReport::ElementJson(const ASeqenceElement* element) {
 
 Json StageReport::StageJson(const Stage& stage) {
     Json grades = Json::array();
-    for (const Grade& grade : stage.Grades) grades.push_back(GradeJson(grade));
+    for (const Grade& grade : stage.Grades)
+        grades.push_back(GradeJson(grade));
     Json custom = Json::object();
-    for (const auto& [name, sequence] : stage.CustomSequences) custom[name] = ElementJson(sequence.get());
+    for (const auto& [name, sequence] : stage.CustomSequences)
+        custom[name] = ElementJson(sequence.get());
 
     return Json{
         {"title", OptionalText(stage.Title)},
@@ -63,19 +73,20 @@ Json StageReport::StageJson(const Stage& stage) {
         {"hitBallReward", stage.HitBallReward},
         {"ballTTL", JsonFieldSink::Number(stage.BallTTL)},
         {"grades", std::move(grades)},
-        {"sequences",
-         Json{{"setup", ElementJson(stage.SetupSequence.get())},
-              {"firstTime", ElementJson(stage.FirstTimeSequence.get())},
-              {"main", ElementJson(stage.RootSequence.get())},
-              {"win", ElementJson(stage.WinSequence.get())},
-              {"fail", ElementJson(stage.FailSequence.get())}}},
+        {"sequences", Json{{"setup", ElementJson(stage.SetupSequence.get())},
+                           {"firstTime", ElementJson(stage.FirstTimeSequence.get())},
+                           {"main", ElementJson(stage.RootSequence.get())},
+                           {"win", ElementJson(stage.WinSequence.get())},
+                           {"fail", ElementJson(stage.FailSequence.get())}}},
         {"customSequences", std::move(custom)},
     };
 }
 
 int StageReport::CountElements(const Stage& stage) {
     int count = Count(stage.SetupSequence.get()) + Count(stage.FirstTimeSequence.get()) +
-                Count(stage.RootSequence.get()) + Count(stage.WinSequence.get()) + Count(stage.FailSequence.get());
-    for (const auto& [name, sequence] : stage.CustomSequences) count += Count(sequence.get());
+                Count(stage.RootSequence.get()) + Count(stage.WinSequence.get()) +
+                Count(stage.FailSequence.get());
+    for (const auto& [name, sequence] : stage.CustomSequences)
+        count += Count(sequence.get());
     return count;
 }

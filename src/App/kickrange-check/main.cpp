@@ -82,17 +82,22 @@ CheckResult Check(const std::string& path, StageParseMode mode) {
     return result;
 }
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
 
 void PrintPlain(const CheckResult& r, bool headerOnly) {
     if (!r.readable) return; // reported on standard error
-    for (const std::string& warning : r.warnings) std::cout << r.path << ": warning: " << warning << "\n";
+    for (const std::string& warning : r.warnings)
+        std::cout << r.path << ": warning: " << warning << "\n";
     if (r.error) {
-        std::cout << r.path << ":" << r.error->LineNumber() << ": error: " << FirstLine(r.error->what()) << "\n";
+        std::cout << r.path << ":" << r.error->LineNumber() << ": error: " << FirstLine(r.error->what())
+                  << "\n";
         return;
     }
     const Stage& stage = *r.stage;
-    std::cout << r.path << ": ok (" << (stage.Title ? "title \"" + *stage.Title + "\"" : std::string("no title"));
+    std::cout << r.path << ": ok ("
+              << (stage.Title ? "title \"" + *stage.Title + "\"" : std::string("no title"));
     if (headerOnly)
         std::cout << ", header only)\n";
     else

@@ -10,8 +10,8 @@
 
 class ActivateEffect : public ASeqenceElement {
 public:
-    ActivateEffect(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-                   int& pos, int baseIndent);
+    ActivateEffect(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+                   std::vector<std::string>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override { return "Activate effect (" + effectName + ")"; }
     const char* ClassName() const override { return "ActivateEffect"; }

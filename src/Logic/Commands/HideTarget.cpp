@@ -42,7 +42,9 @@ void HideTarget::InternalUpdate() {
     if (timeout < 0) done = true;
 }
 
-std::string HideTarget::ToString() const { return "Hide target (" + TargetTag + ")"; }
+std::string HideTarget::ToString() const {
+    return "Hide target (" + TargetTag + ")";
+}
 
 void HideTarget::ReportFields(IFieldSink& sink) const {
     sink.Text("TargetTag", TargetTag);

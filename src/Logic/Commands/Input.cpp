@@ -4,8 +4,8 @@
 #include "Logic/IStageContext.h"
 #include "Logic/ParsingException.h"
 
-Input::Input(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines, int& pos,
-             int)
+Input::Input(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
+             int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     const auto tokens = Util::SplitTokens(lines[pos]);
     if (tokens.size() < 2)
@@ -19,4 +19,6 @@ void Input::InternalStart() {
     done = true;
 }
 
-std::string Input::ToString() const { return std::string("Input (") + Util::BoolText(Enable) + ")"; }
+std::string Input::ToString() const {
+    return std::string("Input (") + Util::BoolText(Enable) + ")";
+}

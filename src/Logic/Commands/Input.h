@@ -7,8 +7,8 @@
 
 class Input : public ASeqenceElement {
 public:
-    Input(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines, int& pos,
-          int baseIndent);
+    Input(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
+          int& pos, int baseIndent);
 
     std::string ToString() const override;
     const char* ClassName() const override { return "Input"; }

@@ -4,8 +4,8 @@
 #include "Logic/IStageContext.h"
 #include "Platform/Log.h"
 
-Message::Message(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-                 int& pos, int)
+Message::Message(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+                 std::vector<std::string>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     int indent = 0;
     Text = std::string(Util::FindIndents(lines[pos], indent).substr(8)); // after "Message "

@@ -10,7 +10,9 @@ MoveCamera::MoveCamera(ASeqenceElement* parent, ::Stage* stage, IStageContext* g
                        std::vector<std::string>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     const auto tokens = Util::SplitTokens(lines[pos]);
-    const auto fail = [&](const std::string& message) { throw ParsingException(message, "UNKNOWN", pos, lines[pos]); };
+    const auto fail = [&](const std::string& message) {
+        throw ParsingException(message, "UNKNOWN", pos, lines[pos]);
+    };
     if (tokens.size() != 4 && tokens.size() != 6) fail("Invalid syntax for 'Move camera'.");
     if (tokens[0] != "Move" || tokens[1] != "camera" || tokens[2] != "to")
         fail("Move camera command doesn't start with 'Move camera to'");

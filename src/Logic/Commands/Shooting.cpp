@@ -4,8 +4,8 @@
 #include "Logic/IStageContext.h"
 #include "Logic/ParsingException.h"
 
-Shooting::Shooting(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines, int& pos,
-             int)
+Shooting::Shooting(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+                   std::vector<std::string>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     const auto tokens = Util::SplitTokens(lines[pos]);
     if (tokens.size() < 2)
@@ -19,4 +19,6 @@ void Shooting::InternalStart() {
     done = true;
 }
 
-std::string Shooting::ToString() const { return std::string("Shooting (") + Util::BoolText(Enable) + ")"; }
+std::string Shooting::ToString() const {
+    return std::string("Shooting (") + Util::BoolText(Enable) + ")";
+}

@@ -66,7 +66,9 @@ void ShowTarget::InternalUpdate() {
     if (timeout < 0) done = true;
 }
 
-std::string ShowTarget::ToString() const { return "Show target (" + TargetTag + ")"; }
+std::string ShowTarget::ToString() const {
+    return "Show target (" + TargetTag + ")";
+}
 
 void ShowTarget::ReportFields(IFieldSink& sink) const {
     sink.Text("TargetTag", TargetTag);

@@ -18,7 +18,7 @@ public:
     void ReportFields(IFieldSink& sink) const override;
 
     std::string TargetTag;
-    int DukatBonus = 0;         // paid only while the stage has never been completed
+    int DukatBonus = 0; // paid only while the stage has never been completed
     bool ShowOff = false;
     bool FirstTimeOnly = false; // the show-off is left out on restarts
     bool Bonus = false;

@@ -10,7 +10,8 @@
 namespace {
 // "10%" (or "10") as the chance 0.1.
 float ReadPercentage(std::string_view token) {
-    while (token.ends_with('%')) token.remove_suffix(1);
+    while (token.ends_with('%'))
+        token.remove_suffix(1);
     return static_cast<float>(Util::ParseInt(token)) / 100.0f;
 }
 
@@ -53,8 +54,9 @@ void StartSpawning::InternalStart() {
 }
 
 std::string StartSpawning::ToString() const {
-    return "Start spawning (Dukats " + std::to_string(PercentText(dukatChance)) + "% [" + std::to_string(dukatMin) +
-           " - " + std::to_string(dukatMax) + "], Time " + std::to_string(PercentText(timeChance)) + "%)";
+    return "Start spawning (Dukats " + std::to_string(PercentText(dukatChance)) + "% [" +
+           std::to_string(dukatMin) + " - " + std::to_string(dukatMax) + "], Time " +
+           std::to_string(PercentText(timeChance)) + "%)";
 }
 
 void StartSpawning::ReportFields(IFieldSink& sink) const {

@@ -10,12 +10,16 @@ SwitchBalls::SwitchBalls(ASeqenceElement* parent, ::Stage* stage, IStageContext*
                          std::vector<std::string>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     int indent = 0;
-    const std::string_view name = Util::Trim(Util::FindIndents(lines[pos], indent).substr(16)); // after "Switch balls to "
+    const std::string_view name =
+        Util::Trim(Util::FindIndents(lines[pos], indent).substr(16)); // after "Switch balls to "
     const auto found = std::find(ballNames.begin(), ballNames.end(), Util::ToLower(name));
     if (found == ballNames.end())
-        throw ParsingException("Ball name '" + std::string(name) + "' is invalid.", "UNKNOWN", pos, lines[pos]);
+        throw ParsingException("Ball name '" + std::string(name) + "' is invalid.", "UNKNOWN", pos,
+                               lines[pos]);
     ballsID = static_cast<int>(found - ballNames.begin());
     ++pos;
 }
 
-void SwitchBalls::InternalStart() { Game().SelectBalls(ballsID); }
+void SwitchBalls::InternalStart() {
+    Game().SelectBalls(ballsID);
+}

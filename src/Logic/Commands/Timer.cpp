@@ -23,12 +23,22 @@ Timer::Timer(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::
 
 void Timer::InternalStart() {
     switch (command) {
-    case TimerCommand::Pause: Stage()->TimerPaused = true; break;
-    case TimerCommand::Resume: Stage()->TimerPaused = false; break;
-    case TimerCommand::Reset: Stage()->ResetTimer(); break;
+    case TimerCommand::Pause:
+        Stage()->TimerPaused = true;
+        break;
+    case TimerCommand::Resume:
+        Stage()->TimerPaused = false;
+        break;
+    case TimerCommand::Reset:
+        Stage()->ResetTimer();
+        break;
     }
 }
 
-std::string Timer::ToString() const { return "Timer (" + std::string(Util::EnumName(command)) + ")"; }
+std::string Timer::ToString() const {
+    return "Timer (" + std::string(Util::EnumName(command)) + ")";
+}
 
-void Timer::ReportFields(IFieldSink& sink) const { sink.Text("command", Util::EnumName(command)); }
+void Timer::ReportFields(IFieldSink& sink) const {
+    sink.Text("command", Util::EnumName(command));
+}

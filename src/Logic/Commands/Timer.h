@@ -10,11 +10,13 @@
 class Timer : public ASeqenceElement {
 public:
     enum class TimerCommand { Pause = 0, Resume = 1, Reset = 2 };
-    friend constexpr std::array<std::string_view, 3> EnumNames(TimerCommand) { return {"Pause", "Resume", "Reset"}; }
+    friend constexpr std::array<std::string_view, 3> EnumNames(TimerCommand) {
+        return {"Pause", "Resume", "Reset"};
+    }
     friend constexpr std::string_view EnumTypeName(TimerCommand) { return "TimerCommand"; }
 
-    Timer(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines, int& pos,
-          int baseIndent);
+    Timer(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
+          int& pos, int baseIndent);
 
     std::string ToString() const override;
     const char* ClassName() const override { return "Timer"; }

@@ -9,7 +9,9 @@ Transition::Transition(ASeqenceElement* parent, ::Stage* stage, IStageContext* g
                        std::vector<std::string>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     const auto tokens = Util::SplitTokens(lines[pos]);
-    const auto fail = [&](const std::string& message) { throw ParsingException(message, "UNKNOWN", pos, lines[pos]); };
+    const auto fail = [&](const std::string& message) {
+        throw ParsingException(message, "UNKNOWN", pos, lines[pos]);
+    };
     if (tokens.size() != 4 && tokens.size() != 6) fail("Invalid syntax for 'Transition'.");
     if (tokens[0] != "Transition") fail("Transition command doesn't start with 'Transition'");
     if (tokens[2] != "to") fail("Transition command doesn't have 'to' after object name.");
@@ -24,7 +26,8 @@ Transition::Transition(ASeqenceElement* parent, ::Stage* stage, IStageContext* g
 
 void Transition::InternalStart() {
     switch (Game().TransitionObject(objectName, targetState, transitionTime)) {
-    case IStageContext::TransitionResult::Started: break;
+    case IStageContext::TransitionResult::Started:
+        break;
     case IStageContext::TransitionResult::NoObject:
         Log::Error("Transition command can't find an object named '" + objectName + "'.");
         break;
@@ -32,7 +35,8 @@ void Transition::InternalStart() {
         Log::Error("Object '" + objectName + "' doesn't have a PositionSlider component attached.");
         break;
     case IStageContext::TransitionResult::NoState:
-        Log::Error("Object '" + objectName + "' doesn't have a transition state named '" + targetState + "'.");
+        Log::Error("Object '" + objectName + "' doesn't have a transition state named '" + targetState +
+                   "'.");
         break;
     }
 }

@@ -5,11 +5,12 @@
 #include "Logic/ParsingException.h"
 #include "Platform/Log.h"
 
-Tutorial::Tutorial(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-                   int& pos, int)
+Tutorial::Tutorial(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+                   std::vector<std::string>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     const auto tokens = Util::SplitTokens(lines[pos]);
-    if (tokens.size() < 2) throw ParsingException("'Tutorial' needs a spawner tag.", "UNKNOWN", pos, lines[pos]);
+    if (tokens.size() < 2)
+        throw ParsingException("'Tutorial' needs a spawner tag.", "UNKNOWN", pos, lines[pos]);
     TargetTag = std::string(tokens[1]);
     ++pos;
 }

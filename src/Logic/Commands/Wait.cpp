@@ -4,8 +4,8 @@
 #include "Logic/IStageContext.h"
 #include "Logic/Stage.h"
 
-Wait::Wait(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines, int& pos,
-           int)
+Wait::Wait(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
+           int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     int indent = 0;
     const std::string_view rest = Util::FindIndents(lines[pos], indent).substr(5); // after "Wait "
@@ -16,7 +16,9 @@ Wait::Wait(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::ve
     ++pos;
 }
 
-void Wait::InternalUpdate() { time += Game().DeltaTime(); }
+void Wait::InternalUpdate() {
+    time += Game().DeltaTime();
+}
 
 bool Wait::InternalIsDone() const {
     if (stageTimeMode) return Stage()->TimeElapsed() >= Stage()->TimeLimit;
@@ -24,7 +26,8 @@ bool Wait::InternalIsDone() const {
 }
 
 std::string Wait::ToString() const {
-    return "Wait for " + Util::FloatText(delay) + " seconds (done = " + Util::BoolText(InternalIsDone()) + ")";
+    return "Wait for " + Util::FloatText(delay) + " seconds (done = " + Util::BoolText(InternalIsDone()) +
+           ")";
 }
 
 void Wait::ReportFields(IFieldSink& sink) const {

@@ -8,8 +8,8 @@
 
 class Wait : public ASeqenceElement {
 public:
-    Wait(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines, int& pos,
-         int baseIndent);
+    Wait(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
+         int& pos, int baseIndent);
 
     std::string ToString() const override;
     const char* ClassName() const override { return "Wait"; }
