@@ -46,4 +46,3 @@ static void BM_EngineFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();

@@ -106,4 +106,3 @@ BENCHMARK(BM_HeaderOnlyParseAllDataScripts)->Unit(benchmark::kMicrosecond);
 
 // kickrange-bench links only the benchmark library, so its main lives here for now; when the
 // benchmark program gets a main of its own (benchmark_main), this line goes.
-BENCHMARK_MAIN();
