@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace {
 struct State {
     bool initialized = false;
@@ -36,21 +38,42 @@ uint64_t generation = 0;
 // Bumped by every show and by Reset: presenter callbacks of an older show are stale.
 uint64_t showId = 0;
 
+// True while the game's call into the SDK runs: events caused by it wait for the next drain.
+bool inGameCall = false;
+
+struct GameCall {
+    bool outer = std::exchange(inGameCall, true); // handlers may call in again
+    ~GameCall() { inGameCall = outer; }
+};
+
+// Events posted and not yet raised; while there are any, later events queue behind them.
+int queuedEvents = 0;
+
 // Queues an event for the main thread; dropped if the SDK was reset in between.
 template <class Raise> void PostEvent(const char* name, nlohmann::ordered_json args, Raise raise) {
     uint64_t gen = generation;
+    ++queuedEvents;
     MainThreadQueue::Post([gen, name, args = std::move(args), raise = std::move(raise)]() mutable {
         if (gen != generation) return;
+        --queuedEvents;
         calls.Record(std::string("Event.") + name, std::move(args));
         raise();
     });
 }
 
+// Inside a call of the game the event is queued, so no handler runs in the middle of the caller's
+// own work; from the SDK's side (a load or a video finishing during the frame) it is raised at once,
+// in the frame it happened, unless earlier events still wait in the queue.
+template <class Raise> void Emit(const char* name, nlohmann::ordered_json args, Raise raise) {
+    if (inGameCall || queuedEvents > 0) return PostEvent(name, std::move(args), std::move(raise));
+    calls.Record(std::string("Event.") + name, std::move(args));
+    raise();
+}
+
 void SetAvailable(bool available) {
     if (state.available == available) return;
     state.available = available;
-    PostEvent("AvailabilityChanged", {{"available", available}},
-              [available] { events.availabilityChanged.Raise(available); });
+    Emit("AvailabilityChanged", {{"available", available}}, [available] { events.availabilityChanged.Raise(available); });
 }
 
 void StartLoading() {
@@ -78,16 +101,16 @@ void Finish(uint64_t show, bool watched) {
     state.showing = false;
     if (watched) {
         AdPlacement placement{state.placement, "Reward", 1};
-        PostEvent("Ended", {}, [] { events.ended.Raise(); });
-        PostEvent("Rewarded", {{"placement", placement.Name}},
-                  [placement] { events.rewarded.Raise(placement); });
+        Emit("Ended", {}, [] { events.ended.Raise(); });
+        Emit("Rewarded", {{"placement", placement.Name}}, [placement] { events.rewarded.Raise(placement); });
     }
-    PostEvent("Closed", {}, [] { events.closed.Raise(); });
+    Emit("Closed", {}, [] { events.closed.Raise(); });
     StartLoading();
 }
 } // namespace
 
 void AdNetwork::Init(const std::string& appKey, const std::vector<std::string>& adUnits) {
+    GameCall call;
     calls.Record("Init", {{"appKey", appKey}, {"adUnits", adUnits}});
     if (state.initialized) {
         Log::Warning("Ad network: already initialised; Init ignored");
@@ -134,6 +157,7 @@ bool AdNetwork::IsRewardedVideoAvailable() {
 }
 
 void AdNetwork::ShowRewardedVideo(const std::string& placementName) {
+    GameCall call;
     calls.Record("ShowRewardedVideo", {{"placement", placementName}});
     if (!state.initialized) return Fail(ErrorNotInitialized, "The ad network is not initialised");
     if (state.showing) return Fail(ErrorAlreadyShowing, "A rewarded video is already showing");
@@ -162,6 +186,7 @@ SdkEvent<const AdPlacement&>& AdNetwork::RewardedVideoRewarded() { return events
 SdkEvent<const AdError&>& AdNetwork::RewardedVideoShowFailed() { return events.showFailed; }
 
 void AdNetwork::SetOutcome(AdOutcome outcome) {
+    GameCall call;
     state.outcome = outcome;
     headless.WatchToEnd = outcome != AdOutcome::ClosedWithoutReward;
     if (!state.initialized || state.showing) return;
@@ -179,9 +204,17 @@ const SdkCallLog& AdNetwork::Calls() { return calls; }
 
 void AdNetwork::Reset() {
     ++generation;
+    queuedEvents = 0;
     ++showId;
     state = State{};
-    events = Events{};
+    // Cleared, not replaced: tokens stay unique, so an old subscription cannot remove a new one.
+    events.opened.Clear();
+    events.closed.Clear();
+    events.started.Clear();
+    events.ended.Clear();
+    events.availabilityChanged.Clear();
+    events.rewarded.Clear();
+    events.showFailed.Clear();
     headless = HeadlessAdPresenter{};
     calls.Clear();
 }

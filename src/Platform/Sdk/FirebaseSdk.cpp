@@ -88,7 +88,10 @@ void FirebaseSdk::SetAnalyticsCollectionEnabled(bool enabled) {
 
 bool FirebaseSdk::AnalyticsCollectionEnabled() { return state.collectionEnabled; }
 
-void FirebaseSdk::LogEvent(const std::string& name) { LogEvent(name, {}); }
+void FirebaseSdk::LogEvent(const std::string& name) {
+    calls.Record("LogEvent", {{"name", name}});
+    if (state.collectionEnabled) AnalyticsEventLog::Append(Service, name, nlohmann::ordered_json::object());
+}
 
 void FirebaseSdk::LogEvent(const std::string& name, const std::vector<Parameter>& parameters) {
     auto params = ParametersToJson(parameters);
