@@ -11,8 +11,8 @@ public:
     virtual ~AnalyticsBackend() = default;
 
     // True to keep this backend.
-    virtual bool Initialize(const std::string& branch, const std::string& platform, const std::string& appVersionText,
-                            int appVersionInt) = 0;
+    virtual bool Initialize(const std::string& branch, const std::string& platform,
+                            const std::string& appVersionText, int appVersionInt) = 0;
     // True when handled (sent, buffered, or dropped because the backend is disabled).
     virtual bool LogEvent(VAEv eventType, const EventData& data) = 0;
     // An empty ID clears it.

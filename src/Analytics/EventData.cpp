@@ -4,11 +4,13 @@
 
 EventData::EventData(std::initializer_list<Entry> list) {
     entries.reserve(list.size());
-    for (const auto& e : list) Add(e.first, e.second);
+    for (const auto& e : list)
+        Add(e.first, e.second);
 }
 
 void EventData::Add(std::string key, AnalyticsValue value) {
-    if (Contains(key)) throw std::invalid_argument("An item with the same key has already been added. Key: " + key);
+    if (Contains(key))
+        throw std::invalid_argument("An item with the same key has already been added. Key: " + key);
     entries.emplace_back(std::move(key), std::move(value));
 }
 

@@ -4,12 +4,29 @@
 
 namespace {
 constexpr std::array<std::string_view, 23> names = {
-    "Generic",           "EarnVirtualCurrency", "SpendVirtualCurrency", "DukatTargetHit",
-    "CampaignEnded",     "CampaignStageStart",  "CampaignStageWin",     "CampaignStageFail",
-    "CampaignStageRetry", "SurvivalStageStart", "SurvivalStageWin",     "SurvivalGameOver",
-    "SurvivalRestart",   "SurvivalHighScore",   "StoreEnter",           "StoreBallBuy",
-    "StoreLeave",        "SpecialBallUsed",     "ComboLevelStarted",    "MultiKill",
-    "AdStart",           "AdComplete",          "AdUnavailable",
+    "Generic",
+    "EarnVirtualCurrency",
+    "SpendVirtualCurrency",
+    "DukatTargetHit",
+    "CampaignEnded",
+    "CampaignStageStart",
+    "CampaignStageWin",
+    "CampaignStageFail",
+    "CampaignStageRetry",
+    "SurvivalStageStart",
+    "SurvivalStageWin",
+    "SurvivalGameOver",
+    "SurvivalRestart",
+    "SurvivalHighScore",
+    "StoreEnter",
+    "StoreBallBuy",
+    "StoreLeave",
+    "SpecialBallUsed",
+    "ComboLevelStarted",
+    "MultiKill",
+    "AdStart",
+    "AdComplete",
+    "AdUnavailable",
 };
 } // namespace
 

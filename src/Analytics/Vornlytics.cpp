@@ -19,7 +19,8 @@ namespace {
 // C++ exceptions carry no stack trace; the thrown type is the best context there is.
 std::string ThrownType(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                std::free);
     return status == 0 && name ? name.get() : type.name();
 }
 
@@ -34,13 +35,20 @@ std::size_t Utf8Length(unsigned char lead) {
 
 std::string_view Vornlytics::PropertyName(Properties property) {
     switch (property) {
-    case Properties::TeamName: return "TeamName";
-    case Properties::CurrentDivision: return "CurrentDivision";
-    case Properties::MaxArena: return "MaxArena";
-    case Properties::Dukats: return "Dukats";
-    case Properties::Gems: return "Gems";
-    case Properties::Stamina: return "Stamina";
-    case Properties::Branch: return "Branch";
+    case Properties::TeamName:
+        return "TeamName";
+    case Properties::CurrentDivision:
+        return "CurrentDivision";
+    case Properties::MaxArena:
+        return "MaxArena";
+    case Properties::Dukats:
+        return "Dukats";
+    case Properties::Gems:
+        return "Gems";
+    case Properties::Stamina:
+        return "Stamina";
+    case Properties::Branch:
+        return "Branch";
     }
     return "TeamName";
 }
@@ -50,7 +58,9 @@ Vornlytics& Vornlytics::Instance() {
     return *instance;
 }
 
-void Vornlytics::Shutdown() { instance.reset(); }
+void Vornlytics::Shutdown() {
+    instance.reset();
+}
 
 Vornlytics::Vornlytics() {
     if (!AppInfo::IsMobilePlatform()) {
@@ -66,7 +76,8 @@ Vornlytics::Vornlytics() {
 void Vornlytics::InitBackend(std::unique_ptr<AnalyticsBackend> backend) {
     if (!backend) return;
     try {
-        if (!backend->Initialize("develop", AppInfo::PlatformName(AppInfo::Platform()), AppInfo::Version(), 0))
+        if (!backend->Initialize("develop", AppInfo::PlatformName(AppInfo::Platform()), AppInfo::Version(),
+                                 0))
             return;
         if (!userID.empty()) backend->SetUserID(userID);
     } catch (const std::exception& e) {
@@ -76,7 +87,9 @@ void Vornlytics::InitBackend(std::unique_ptr<AnalyticsBackend> backend) {
     backends.push_back(std::move(backend));
 }
 
-void Vornlytics::AddBackend(std::unique_ptr<AnalyticsBackend> backend) { Instance().InitBackend(std::move(backend)); }
+void Vornlytics::AddBackend(std::unique_ptr<AnalyticsBackend> backend) {
+    Instance().InitBackend(std::move(backend));
+}
 
 AnalyticsBackend* Vornlytics::FindBackend(std::string_view name) const {
     for (const auto& b : backends)
@@ -84,9 +97,15 @@ AnalyticsBackend* Vornlytics::FindBackend(std::string_view name) const {
     return nullptr;
 }
 
-void Vornlytics::Log(VAEv eventType) { Instance().LogEvent(eventType, EventData{}); }
-void Vornlytics::Log(VAEv eventType, const EventData& data) { Instance().LogEvent(eventType, data); }
-void Vornlytics::Log(const GenericReport& report) { Instance().LogEvent(report.Key(), report.Data()); }
+void Vornlytics::Log(VAEv eventType) {
+    Instance().LogEvent(eventType, EventData{});
+}
+void Vornlytics::Log(VAEv eventType, const EventData& data) {
+    Instance().LogEvent(eventType, data);
+}
+void Vornlytics::Log(const GenericReport& report) {
+    Instance().LogEvent(report.Key(), report.Data());
+}
 
 void Vornlytics::LogEvent(VAEv eventType, const EventData& data) {
     if (debugMode) {
@@ -115,9 +134,12 @@ void Vornlytics::LogEvent(VAEv eventType, const EventData& data) {
 void Vornlytics::SetUserID(const std::string& userID) {
     Vornlytics& hub = Instance();
     hub.userID = userID;
-    for (const auto& backend : hub.backends) backend->SetUserID(userID);
-    if (userID.empty()) ::Log::Info("Cleared user ID for analytics.");
-    else ::Log::Info("Set user ID to '{}' for analytics.", userID);
+    for (const auto& backend : hub.backends)
+        backend->SetUserID(userID);
+    if (userID.empty())
+        ::Log::Info("Cleared user ID for analytics.");
+    else
+        ::Log::Info("Set user ID to '{}' for analytics.", userID);
 }
 
 void Vornlytics::SetCustomProperty(const std::string& key, const std::string& value) {
@@ -130,7 +152,8 @@ void Vornlytics::SetCustomProperty(const std::string& key, const std::string& va
     } else {
         hub.customProperties.emplace_back(key, value);
     }
-    for (const auto& backend : hub.backends) backend->SetCustomUserProperty(key, value);
+    for (const auto& backend : hub.backends)
+        backend->SetCustomUserProperty(key, value);
     ::Log::Info("Set custom property '{}' to '{}' for analytics.", key, value);
 }
 
@@ -138,11 +161,16 @@ void Vornlytics::SetCustomProperty(Properties key, const std::string& value) {
     SetCustomProperty(std::string(PropertyName(key)), value);
 }
 
-bool Vornlytics::DebugMode() { return Instance().debugMode; }
-void Vornlytics::SetDebugMode(bool on) { Instance().debugMode = on; }
+bool Vornlytics::DebugMode() {
+    return Instance().debugMode;
+}
+void Vornlytics::SetDebugMode(bool on) {
+    Instance().debugMode = on;
+}
 
 void Vornlytics::ForceEnable() {
-    for (const auto& backend : Instance().backends) backend->SetEnabled(true);
+    for (const auto& backend : Instance().backends)
+        backend->SetEnabled(true);
 }
 
 std::string Vornlytics::FixKeyString(std::string_view key) {

@@ -19,7 +19,15 @@ class GenericReport;
 class Vornlytics {
 public:
     // Names of custom user properties; the value's name is the key.
-    enum class Properties { TeamName = 0, CurrentDivision = 1, MaxArena = 2, Dukats = 3, Gems = 4, Stamina = 5, Branch = 6 };
+    enum class Properties {
+        TeamName = 0,
+        CurrentDivision = 1,
+        MaxArena = 2,
+        Dukats = 3,
+        Gems = 4,
+        Stamina = 5,
+        Branch = 6
+    };
     static std::string_view PropertyName(Properties property);
 
     static Vornlytics& Instance(); // created on first use
@@ -50,7 +58,9 @@ public:
     const std::vector<std::unique_ptr<AnalyticsBackend>>& Backends() const { return backends; }
     AnalyticsBackend* FindBackend(std::string_view name) const;
     const std::string& UserID() const { return userID; }
-    const std::vector<std::pair<std::string, std::string>>& CustomProperties() const { return customProperties; }
+    const std::vector<std::pair<std::string, std::string>>& CustomProperties() const {
+        return customProperties;
+    }
 
     Vornlytics(const Vornlytics&) = delete;
     Vornlytics& operator=(const Vornlytics&) = delete;

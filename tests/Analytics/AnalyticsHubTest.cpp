@@ -15,10 +15,12 @@ TEST_F(AnalyticsHubTest, DesktopSkipsStartUpOnceAndSendsNothing) {
     DrainFrames(3);
 
     int skipLines = 0;
-    for (auto& l : log.Lines()) skipLines += l.Text == "Non-mobile platform, skipping analytics init.";
+    for (auto& l : log.Lines())
+        skipLines += l.Text == "Non-mobile platform, skipping analytics init.";
     EXPECT_EQ(skipLines, 1);
     EXPECT_TRUE(Vornlytics::Instance().Backends().empty());
-    EXPECT_EQ(FacebookSdk::Calls().Size() + FirebaseSdk::Calls().Size() + EngineAnalyticsSdk::Calls().Size(), 0u);
+    EXPECT_EQ(FacebookSdk::Calls().Size() + FirebaseSdk::Calls().Size() + EngineAnalyticsSdk::Calls().Size(),
+              0u);
     EXPECT_TRUE(Delivered().empty());
 }
 
@@ -31,10 +33,12 @@ TEST_F(AnalyticsHubTest, PhoneStartsTheThreeBackendsInOrder) {
         "Facebook analytics is ENABLED (branch = develop)",
     };
     std::vector<std::string> lines;
-    for (auto& l : log.Lines()) lines.push_back(l.Text);
+    for (auto& l : log.Lines())
+        lines.push_back(l.Text);
     EXPECT_EQ(lines, expected);
     std::vector<std::string> names;
-    for (auto& b : Vornlytics::Instance().Backends()) names.push_back(b->Name());
+    for (auto& b : Vornlytics::Instance().Backends())
+        names.push_back(b->Name());
     EXPECT_EQ(names, (std::vector<std::string>{"Engine", "Firebase", "Facebook"}));
 
     LogCapture ready;
@@ -54,8 +58,10 @@ TEST_F(AnalyticsHubTest, EventBufferedUntilReadyIsDispatchedFirst) {
         const char* dispatchLine;
     };
     const Case cases[] = {
-        {"firebase", "Dispatching 1 analytics event(s) that were buffered while initializing Firebase backend..."},
-        {"facebook", "Dispatching 1 analytics event(s) that were buffered while initializing Facebook backend..."},
+        {"firebase",
+         "Dispatching 1 analytics event(s) that were buffered while initializing Firebase backend..."},
+        {"facebook",
+         "Dispatching 1 analytics event(s) that were buffered while initializing Facebook backend..."},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -78,7 +84,8 @@ TEST_F(AnalyticsHubTest, EventBufferedUntilReadyIsDispatchedFirst) {
 }
 
 TEST_F(AnalyticsHubTest, BackendWhoseSdkNeverSucceedsLogsAnErrorAndKeepsBuffering) {
-    FirebaseSdk::SetBehaviour({FirebaseSdk::DependencyStatus::UnavailableMissing, std::chrono::milliseconds(0), false});
+    FirebaseSdk::SetBehaviour(
+        {FirebaseSdk::DependencyStatus::UnavailableMissing, std::chrono::milliseconds(0), false});
     FacebookSdk::SetBehaviour({1, false, false});
     LogCapture log;
     Vornlytics::Log(VAEv::StoreEnter);
@@ -183,8 +190,9 @@ TEST_F(AnalyticsHubTest, FirebaseParametersTakeTheSdkTypesAndTranslatedNames) {
     auto firebase = Delivered("firebase");
     ASSERT_EQ(firebase.size(), 3u);
     EXPECT_EQ(firebase[0].Event, "earn_virtual_currency");
-    EXPECT_EQ(firebase[0].Params.dump(),
-              R"({"none":"null","short":-3,"int":120,"long":5000000000,"float":0.1,"double":2.5,"flag":"true","text":"hi"})");
+    EXPECT_EQ(
+        firebase[0].Params.dump(),
+        R"({"none":"null","short":-3,"int":120,"long":5000000000,"float":0.1,"double":2.5,"flag":"true","text":"hi"})");
     EXPECT_EQ(firebase[1].Event, "spend_virtual_currency");
     EXPECT_EQ(firebase[2].Event, "AdStart");
     // An event without data is logged without parameters.
@@ -210,7 +218,8 @@ TEST_F(AnalyticsHubTest, SameCustomPropertyValueTwiceReachesTheBackendsOnce) {
     EXPECT_EQ(props[1].Args["name"], "Dukats");
     EXPECT_EQ(props[2].Args["value"], "Blues");
     int lines = 0;
-    for (auto& l : log.Lines()) lines += l.Text == "Set custom property 'TeamName' to 'Reds' for analytics.";
+    for (auto& l : log.Lines())
+        lines += l.Text == "Set custom property 'TeamName' to 'Reds' for analytics.";
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(Delivered("facebook")[0].Params.dump(), R"({"TeamName":"Blues","Dukats":"40"})");
 }
@@ -227,7 +236,8 @@ TEST_F(AnalyticsHubTest, DebugModeLogsTheEventAndEachBackendsAnswer) {
     Vornlytics::Log(VAEv::CampaignStageStart, {{"Score", 120}, {"GameMode", "ScriptedLevels"}});
     Vornlytics::Log(VAEv::StoreLeave);
     std::vector<std::string> lines;
-    for (auto& l : log.Lines()) lines.push_back(l.Text);
+    for (auto& l : log.Lines())
+        lines.push_back(l.Text);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "VORN Analytics event: CampaignStageStart | Score=120;GameMode=ScriptedLevels",
                          "VORN Analytics [Engine] is OK",
@@ -251,7 +261,8 @@ TEST_F(AnalyticsHubTest, FailingBackendIsReportedAndTheOthersStillGetTheEvent) {
     EngineAnalyticsSdk::SetBehaviour({true});
     LogCapture log;
     EXPECT_NO_THROW(Vornlytics::Log(VAEv::StoreEnter, {{"Dukats", 1}}));
-    EXPECT_TRUE(log.ContainsPart("Analytics backend Engine failed to log an event: engine analytics service is unavailable\n"));
+    EXPECT_TRUE(log.ContainsPart(
+        "Analytics backend Engine failed to log an event: engine analytics service is unavailable\n"));
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_EQ(Delivered("firebase").size(), 1u);
     EXPECT_EQ(Delivered("facebook").size(), 1u);
@@ -262,8 +273,9 @@ TEST_F(AnalyticsHubTest, FailingBackendIsReportedAndTheOthersStillGetTheEvent) {
     Vornlytics::SetUserID("u1");
     log.Clear();
     Vornlytics::Log(VAEv::StoreLeave, {{"userID", "spoofed"}});
-    EXPECT_TRUE(log.Contains("Analytics backend Facebook failed to log an event: An item with the same key has "
-                             "already been added. Key: userID\nstd::invalid_argument"));
+    EXPECT_TRUE(
+        log.Contains("Analytics backend Facebook failed to log an event: An item with the same key has "
+                     "already been added. Key: userID\nstd::invalid_argument"));
     EXPECT_EQ(Delivered("facebook").size(), 1u);
     EXPECT_EQ(Delivered("engine").size(), 1u);
     EXPECT_EQ(Delivered("firebase").size(), 2u);
@@ -277,8 +289,10 @@ TEST_F(AnalyticsHubTest, BufferedEventThatFailsDoesNotTakeTheRestOfTheBufferWith
     Vornlytics::Log(VAEv::StoreLeave, {{"n", 3}});
     LogCapture log;
     WaitUntilReady();
-    EXPECT_TRUE(log.Contains("Dispatching 3 analytics event(s) that were buffered while initializing Facebook backend..."));
-    EXPECT_TRUE(log.ContainsPart("Analytics backend Facebook failed to log an event: An item with the same key"));
+    EXPECT_TRUE(log.Contains(
+        "Dispatching 3 analytics event(s) that were buffered while initializing Facebook backend..."));
+    EXPECT_TRUE(
+        log.ContainsPart("Analytics backend Facebook failed to log an event: An item with the same key"));
     auto fb = Delivered("facebook");
     ASSERT_EQ(fb.size(), 2u);
     EXPECT_EQ(fb[0].Event, "StoreEnter");

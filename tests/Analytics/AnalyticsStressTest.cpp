@@ -21,8 +21,8 @@ TEST_F(AnalyticsStressTest, FirebaseHandOverFromWorkerThreadLosesAndReordersNoth
         Vornlytics::Shutdown();
         ResetAllSdks();
         auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng));
-        FirebaseSdk::SetBehaviour(
-            {FirebaseSdk::DependencyStatus::Available, std::chrono::duration_cast<std::chrono::milliseconds>(delay), false});
+        FirebaseSdk::SetBehaviour({FirebaseSdk::DependencyStatus::Available,
+                                   std::chrono::duration_cast<std::chrono::milliseconds>(delay), false});
         LogCapture log;
         Vornlytics::Instance();
         int logged = 0;

@@ -17,7 +17,8 @@ TEST(AnalyticsTextTest, FixKeyStringReplacesEveryCharacterOutsideLettersDigitsAn
         {"\xC3\xA9t\xC3\xA9", "_t_"}, // "été": one "_" per character, not per byte
         {"\xF0\x9F\x8E\xAF!", "__"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Vornlytics::FixKeyString(c.key), c.fixed) << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(Vornlytics::FixKeyString(c.key), c.fixed) << c.key;
 }
 
 TEST(AnalyticsTextTest, ClampStringKeepsTheFirstCharactersWithoutSplittingOne) {
@@ -34,7 +35,8 @@ TEST(AnalyticsTextTest, ClampStringKeepsTheFirstCharactersWithoutSplittingOne) {
         {"\xC3\xA9t\xC3\xA9", 2, "\xC3\xA9t"},
         {"x\xF0\x9F\x8E\xAFy", 2, "x\xF0\x9F\x8E\xAF"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Vornlytics::ClampString(c.text, c.max), c.clamped) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(Vornlytics::ClampString(c.text, c.max), c.clamped) << c.text;
 }
 
 TEST(AnalyticsValueTest, TextFormsAsTheDebugLogShowsThem) {
@@ -54,7 +56,8 @@ TEST(AnalyticsValueTest, EventDataKeepsInsertionOrderAndRefusesRepeatedKeys) {
     data.Add("Mid", 2.0f);
     data.Set("Alpha", "b");
     std::vector<std::string> keys;
-    for (const auto& [k, v] : data) keys.push_back(k);
+    for (const auto& [k, v] : data)
+        keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"Zeta", "Alpha", "Mid"}));
     EXPECT_EQ(*data.Find("Alpha")->Text(), "b");
     EXPECT_THROW(data.Add("Zeta", 3), std::invalid_argument);

@@ -1,5 +1,5 @@
-#include "Platform/Log.h"
 #include "Platform/Sdk/AdConfig.h"
+#include "Platform/Log.h"
 #include "SdkTestSupport.h"
 
 namespace {
@@ -20,10 +20,13 @@ TEST_F(AdConfigSdkTest, BadFilesAreReportedWithFileAndLine) {
         const char* error;
     };
     const Case cases[] = {
-        {"{\n  \"appKeys\": {\"android\": \"k\"},\n  \"adUnit\": \"rewardedvideo\",,\n}", "ads.json:3: not valid JSON"},
+        {"{\n  \"appKeys\": {\"android\": \"k\"},\n  \"adUnit\": \"rewardedvideo\",,\n}",
+         "ads.json:3: not valid JSON"},
         {"{\n  \"appKeys\": {\"android\": \"k\"}\n}", "ads.json:1: \"adUnit\" must be a non-empty text"},
-        {"{\n  \"appKeys\": {\n    \"android\": 5 },\n  \"adUnit\": \"r\"\n}", "ads.json:3: \"android\" must be a non-empty text"},
-        {"{\"appKeys\": {}, \"adUnit\": \"r\",\n \"videoSeconds\": -1}", "ads.json:2: \"videoSeconds\" must be"},
+        {"{\n  \"appKeys\": {\n    \"android\": 5 },\n  \"adUnit\": \"r\"\n}",
+         "ads.json:3: \"android\" must be a non-empty text"},
+        {"{\"appKeys\": {}, \"adUnit\": \"r\",\n \"videoSeconds\": -1}",
+         "ads.json:2: \"videoSeconds\" must be"},
         {"[1, 2]", "ads.json:1: expected a JSON object"},
         {"{\"adUnit\": \"r\"}", "ads.json:1: \"appKeys\" must be an object"},
     };
@@ -45,7 +48,8 @@ TEST_F(AdConfigSdkTest, MissingFileLeavesAdsOff) {
 
 TEST_F(AdConfigSdkTest, PlatformWithoutAKeyHasNoAds) {
     std::string error;
-    auto config = AdConfig::Parse(R"({"appKeys": {"ios": "i"}, "adUnit": "rewardedvideo"})", "ads.json", error);
+    auto config =
+        AdConfig::Parse(R"({"appKeys": {"ios": "i"}, "adUnit": "rewardedvideo"})", "ads.json", error);
     ASSERT_TRUE(config.has_value()) << error;
     EXPECT_EQ(config->AppKeyFor(PlatformKind::Android), "");
     EXPECT_EQ(config->AppKeyFor(PlatformKind::IOS), "i");

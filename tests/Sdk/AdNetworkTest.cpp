@@ -53,8 +53,13 @@ TEST_F(AdNetworkSdkTest, HeadlessOutcomesGiveTheirEventsOnTheNextFrameNeverInsid
     };
     const Case cases[] = {
         {AdOutcome::Rewarded,
-         {"Unavailable", "Opened", "Started", "Ended", "Rewarded", "Closed", "Available"}, true, 0},
-        {AdOutcome::ClosedWithoutReward, {"Unavailable", "Opened", "Started", "Closed", "Available"}, true, 0},
+         {"Unavailable", "Opened", "Started", "Ended", "Rewarded", "Closed", "Available"},
+         true,
+         0},
+        {AdOutcome::ClosedWithoutReward,
+         {"Unavailable", "Opened", "Started", "Closed", "Available"},
+         true,
+         0},
         {AdOutcome::ShowFailed, {"ShowFailed"}, true, AdNetwork::ErrorShowFailed},
         {AdOutcome::Unavailable, {"ShowFailed"}, false, AdNetwork::ErrorNoAdAvailable},
     };

@@ -30,7 +30,8 @@ TEST_F(FacebookSdkTest, InitCompletesOnTheMainThreadAfterTheConfiguredFrames) {
         int completedAt = 0;
         int drain = 0;
         FacebookSdk::Init([&] { completedAt = drain; }, nullptr);
-        for (drain = 1; drain <= 10 && completedAt == 0; ++drain) MainThreadQueue::Drain();
+        for (drain = 1; drain <= 10 && completedAt == 0; ++drain)
+            MainThreadQueue::Drain();
         EXPECT_EQ(completedAt, c.completesAtDrain) << "frames " << c.behaviour.InitFrames;
         EXPECT_EQ(FacebookSdk::IsInitialized(), c.initialized);
     }
@@ -51,8 +52,10 @@ TEST_F(FacebookSdkTest, AppEventsAreDeliveredOnlyOnceInitialized) {
     EXPECT_EQ(events[0].Params.dump(), R"({"userID":"u1","Score":3})");
     EXPECT_TRUE(FacebookSdk::IsActivated());
     std::vector<std::string> names;
-    for (auto& c : FacebookSdk::Calls().Calls()) names.push_back(c.Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"LogAppEvent", "Init", "InitComplete", "ActivateApp", "LogAppEvent"}));
+    for (auto& c : FacebookSdk::Calls().Calls())
+        names.push_back(c.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"LogAppEvent", "Init", "InitComplete", "ActivateApp",
+                                               "LogAppEvent"}));
 }
 
 TEST_F(FacebookSdkTest, HideGameCallbackAndResetDropAQueuedCompletion) {
@@ -70,12 +73,14 @@ TEST_F(FacebookSdkTest, HideGameCallbackAndResetDropAQueuedCompletion) {
 }
 
 TEST_F(FirebaseSdkTest, DependencyCheckContinuesOnAWorkerThreadWithTheConfiguredStatus) {
-    for (auto status : {FirebaseSdk::DependencyStatus::Available, FirebaseSdk::DependencyStatus::UnavailableMissing}) {
+    for (auto status :
+         {FirebaseSdk::DependencyStatus::Available, FirebaseSdk::DependencyStatus::UnavailableMissing}) {
         FirebaseSdk::Reset();
         FirebaseSdk::SetBehaviour({status, std::chrono::milliseconds(1), false});
         std::promise<std::pair<FirebaseSdk::DependencyStatus, std::thread::id>> result;
-        FirebaseSdk::CheckAndFixDependenciesAsync(
-            [&](FirebaseSdk::DependencyStatus s) { result.set_value({s, std::this_thread::get_id()}); });
+        FirebaseSdk::CheckAndFixDependenciesAsync([&](FirebaseSdk::DependencyStatus s) {
+            result.set_value({s, std::this_thread::get_id()});
+        });
         auto future = result.get_future();
         ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         auto [got, thread] = future.get();
@@ -134,7 +139,8 @@ TEST_F(GameAnalyticsSdkTest, EventsBeforeInitializeAreDroppedAndLaterOnesDeliver
 
     auto events = Delivered("gameanalytics");
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].Params.dump(), R"({"status":"Complete","progression01":"Castle","progression02":"2","score":3})");
+    EXPECT_EQ(events[0].Params.dump(),
+              R"({"status":"Complete","progression01":"Castle","progression02":"2","score":3})");
     EXPECT_EQ(events[1].Params.dump(), R"({"status":"Fail","progression01":"SURVIVAL","progression02":"4"})");
     EXPECT_EQ(events[2].Event, "resource");
     EXPECT_EQ(events[2].Params.dump(),

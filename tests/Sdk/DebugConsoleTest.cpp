@@ -9,8 +9,10 @@ protected:
         DebugConsole::RegisterCommand("addBalls", "Adds [Y] balls of [X] type", [this](int type, int count) {
             ran.push_back({type, count});
         });
-        DebugConsole::RegisterCommand("addDukats", "Adds [X] dukats", [this](int amount) { ran.push_back({amount}); });
-        DebugConsole::RegisterCommand("clearData", "Factory reset of the game", [this] { ran.push_back({}); });
+        DebugConsole::RegisterCommand("addDukats", "Adds [X] dukats",
+                                      [this](int amount) { ran.push_back({amount}); });
+        DebugConsole::RegisterCommand("clearData", "Factory reset of the game",
+                                      [this] { ran.push_back({}); });
     }
     bool OutputHas(const std::string& part) const {
         for (auto& l : DebugConsole::Output())
@@ -33,7 +35,10 @@ TEST_F(DebugConsoleSdkTest, CommandLinesRunWithIntegerArgumentsOrSayWhyNot) {
         {"addDukats -50", true, {-50}, "> addDukats -50"},
         {"addDukats +7", true, {7}, "> addDukats +7"},
         {"clearData", true, {}, "> clearData"},
-        {"addBalls 1", false, {}, "addBalls takes 2 integer argument(s), got 1. addBalls: Adds [Y] balls of [X] type"},
+        {"addBalls 1",
+         false,
+         {},
+         "addBalls takes 2 integer argument(s), got 1. addBalls: Adds [Y] balls of [X] type"},
         {"clearData 1", false, {}, "clearData takes 0 integer argument(s), got 1"},
         {"addDukats abc", false, {}, "addDukats: argument 1 'abc' is not an integer"},
         {"addDukats 1.5", false, {}, "argument 1 '1.5' is not an integer"},
@@ -81,7 +86,8 @@ TEST_F(DebugConsoleSdkTest, RegisteringAgainReplacesAndBadNamesAreRefused) {
 }
 
 TEST_F(DebugConsoleSdkTest, CommandThatThrowsIsReportedNotPropagated) {
-    DebugConsole::RegisterCommand("loadScene", "Loads scene [X]", [](int) { throw std::out_of_range("no scene 9"); });
+    DebugConsole::RegisterCommand("loadScene", "Loads scene [X]",
+                                  [](int) { throw std::out_of_range("no scene 9"); });
     EXPECT_FALSE(DebugConsole::Execute("loadScene 9"));
     EXPECT_TRUE(OutputHas("loadScene failed: no scene 9"));
 }

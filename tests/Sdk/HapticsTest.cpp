@@ -19,7 +19,8 @@ TEST_F(HapticsSdkTest, EveryCallIsRecordedAndReachesTheSink) {
         {&Haptics::Warning, HapticKind::Warning, "Warning"},
         {&Haptics::Vibrate, HapticKind::Vibrate, "Vibrate"},
     };
-    for (const Case& c : cases) c.call();
+    for (const Case& c : cases)
+        c.call();
     auto calls = Haptics::Calls().Calls();
     ASSERT_EQ(calls.size(), std::size(cases));
     ASSERT_EQ(sunk.size(), std::size(cases));

@@ -1,5 +1,5 @@
-#include "Platform/Log.h"
 #include "Platform/Sdk/MainThreadQueue.h"
+#include "Platform/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@ protected:
 
 TEST_F(MainThreadQueueSdkTest, RunsTasksAtTheNextDrainInPostOrder) {
     std::vector<int> ran;
-    for (int i = 0; i < 3; ++i) MainThreadQueue::Post([&ran, i] { ran.push_back(i); });
+    for (int i = 0; i < 3; ++i)
+        MainThreadQueue::Post([&ran, i] { ran.push_back(i); });
     EXPECT_TRUE(ran.empty());
     EXPECT_EQ(MainThreadQueue::Drain(), 3u);
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
@@ -78,7 +79,8 @@ TEST_F(MainThreadQueueSdkTest, ClearDropsWhatIsPending) {
     MainThreadQueue::PostAfterFrames(3, [&] { ran = true; });
     EXPECT_EQ(MainThreadQueue::Pending(), 1u);
     MainThreadQueue::Clear();
-    for (int i = 0; i < 4; ++i) MainThreadQueue::Drain();
+    for (int i = 0; i < 4; ++i)
+        MainThreadQueue::Drain();
     EXPECT_FALSE(ran);
 }
 
@@ -93,7 +95,8 @@ TEST_F(MainThreadQueueSdkTest, WorkersPostingWhileMainThreadDrainsLoseNothing) {
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w)
         threads.emplace_back([&, w] {
-            while (!go) std::this_thread::yield();
+            while (!go)
+                std::this_thread::yield();
             for (int i = 0; i < perWorker; ++i)
                 MainThreadQueue::Post([&, w, i] {
                     if (std::this_thread::get_id() != mainId) ++offMainThread;
@@ -102,14 +105,17 @@ TEST_F(MainThreadQueueSdkTest, WorkersPostingWhileMainThreadDrainsLoseNothing) {
         });
     go = true;
     std::size_t total = 0;
-    while (total < static_cast<std::size_t>(workers * perWorker)) total += MainThreadQueue::Drain();
-    for (auto& t : threads) t.join();
+    while (total < static_cast<std::size_t>(workers * perWorker))
+        total += MainThreadQueue::Drain();
+    for (auto& t : threads)
+        t.join();
     total += MainThreadQueue::Drain();
     EXPECT_EQ(total, static_cast<std::size_t>(workers * perWorker));
     EXPECT_EQ(offMainThread, 0);
     for (int w = 0; w < workers; ++w) {
         ASSERT_EQ(seen[static_cast<size_t>(w)].size(), static_cast<size_t>(perWorker));
-        for (int i = 0; i < perWorker; ++i) ASSERT_EQ(seen[static_cast<size_t>(w)][static_cast<size_t>(i)], i);
+        for (int i = 0; i < perWorker; ++i)
+            ASSERT_EQ(seen[static_cast<size_t>(w)][static_cast<size_t>(i)], i);
     }
 }
 } // namespace

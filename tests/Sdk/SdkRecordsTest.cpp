@@ -18,7 +18,8 @@ TEST_F(SdkRecordsTest, EventLogAppendsOneJsonLinePerEventWithParametersInOrder) 
     std::string first, second, none;
     std::getline(in, first);
     std::getline(in, second);
-    EXPECT_EQ(first, R"({"service":"firebase","event":"StageStart","params":{"Zeta":1,"Alpha":"x","Mid":2.5}})");
+    EXPECT_EQ(first,
+              R"({"service":"firebase","event":"StageStart","params":{"Zeta":1,"Alpha":"x","Mid":2.5}})");
     EXPECT_EQ(second, R"({"service":"engine","event":"StoreEnter","params":{}})");
     EXPECT_FALSE(std::getline(in, none));
 }
@@ -40,7 +41,8 @@ TEST_F(SdkRecordsTest, EventLogFollowsAChangedDataFolder) {
 TEST_F(SdkRecordsTest, CallLogKeepsTheNewestCallsWhenFull) {
     LogCapture log;
     SdkCallLog calls("test");
-    for (std::size_t i = 0; i < SdkCallLog::Capacity + 5; ++i) calls.Record("Call", {{"i", i}});
+    for (std::size_t i = 0; i < SdkCallLog::Capacity + 5; ++i)
+        calls.Record("Call", {{"i", i}});
     EXPECT_EQ(calls.Size(), SdkCallLog::Capacity);
     EXPECT_EQ(calls.Dropped(), 5u);
     EXPECT_EQ(calls.Calls().front().Args["i"], 5);

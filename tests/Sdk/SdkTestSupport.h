@@ -72,7 +72,8 @@ protected:
     }
 
     static void DrainFrames(int frames) {
-        for (int i = 0; i < frames; ++i) MainThreadQueue::Drain();
+        for (int i = 0; i < frames; ++i)
+            MainThreadQueue::Drain();
     }
 
     std::filesystem::path dataDir;

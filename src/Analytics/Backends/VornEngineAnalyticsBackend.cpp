@@ -20,7 +20,8 @@ bool VornEngineAnalyticsBackend::LogEvent(VAEv eventType, const EventData& data)
     std::string name = t != translations.end() ? t->second : std::string(VAEvName(eventType));
     SdkParams values;
     values.reserve(data.Size());
-    for (const auto& [key, value] : data) values.push_back({key, value.ToSdkValue()});
+    for (const auto& [key, value] : data)
+        values.push_back({key, value.ToSdkValue()});
     EngineAnalyticsSdk::CustomEvent(name, values);
     return true;
 }

@@ -66,7 +66,8 @@ bool VornFacebookAnalyticsBackend::LogEvent(VAEv eventType, const EventData& dat
     }
     SdkParams params;
     params.reserve(customProperties.size() + data.Size());
-    for (const auto& [key, value] : customProperties) params.push_back({key, value});
+    for (const auto& [key, value] : customProperties)
+        params.push_back({key, value});
     for (const auto& [rawKey, value] : data) {
         std::string key = Vornlytics::FixKeyString(rawKey);
         if (std::any_of(params.begin(), params.end(), [&](const SdkParam& p) { return p.Name == key; }))
@@ -91,8 +92,10 @@ void VornFacebookAnalyticsBackend::SetProperty(const std::string& key, const std
 
 void VornFacebookAnalyticsBackend::SetUserID(const std::string& userID) {
     // A cleared ID is no longer sent, rather than sent empty.
-    if (userID.empty()) std::erase_if(customProperties, [](const auto& p) { return p.first == "userID"; });
-    else SetProperty("userID", userID);
+    if (userID.empty())
+        std::erase_if(customProperties, [](const auto& p) { return p.first == "userID"; });
+    else
+        SetProperty("userID", userID);
 }
 
 void VornFacebookAnalyticsBackend::SetCustomUserProperty(const std::string& key, const std::string& value) {

@@ -11,13 +11,19 @@ FirebaseSdk::Parameter ToParameter(std::string name, const AnalyticsValue& value
     return std::visit(
         [&](const auto& v) -> FirebaseSdk::Parameter {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return {std::move(name), std::string("null")};
-            else if constexpr (std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>)
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return {std::move(name), std::string("null")};
+            else if constexpr (std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t> ||
+                               std::is_same_v<T, int64_t>)
                 return {std::move(name), static_cast<int64_t>(v)};
-            else if constexpr (std::is_same_v<T, float>) return {std::move(name), AnalyticsValue::FloatToDouble(v)};
-            else if constexpr (std::is_same_v<T, double>) return {std::move(name), v};
-            else if constexpr (std::is_same_v<T, std::string>) return {std::move(name), v};
-            else return {std::move(name), value.ToString()};
+            else if constexpr (std::is_same_v<T, float>)
+                return {std::move(name), AnalyticsValue::FloatToDouble(v)};
+            else if constexpr (std::is_same_v<T, double>)
+                return {std::move(name), v};
+            else if constexpr (std::is_same_v<T, std::string>)
+                return {std::move(name), v};
+            else
+                return {std::move(name), value.ToString()};
         },
         value.Get());
 }
@@ -35,11 +41,12 @@ bool VornFirebaseAnalyticsBackend::Initialize(const std::string& branch_, const 
     appVersionText = appVersionText_;
     appVersionInt = appVersionInt_;
     // Runs on the SDK's worker thread: hand the status to the main thread and touch nothing here.
-    FirebaseSdk::CheckAndFixDependenciesAsync([this, token = std::weak_ptr<int>(alive)](FirebaseSdk::DependencyStatus status) {
-        MainThreadQueue::Post([this, token, status] {
-            if (token.lock()) OnDependenciesChecked(status);
+    FirebaseSdk::CheckAndFixDependenciesAsync(
+        [this, token = std::weak_ptr<int>(alive)](FirebaseSdk::DependencyStatus status) {
+            MainThreadQueue::Post([this, token, status] {
+                if (token.lock()) OnDependenciesChecked(status);
+            });
         });
-    });
     enabled = true;
     Log::Info("{} analytics is ENABLED (branch = {})", Name(), branch);
     return true;
@@ -82,7 +89,8 @@ bool VornFirebaseAnalyticsBackend::LogEvent(VAEv eventType, const EventData& dat
     }
     std::vector<FirebaseSdk::Parameter> parameters;
     parameters.reserve(data.Size());
-    for (const auto& [key, value] : data) parameters.push_back(ToParameter(Vornlytics::FixKeyString(key), value));
+    for (const auto& [key, value] : data)
+        parameters.push_back(ToParameter(Vornlytics::FixKeyString(key), value));
     FirebaseSdk::LogEvent(name, parameters);
     return true;
 }

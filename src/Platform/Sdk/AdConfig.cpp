@@ -12,7 +12,8 @@
 namespace {
 int LineAt(std::string_view text, std::size_t offset) {
     offset = std::min(offset, text.size());
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    return 1 + static_cast<int>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
 // The line where a member is written, so a wrong value can be pointed at.
@@ -26,9 +27,12 @@ int LineOfKey(std::string_view text, std::string_view key) {
 const std::string& AdConfig::AppKeyFor(PlatformKind platform) const {
     static const std::string none;
     switch (platform) {
-    case PlatformKind::Android: return AndroidAppKey;
-    case PlatformKind::IOS: return IOSAppKey;
-    case PlatformKind::Other: return none;
+    case PlatformKind::Android:
+        return AndroidAppKey;
+    case PlatformKind::IOS:
+        return IOSAppKey;
+    case PlatformKind::Other:
+        return none;
     }
     return none;
 }
@@ -42,12 +46,14 @@ std::filesystem::path AdConfig::FilePath(const std::filesystem::path& dataDir) {
     return dataDir / "config" / "ads.json";
 }
 
-std::optional<AdConfig> AdConfig::Parse(std::string_view text, const std::string& fileName, std::string& error) {
+std::optional<AdConfig> AdConfig::Parse(std::string_view text, const std::string& fileName,
+                                        std::string& error) {
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        error = fmt::format("{}:{}: not valid JSON ({})", fileName, LineAt(text, e.byte == 0 ? 0 : e.byte - 1), e.what());
+        error = fmt::format("{}:{}: not valid JSON ({})", fileName,
+                            LineAt(text, e.byte == 0 ? 0 : e.byte - 1), e.what());
         return std::nullopt;
     }
     auto bad = [&](std::string_view key, std::string_view what) {
@@ -60,8 +66,10 @@ std::optional<AdConfig> AdConfig::Parse(std::string_view text, const std::string
     }
     AdConfig config;
     auto keys = doc.find("appKeys");
-    if (keys == doc.end() || !keys->is_object()) return bad("appKeys", "must be an object of platform -> key");
-    for (auto [name, target] : {std::pair{"android", &config.AndroidAppKey}, std::pair{"ios", &config.IOSAppKey}}) {
+    if (keys == doc.end() || !keys->is_object())
+        return bad("appKeys", "must be an object of platform -> key");
+    for (auto [name, target] :
+         {std::pair{"android", &config.AndroidAppKey}, std::pair{"ios", &config.IOSAppKey}}) {
         auto k = keys->find(name);
         if (k == keys->end()) continue; // a platform without ads
         if (!k->is_string() || k->get<std::string>().empty()) return bad(name, "must be a non-empty text");

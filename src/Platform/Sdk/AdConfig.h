@@ -23,7 +23,8 @@ struct AdConfig {
     static std::filesystem::path DefaultDataDir();
     static std::filesystem::path FilePath(const std::filesystem::path& dataDir);
     // nullopt and `error` ("<file>:<line>: <what>") on bad input.
-    static std::optional<AdConfig> Parse(std::string_view text, const std::string& fileName, std::string& error);
+    static std::optional<AdConfig> Parse(std::string_view text, const std::string& fileName,
+                                         std::string& error);
     // Reads the file; on failure logs the error and returns an empty configuration.
     static AdConfig Load(const std::filesystem::path& dataDir = DefaultDataDir());
 };

@@ -73,7 +73,8 @@ template <class Raise> void Emit(const char* name, nlohmann::ordered_json args, 
 void SetAvailable(bool available) {
     if (state.available == available) return;
     state.available = available;
-    Emit("AvailabilityChanged", {{"available", available}}, [available] { events.availabilityChanged.Raise(available); });
+    Emit("AvailabilityChanged", {{"available", available}},
+         [available] { events.availabilityChanged.Raise(available); });
 }
 
 void StartLoading() {
@@ -126,7 +127,9 @@ void AdNetwork::Init(const std::string& appKey, const std::vector<std::string>& 
     StartLoading();
 }
 
-bool AdNetwork::IsInitialized() { return state.initialized; }
+bool AdNetwork::IsInitialized() {
+    return state.initialized;
+}
 
 void AdNetwork::ValidateIntegration() {
     calls.Record("ValidateIntegration");
@@ -135,7 +138,8 @@ void AdNetwork::ValidateIntegration() {
         return;
     }
     bool rewarded = false;
-    for (const auto& unit : state.adUnits) rewarded = rewarded || unit == "rewardedvideo";
+    for (const auto& unit : state.adUnits)
+        rewarded = rewarded || unit == "rewardedvideo";
     if (rewarded)
         Log::Info("Ad network integration: VALID (application key set, ad units: {})",
                   fmt::join(state.adUnits, ", "));
@@ -149,7 +153,9 @@ void AdNetwork::OnApplicationPause(bool paused) {
     state.paused = paused;
 }
 
-bool AdNetwork::IsPaused() { return state.paused; }
+bool AdNetwork::IsPaused() {
+    return state.paused;
+}
 
 bool AdNetwork::IsRewardedVideoAvailable() {
     calls.Record("IsRewardedVideoAvailable", {{"result", state.available}});
@@ -162,7 +168,8 @@ void AdNetwork::ShowRewardedVideo(const std::string& placementName) {
     if (!state.initialized) return Fail(ErrorNotInitialized, "The ad network is not initialised");
     if (state.showing) return Fail(ErrorAlreadyShowing, "A rewarded video is already showing");
     if (!state.available) return Fail(ErrorNoAdAvailable, "No rewarded video is available");
-    if (state.outcome == AdOutcome::ShowFailed) return Fail(ErrorShowFailed, "The rewarded video could not be shown");
+    if (state.outcome == AdOutcome::ShowFailed)
+        return Fail(ErrorShowFailed, "The rewarded video could not be shown");
 
     uint64_t show = ++showId;
     state.showing = true;
@@ -175,32 +182,64 @@ void AdNetwork::ShowRewardedVideo(const std::string& placementName) {
         state.videoSeconds, [show] { Finish(show, true); }, [show] { Finish(show, false); });
 }
 
-bool AdNetwork::IsShowing() { return state.showing; }
+bool AdNetwork::IsShowing() {
+    return state.showing;
+}
 
-SdkEvent<>& AdNetwork::RewardedVideoOpened() { return events.opened; }
-SdkEvent<>& AdNetwork::RewardedVideoClosed() { return events.closed; }
-SdkEvent<bool>& AdNetwork::RewardedVideoAvailabilityChanged() { return events.availabilityChanged; }
-SdkEvent<>& AdNetwork::RewardedVideoStarted() { return events.started; }
-SdkEvent<>& AdNetwork::RewardedVideoEnded() { return events.ended; }
-SdkEvent<const AdPlacement&>& AdNetwork::RewardedVideoRewarded() { return events.rewarded; }
-SdkEvent<const AdError&>& AdNetwork::RewardedVideoShowFailed() { return events.showFailed; }
+SdkEvent<>& AdNetwork::RewardedVideoOpened() {
+    return events.opened;
+}
+SdkEvent<>& AdNetwork::RewardedVideoClosed() {
+    return events.closed;
+}
+SdkEvent<bool>& AdNetwork::RewardedVideoAvailabilityChanged() {
+    return events.availabilityChanged;
+}
+SdkEvent<>& AdNetwork::RewardedVideoStarted() {
+    return events.started;
+}
+SdkEvent<>& AdNetwork::RewardedVideoEnded() {
+    return events.ended;
+}
+SdkEvent<const AdPlacement&>& AdNetwork::RewardedVideoRewarded() {
+    return events.rewarded;
+}
+SdkEvent<const AdError&>& AdNetwork::RewardedVideoShowFailed() {
+    return events.showFailed;
+}
 
 void AdNetwork::SetOutcome(AdOutcome outcome) {
     GameCall call;
     state.outcome = outcome;
     headless.WatchToEnd = outcome != AdOutcome::ClosedWithoutReward;
     if (!state.initialized || state.showing) return;
-    if (outcome == AdOutcome::Unavailable) SetAvailable(false);
-    else if (!state.available) StartLoading();
+    if (outcome == AdOutcome::Unavailable)
+        SetAvailable(false);
+    else if (!state.available)
+        StartLoading();
 }
 
-AdOutcome AdNetwork::Outcome() { return state.outcome; }
-void AdNetwork::SetLoadFrames(int frames) { state.loadFrames = frames; }
-void AdNetwork::SetVideoSeconds(float seconds) { state.videoSeconds = seconds; }
-float AdNetwork::VideoSeconds() { return state.videoSeconds; }
-void AdNetwork::SetPresenter(IAdPresenter* presenter) { state.presenter = presenter; }
-HeadlessAdPresenter& AdNetwork::Headless() { return headless; }
-const SdkCallLog& AdNetwork::Calls() { return calls; }
+AdOutcome AdNetwork::Outcome() {
+    return state.outcome;
+}
+void AdNetwork::SetLoadFrames(int frames) {
+    state.loadFrames = frames;
+}
+void AdNetwork::SetVideoSeconds(float seconds) {
+    state.videoSeconds = seconds;
+}
+float AdNetwork::VideoSeconds() {
+    return state.videoSeconds;
+}
+void AdNetwork::SetPresenter(IAdPresenter* presenter) {
+    state.presenter = presenter;
+}
+HeadlessAdPresenter& AdNetwork::Headless() {
+    return headless;
+}
+const SdkCallLog& AdNetwork::Calls() {
+    return calls;
+}
 
 void AdNetwork::Reset() {
     ++generation;

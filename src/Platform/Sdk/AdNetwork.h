@@ -60,7 +60,7 @@ public:
     // --- simulation and front-end set-up ---
     static void SetOutcome(AdOutcome outcome); // default Rewarded
     static AdOutcome Outcome();
-    static void SetLoadFrames(int frames);     // frames until a video is available again; 0 = at once
+    static void SetLoadFrames(int frames);      // frames until a video is available again; 0 = at once
     static void SetVideoSeconds(float seconds); // length handed to the presenter (default 5)
     static float VideoSeconds();
     // Not owned; nullptr goes back to the headless presenter. The presenter must outlive its use.

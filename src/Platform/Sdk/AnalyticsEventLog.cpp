@@ -13,7 +13,9 @@ std::filesystem::path openPath;
 std::filesystem::path warnedPath;
 } // namespace
 
-std::filesystem::path AnalyticsEventLog::Path() { return Files::PersistentDataPath() / FileName; }
+std::filesystem::path AnalyticsEventLog::Path() {
+    return Files::PersistentDataPath() / FileName;
+}
 
 void AnalyticsEventLog::Append(std::string_view service, std::string_view event,
                                const nlohmann::ordered_json& params) {

@@ -12,7 +12,8 @@ class AnalyticsEventLog {
 public:
     static constexpr const char* FileName = "analytics-events.jsonl";
 
-    static void Append(std::string_view service, std::string_view event, const nlohmann::ordered_json& params);
+    static void Append(std::string_view service, std::string_view event,
+                       const nlohmann::ordered_json& params);
     static std::filesystem::path Path();
     // Closes the file; the next event opens it again (a changed data folder, tests).
     static void Close();

@@ -26,9 +26,11 @@ std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
         if (i > start) words.push_back(line.substr(start, i - start));
     }
     return words;
@@ -49,15 +51,18 @@ DebugConsole::Command* Find(std::string_view name) {
 void PrintHelp() {
     Print("Commands:");
     Print("  help - Lists the commands");
-    for (const auto& c : commands) Print(fmt::format("  {} - {}", c.Name, c.Help));
+    for (const auto& c : commands)
+        Print(fmt::format("  {} - {}", c.Name, c.Help));
 }
 } // namespace
 
-void DebugConsole::RegisterCommand(const std::string& name, const std::string& help, std::function<void()> run) {
+void DebugConsole::RegisterCommand(const std::string& name, const std::string& help,
+                                   std::function<void()> run) {
     RegisterCommand(name, help, 0, [run = std::move(run)](const std::vector<int>&) { run(); });
 }
 
-void DebugConsole::RegisterCommand(const std::string& name, const std::string& help, std::function<void(int)> run) {
+void DebugConsole::RegisterCommand(const std::string& name, const std::string& help,
+                                   std::function<void(int)> run) {
     RegisterCommand(name, help, 1, [run = std::move(run)](const std::vector<int>& a) { run(a[0]); });
 }
 
@@ -66,11 +71,14 @@ void DebugConsole::RegisterCommand(const std::string& name, const std::string& h
     RegisterCommand(name, help, 2, [run = std::move(run)](const std::vector<int>& a) { run(a[0], a[1]); });
 }
 
-void DebugConsole::RegisterCommand(const std::string& name, const std::string& help, int argCount, Handler run) {
+void DebugConsole::RegisterCommand(const std::string& name, const std::string& help, int argCount,
+                                   Handler run) {
     calls.Record("RegisterCommand", {{"name", name}, {"help", help}, {"argCount", argCount}});
-    if (name.empty() || name.find_first_of(" \t") != std::string::npos || name == "help" || argCount < 0 || !run) {
-        Log::Error("Console: cannot register command '{}' (empty, with spaces, reserved, or without a handler)",
-                   name);
+    if (name.empty() || name.find_first_of(" \t") != std::string::npos || name == "help" || argCount < 0 ||
+        !run) {
+        Log::Error(
+            "Console: cannot register command '{}' (empty, with spaces, reserved, or without a handler)",
+            name);
         return;
     }
     if (Command* existing = Find(name)) {
@@ -102,8 +110,8 @@ bool DebugConsole::Execute(std::string_view line) {
     }
     int given = static_cast<int>(words.size()) - 1;
     if (given != command->ArgCount) {
-        PrintError(fmt::format("{} takes {} integer argument(s), got {}. {}: {}", command->Name, command->ArgCount,
-                               given, command->Name, command->Help));
+        PrintError(fmt::format("{} takes {} integer argument(s), got {}. {}: {}", command->Name,
+                               command->ArgCount, given, command->Name, command->Help));
         return false;
     }
     std::vector<int> args(static_cast<std::size_t>(given));
@@ -126,8 +134,12 @@ bool DebugConsole::Execute(std::string_view line) {
     return true;
 }
 
-std::vector<DebugConsole::Command> DebugConsole::Commands() { return commands; }
-bool DebugConsole::HasCommand(std::string_view name) { return Find(name) != nullptr; }
+std::vector<DebugConsole::Command> DebugConsole::Commands() {
+    return commands;
+}
+bool DebugConsole::HasCommand(std::string_view name) {
+    return Find(name) != nullptr;
+}
 
 void DebugConsole::ShowPopup() {
     calls.Record("ShowPopup");
@@ -144,9 +156,15 @@ void DebugConsole::TogglePopup() {
     popupShown = !popupShown;
 }
 
-bool DebugConsole::IsPopupShown() { return popupShown; }
-std::vector<std::string> DebugConsole::Output() { return {output.begin(), output.end()}; }
-const SdkCallLog& DebugConsole::Calls() { return calls; }
+bool DebugConsole::IsPopupShown() {
+    return popupShown;
+}
+std::vector<std::string> DebugConsole::Output() {
+    return {output.begin(), output.end()};
+}
+const SdkCallLog& DebugConsole::Calls() {
+    return calls;
+}
 
 void DebugConsole::Reset() {
     commands.clear();

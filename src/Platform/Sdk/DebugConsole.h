@@ -24,8 +24,10 @@ public:
     };
 
     static void RegisterCommand(const std::string& name, const std::string& help, std::function<void()> run);
-    static void RegisterCommand(const std::string& name, const std::string& help, std::function<void(int)> run);
-    static void RegisterCommand(const std::string& name, const std::string& help, std::function<void(int, int)> run);
+    static void RegisterCommand(const std::string& name, const std::string& help,
+                                std::function<void(int)> run);
+    static void RegisterCommand(const std::string& name, const std::string& help,
+                                std::function<void(int, int)> run);
     static void RegisterCommand(const std::string& name, const std::string& help, int argCount, Handler run);
     static void UnregisterCommand(const std::string& name);
 

@@ -16,8 +16,12 @@ void EngineAnalyticsSdk::CustomEvent(const std::string& name, const SdkParams& v
     AnalyticsEventLog::Append(Service, name, params);
 }
 
-void EngineAnalyticsSdk::SetBehaviour(const Behaviour& b) { behaviour = b; }
-const SdkCallLog& EngineAnalyticsSdk::Calls() { return calls; }
+void EngineAnalyticsSdk::SetBehaviour(const Behaviour& b) {
+    behaviour = b;
+}
+const SdkCallLog& EngineAnalyticsSdk::Calls() {
+    return calls;
+}
 
 void EngineAnalyticsSdk::Reset() {
     behaviour = Behaviour{};

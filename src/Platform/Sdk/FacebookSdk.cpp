@@ -40,7 +40,9 @@ void FacebookSdk::Init(InitCallback onInitComplete, HideGameCallback onHideGame)
                                      });
 }
 
-bool FacebookSdk::IsInitialized() { return state.initialized; }
+bool FacebookSdk::IsInitialized() {
+    return state.initialized;
+}
 
 void FacebookSdk::ActivateApp() {
     calls.Record("ActivateApp");
@@ -51,9 +53,12 @@ void FacebookSdk::ActivateApp() {
     state.activated = true;
 }
 
-bool FacebookSdk::IsActivated() { return state.activated; }
+bool FacebookSdk::IsActivated() {
+    return state.activated;
+}
 
-void FacebookSdk::LogAppEvent(const std::string& name, std::optional<float> valueToSum, const SdkParams& params) {
+void FacebookSdk::LogAppEvent(const std::string& name, std::optional<float> valueToSum,
+                              const SdkParams& params) {
     auto args = nlohmann::ordered_json::object();
     args["name"] = name;
     args["valueToSum"] = valueToSum ? nlohmann::ordered_json(*valueToSum) : nlohmann::ordered_json(nullptr);
@@ -71,8 +76,12 @@ void FacebookSdk::RaiseHideGame(bool isGameShown) {
     if (state.onHideGame) state.onHideGame(isGameShown);
 }
 
-void FacebookSdk::SetBehaviour(const Behaviour& behaviour) { state.behaviour = behaviour; }
-const SdkCallLog& FacebookSdk::Calls() { return calls; }
+void FacebookSdk::SetBehaviour(const Behaviour& behaviour) {
+    state.behaviour = behaviour;
+}
+const SdkCallLog& FacebookSdk::Calls() {
+    return calls;
+}
 
 void FacebookSdk::Reset() {
     uint64_t generation = state.generation + 1;

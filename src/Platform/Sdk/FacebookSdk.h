@@ -16,8 +16,8 @@ public:
     static constexpr const char* Service = "facebook";
 
     struct Behaviour {
-        int InitFrames = 1;         // frames from Init to the completion callback
-        bool InitSucceeds = true;   // whether IsInitialized is true when the callback runs
+        int InitFrames = 1;          // frames from Init to the completion callback
+        bool InitSucceeds = true;    // whether IsInitialized is true when the callback runs
         bool NeverCompletes = false; // the completion callback never comes
     };
 
@@ -28,7 +28,8 @@ public:
     static bool IsInitialized();
     static void ActivateApp();
     static bool IsActivated();
-    static void LogAppEvent(const std::string& name, std::optional<float> valueToSum, const SdkParams& params);
+    static void LogAppEvent(const std::string& name, std::optional<float> valueToSum,
+                            const SdkParams& params);
 
     // The SDK hides and shows the game around its own screens; no such screen exists off a phone,
     // so the hide-game callback only runs when this is called.

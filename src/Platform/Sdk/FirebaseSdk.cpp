@@ -33,7 +33,8 @@ public:
             joining.swap(threads);
         }
         wakeUp.notify_all();
-        for (auto& t : joining) t.join();
+        for (auto& t : joining)
+            t.join();
         std::lock_guard lock(mutex);
         cancelled = false;
     }
@@ -56,21 +57,30 @@ Workers workers;
 
 nlohmann::ordered_json ParametersToJson(const std::vector<FirebaseSdk::Parameter>& parameters) {
     auto j = nlohmann::ordered_json::object();
-    for (const auto& p : parameters) std::visit([&](const auto& v) { j[p.Name] = v; }, p.Value);
+    for (const auto& p : parameters)
+        std::visit([&](const auto& v) { j[p.Name] = v; }, p.Value);
     return j;
 }
 } // namespace
 
 const char* FirebaseSdk::StatusName(DependencyStatus status) {
     switch (status) {
-    case DependencyStatus::Available: return "Available";
-    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-    case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
-    case DependencyStatus::UnavailableUpdateRequired: return "UnavailableUpdateRequired";
-    case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
-    case DependencyStatus::UnavailableOther: return "UnavailableOther";
+    case DependencyStatus::Available:
+        return "Available";
+    case DependencyStatus::UnavailableDisabled:
+        return "UnavailableDisabled";
+    case DependencyStatus::UnavailableInvalid:
+        return "UnavailableInvalid";
+    case DependencyStatus::UnavailableMissing:
+        return "UnavailableMissing";
+    case DependencyStatus::UnavailablePermission:
+        return "UnavailablePermission";
+    case DependencyStatus::UnavailableUpdateRequired:
+        return "UnavailableUpdateRequired";
+    case DependencyStatus::UnavailableUpdating:
+        return "UnavailableUpdating";
+    case DependencyStatus::UnavailableOther:
+        return "UnavailableOther";
     }
     return "UnavailableOther";
 }
@@ -86,7 +96,9 @@ void FirebaseSdk::SetAnalyticsCollectionEnabled(bool enabled) {
     state.collectionEnabled = enabled;
 }
 
-bool FirebaseSdk::AnalyticsCollectionEnabled() { return state.collectionEnabled; }
+bool FirebaseSdk::AnalyticsCollectionEnabled() {
+    return state.collectionEnabled;
+}
 
 void FirebaseSdk::LogEvent(const std::string& name) {
     calls.Record("LogEvent", {{"name", name}});
@@ -101,18 +113,25 @@ void FirebaseSdk::LogEvent(const std::string& name, const std::vector<Parameter>
 }
 
 void FirebaseSdk::SetUserId(const std::optional<std::string>& userId) {
-    calls.Record("SetUserId", {{"userId", userId ? nlohmann::ordered_json(*userId) : nlohmann::ordered_json(nullptr)}});
+    calls.Record("SetUserId",
+                 {{"userId", userId ? nlohmann::ordered_json(*userId) : nlohmann::ordered_json(nullptr)}});
     state.userId = userId;
 }
 
-std::optional<std::string> FirebaseSdk::UserId() { return state.userId; }
+std::optional<std::string> FirebaseSdk::UserId() {
+    return state.userId;
+}
 
 void FirebaseSdk::SetUserProperty(const std::string& name, const std::string& value) {
     calls.Record("SetUserProperty", {{"name", name}, {"value", value}});
 }
 
-void FirebaseSdk::SetBehaviour(const Behaviour& behaviour) { state.behaviour = behaviour; }
-const SdkCallLog& FirebaseSdk::Calls() { return calls; }
+void FirebaseSdk::SetBehaviour(const Behaviour& behaviour) {
+    state.behaviour = behaviour;
+}
+const SdkCallLog& FirebaseSdk::Calls() {
+    return calls;
+}
 
 void FirebaseSdk::Reset() {
     workers.CancelAndJoin();

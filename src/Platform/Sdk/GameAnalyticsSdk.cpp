@@ -21,9 +21,12 @@ void Deliver(const char* event, const nlohmann::ordered_json& params) {
 
 const char* GameAnalyticsSdk::StatusName(ProgressionStatus status) {
     switch (status) {
-    case ProgressionStatus::Start: return "Start";
-    case ProgressionStatus::Complete: return "Complete";
-    case ProgressionStatus::Fail: return "Fail";
+    case ProgressionStatus::Start:
+        return "Start";
+    case ProgressionStatus::Complete:
+        return "Complete";
+    case ProgressionStatus::Fail:
+        return "Fail";
     }
     return "Start";
 }
@@ -42,7 +45,9 @@ void GameAnalyticsSdk::Initialize() {
     initialized = true;
 }
 
-bool GameAnalyticsSdk::IsInitialized() { return initialized; }
+bool GameAnalyticsSdk::IsInitialized() {
+    return initialized;
+}
 
 void GameAnalyticsSdk::AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
                                            const std::string& progression02, std::optional<int> score) {
@@ -67,8 +72,12 @@ void GameAnalyticsSdk::AddResourceEvent(ResourceFlowType flow, const std::string
     Deliver("resource", params);
 }
 
-void GameAnalyticsSdk::SetBehaviour(const Behaviour& b) { behaviour = b; }
-const SdkCallLog& GameAnalyticsSdk::Calls() { return calls; }
+void GameAnalyticsSdk::SetBehaviour(const Behaviour& b) {
+    behaviour = b;
+}
+const SdkCallLog& GameAnalyticsSdk::Calls() {
+    return calls;
+}
 
 void GameAnalyticsSdk::Reset() {
     behaviour = Behaviour{};

@@ -23,7 +23,8 @@ public:
     static void Initialize();
     static bool IsInitialized();
     static void AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
-                                    const std::string& progression02, std::optional<int> score = std::nullopt);
+                                    const std::string& progression02,
+                                    std::optional<int> score = std::nullopt);
     static void AddResourceEvent(ResourceFlowType flow, const std::string& currency, float amount,
                                  const std::string& itemType, const std::string& itemId);
 

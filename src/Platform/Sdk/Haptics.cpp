@@ -11,14 +11,28 @@ void Haptics::InitIOS() {
     iosInitialized = true;
 }
 
-bool Haptics::IOSInitialized() { return iosInitialized; }
+bool Haptics::IOSInitialized() {
+    return iosInitialized;
+}
 
-void Haptics::Selection() { Play(HapticKind::Selection); }
-void Haptics::LightImpact() { Play(HapticKind::LightImpact); }
-void Haptics::MediumImpact() { Play(HapticKind::MediumImpact); }
-void Haptics::HeavyImpact() { Play(HapticKind::HeavyImpact); }
-void Haptics::Warning() { Play(HapticKind::Warning); }
-void Haptics::Vibrate() { Play(HapticKind::Vibrate); }
+void Haptics::Selection() {
+    Play(HapticKind::Selection);
+}
+void Haptics::LightImpact() {
+    Play(HapticKind::LightImpact);
+}
+void Haptics::MediumImpact() {
+    Play(HapticKind::MediumImpact);
+}
+void Haptics::HeavyImpact() {
+    Play(HapticKind::HeavyImpact);
+}
+void Haptics::Warning() {
+    Play(HapticKind::Warning);
+}
+void Haptics::Vibrate() {
+    Play(HapticKind::Vibrate);
+}
 
 void Haptics::Play(HapticKind kind) {
     calls.Record(KindName(kind));
@@ -27,12 +41,18 @@ void Haptics::Play(HapticKind kind) {
 
 const char* Haptics::KindName(HapticKind kind) {
     switch (kind) {
-    case HapticKind::Selection: return "Selection";
-    case HapticKind::LightImpact: return "LightImpact";
-    case HapticKind::MediumImpact: return "MediumImpact";
-    case HapticKind::HeavyImpact: return "HeavyImpact";
-    case HapticKind::Warning: return "Warning";
-    case HapticKind::Vibrate: return "Vibrate";
+    case HapticKind::Selection:
+        return "Selection";
+    case HapticKind::LightImpact:
+        return "LightImpact";
+    case HapticKind::MediumImpact:
+        return "MediumImpact";
+    case HapticKind::HeavyImpact:
+        return "HeavyImpact";
+    case HapticKind::Warning:
+        return "Warning";
+    case HapticKind::Vibrate:
+        return "Vibrate";
     }
     return "Vibrate";
 }
@@ -41,18 +61,28 @@ HapticRumble Haptics::RumbleFor(HapticKind kind) {
     // Roughly what the phone gives: a tick for selection, growing impacts, a double-length buzz for
     // the warning, and the long plain vibration.
     switch (kind) {
-    case HapticKind::Selection: return {0.0f, 0.35f, 25};
-    case HapticKind::LightImpact: return {0.2f, 0.5f, 40};
-    case HapticKind::MediumImpact: return {0.5f, 0.7f, 60};
-    case HapticKind::HeavyImpact: return {1.0f, 0.9f, 90};
-    case HapticKind::Warning: return {0.6f, 1.0f, 150};
-    case HapticKind::Vibrate: return {0.8f, 0.8f, 400};
+    case HapticKind::Selection:
+        return {0.0f, 0.35f, 25};
+    case HapticKind::LightImpact:
+        return {0.2f, 0.5f, 40};
+    case HapticKind::MediumImpact:
+        return {0.5f, 0.7f, 60};
+    case HapticKind::HeavyImpact:
+        return {1.0f, 0.9f, 90};
+    case HapticKind::Warning:
+        return {0.6f, 1.0f, 150};
+    case HapticKind::Vibrate:
+        return {0.8f, 0.8f, 400};
     }
     return {};
 }
 
-void Haptics::SetSink(Sink s) { sink = std::move(s); }
-const SdkCallLog& Haptics::Calls() { return calls; }
+void Haptics::SetSink(Sink s) {
+    sink = std::move(s);
+}
+const SdkCallLog& Haptics::Calls() {
+    return calls;
+}
 
 void Haptics::Reset() {
     sink = nullptr;

@@ -7,5 +7,6 @@
 class IAdPresenter {
 public:
     virtual ~IAdPresenter() = default;
-    virtual void Present(float seconds, std::function<void()> onFinished, std::function<void()> onSkipped) = 0;
+    virtual void Present(float seconds, std::function<void()> onFinished,
+                         std::function<void()> onSkipped) = 0;
 };

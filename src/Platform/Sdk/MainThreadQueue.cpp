@@ -25,8 +25,12 @@ void Enqueue(int frames, MainThreadQueue::Task task) {
 }
 } // namespace
 
-void MainThreadQueue::Post(Task task) { Enqueue(1, std::move(task)); }
-void MainThreadQueue::PostAfterFrames(int frames, Task task) { Enqueue(frames, std::move(task)); }
+void MainThreadQueue::Post(Task task) {
+    Enqueue(1, std::move(task));
+}
+void MainThreadQueue::PostAfterFrames(int frames, Task task) {
+    Enqueue(frames, std::move(task));
+}
 
 std::size_t MainThreadQueue::Drain() {
     std::vector<Entry> due;

@@ -43,7 +43,9 @@ public:
         handlers.push_back({++lastToken, std::move(handler)});
         return lastToken;
     }
-    [[nodiscard]] Subscription Subscribe(Handler handler) { return Subscription(this, Add(std::move(handler))); }
+    [[nodiscard]] Subscription Subscribe(Handler handler) {
+        return Subscription(this, Add(std::move(handler)));
+    }
     void Remove(Token token) {
         for (auto it = handlers.begin(); it != handlers.end(); ++it)
             if (it->first == token) {

@@ -20,14 +20,17 @@ using SdkParams = std::vector<SdkParam>;
 inline nlohmann::ordered_json SdkValueToJson(const SdkValue& value) {
     return std::visit(
         [](const auto& v) -> nlohmann::ordered_json {
-            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) return nullptr;
-            else return v;
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>)
+                return nullptr;
+            else
+                return v;
         },
         value);
 }
 
 inline nlohmann::ordered_json SdkParamsToJson(const SdkParams& params) {
     auto j = nlohmann::ordered_json::object();
-    for (const auto& p : params) j[p.Name] = SdkValueToJson(p.Value);
+    for (const auto& p : params)
+        j[p.Name] = SdkValueToJson(p.Value);
     return j;
 }
