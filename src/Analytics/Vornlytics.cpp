@@ -54,7 +54,7 @@ std::string_view Vornlytics::PropertyName(Properties property) {
 }
 
 Vornlytics& Vornlytics::Instance() {
-    if (!instance) instance.reset(new Vornlytics()); // private constructor: no make_unique
+    if (!instance) instance = std::make_unique<Vornlytics>(CreateTag{});
     return *instance;
 }
 
@@ -62,7 +62,7 @@ void Vornlytics::Shutdown() {
     instance.reset();
 }
 
-Vornlytics::Vornlytics() {
+Vornlytics::Vornlytics(CreateTag) {
     if (!AppInfo::IsMobilePlatform()) {
         ::Log::Info("Non-mobile platform, skipping analytics init.");
         return;

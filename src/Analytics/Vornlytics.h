@@ -62,11 +62,17 @@ public:
         return customProperties;
     }
 
+    // Only Instance() can make one: the tag is private.
+    struct CreateTag {
+    private:
+        friend class Vornlytics;
+        CreateTag() = default;
+    };
+    explicit Vornlytics(CreateTag);
     Vornlytics(const Vornlytics&) = delete;
     Vornlytics& operator=(const Vornlytics&) = delete;
 
 private:
-    Vornlytics();
     void InitBackend(std::unique_ptr<AnalyticsBackend> backend);
     void LogEvent(VAEv eventType, const EventData& data);
 
