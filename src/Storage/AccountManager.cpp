@@ -14,7 +14,9 @@ namespace {
 // A handle, so an account destroyed with its scene is never used again.
 Handle<AccountManager> instance;
 
-std::string BallKey(int id) { return "account.balls_" + std::to_string(id); }
+std::string BallKey(int id) {
+    return "account.balls_" + std::to_string(id);
+}
 } // namespace
 
 AccountManager& AccountManager::Instance() {
@@ -28,14 +30,18 @@ AccountManager& AccountManager::Instance() {
     return *instance.Get();
 }
 
-bool AccountManager::IsInstance() const { return instance.Get() == this; }
+// Raw: while it is being destroyed the instance already reads as gone, and it still must save.
+bool AccountManager::IsInstance() const {
+    return instance.Raw() == this;
+}
 
 void AccountManager::CheckInit() {
     if (initDone) return;
     if (!instance) instance.Reset(this);
     PullData();
     Log::Info("ACCOUNT: Dukats = {}", dukats);
-    for (int i = 0; i < BallTypeCount; ++i) Log::Info("ACCOUNT: Balls[{}] = {}", i, specialBalls[i]);
+    for (int i = 0; i < BallTypeCount; ++i)
+        Log::Info("ACCOUNT: Balls[{}] = {}", i, specialBalls[i]);
     initDone = true;
 }
 
@@ -44,7 +50,8 @@ void AccountManager::PullData() {
     highestScore = UserData::GetInt("score.highscore", 0);
     latestStage = UserData::GetInt("score.stage", 0);
     firstRun = UserData::GetInt("account.firstRun", 1) != 0;
-    for (int i = 0; i < BallTypeCount; ++i) specialBalls[i] = UserData::GetInt(BallKey(i), 0);
+    for (int i = 0; i < BallTypeCount; ++i)
+        specialBalls[i] = UserData::GetInt(BallKey(i), 0);
 }
 
 void AccountManager::Save() {
@@ -54,7 +61,8 @@ void AccountManager::Save() {
     UserData::SetInt("score.highscore", highestScore);
     UserData::SetInt("score.stage", latestStage);
     UserData::SetInt("account.firstRun", firstRun ? 1 : 0);
-    for (int i = 0; i < BallTypeCount; ++i) UserData::SetInt(BallKey(i), specialBalls[i]);
+    for (int i = 0; i < BallTypeCount; ++i)
+        UserData::SetInt(BallKey(i), specialBalls[i]);
     UserData::Save();
 }
 
@@ -81,7 +89,9 @@ void AccountManager::OnApplicationFocus(bool focused) {
     if (!focused && IsInstance()) Save();
 }
 
-int AccountManager::Dukats() { return Instance().dukats; }
+int AccountManager::Dukats() {
+    return Instance().dukats;
+}
 
 void AccountManager::SetDukats(int value) {
     AccountManager& a = Instance();
@@ -89,7 +99,9 @@ void AccountManager::SetDukats(int value) {
     a.Save();
 }
 
-bool AccountManager::CanAfford(int price) { return Instance().dukats >= price; }
+bool AccountManager::CanAfford(int price) {
+    return Instance().dukats >= price;
+}
 
 bool AccountManager::Pay(int price) {
     AccountManager& a = Instance();
@@ -125,9 +137,15 @@ bool AccountManager::CheckStage(int currentStage) {
     return true;
 }
 
-int AccountManager::HighScore() { return Instance().highestScore; }
-int AccountManager::LatestStage() { return Instance().latestStage; }
-bool AccountManager::FirstRun() { return Instance().firstRun; }
+int AccountManager::HighScore() {
+    return Instance().highestScore;
+}
+int AccountManager::LatestStage() {
+    return Instance().latestStage;
+}
+bool AccountManager::FirstRun() {
+    return Instance().firstRun;
+}
 
 void AccountManager::SetFirstRun(bool value) {
     AccountManager& a = Instance();

@@ -5,4 +5,6 @@
 BoolPrefDescriptor::BoolPrefDescriptor(std::string uiName, bool defaultValue)
     : PrefDescription(std::move(uiName), PrefType::Bool), DefaultValue(defaultValue) {}
 
-std::string BoolPrefDescriptor::DefaultStringValue() const { return StoredText::BoolText(DefaultValue); }
+std::string BoolPrefDescriptor::DefaultStringValue() const {
+    return StoredText::BoolText(DefaultValue);
+}

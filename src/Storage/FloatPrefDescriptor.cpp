@@ -2,8 +2,11 @@
 
 #include "Storage/StoredText.h"
 
-FloatPrefDescriptor::FloatPrefDescriptor(std::string uiName, float defaultValue, float rangeMin, float rangeMax)
+FloatPrefDescriptor::FloatPrefDescriptor(std::string uiName, float defaultValue, float rangeMin,
+                                         float rangeMax)
     : PrefDescription(std::move(uiName), PrefType::Float), RangeMin(rangeMin), RangeMax(rangeMax),
       DefaultValue(defaultValue) {}
 
-std::string FloatPrefDescriptor::DefaultStringValue() const { return StoredText::FloatText(DefaultValue); }
+std::string FloatPrefDescriptor::DefaultStringValue() const {
+    return StoredText::FloatText(DefaultValue);
+}

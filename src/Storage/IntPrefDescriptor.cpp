@@ -6,4 +6,6 @@ IntPrefDescriptor::IntPrefDescriptor(std::string uiName, int defaultValue, int r
     : PrefDescription(std::move(uiName), PrefType::Integer), RangeMin(rangeMin), RangeMax(rangeMax),
       DefaultValue(defaultValue) {}
 
-std::string IntPrefDescriptor::DefaultStringValue() const { return StoredText::IntText(DefaultValue); }
+std::string IntPrefDescriptor::DefaultStringValue() const {
+    return StoredText::IntText(DefaultValue);
+}

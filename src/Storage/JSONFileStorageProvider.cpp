@@ -25,8 +25,9 @@ int ClampToInt(double v) {
 int ToInt(const Json& v, int defaultValue) {
     if (v.is_number_unsigned()) {
         auto u = v.get<std::uint64_t>();
-        return u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                              : static_cast<int>(u);
+        return u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                   ? std::numeric_limits<int>::max()
+                   : static_cast<int>(u);
     }
     if (v.is_number_integer()) {
         auto i = v.get<std::int64_t>();
@@ -67,7 +68,9 @@ std::string ParseErrorText(const std::exception& e) {
 
 JSONFileStorageProvider::JSONFileStorageProvider() : JSONFileStorageProvider(Files::PersistentDataPath()) {}
 
-JSONFileStorageProvider::JSONFileStorageProvider(const fs::path& folder) : path(folder / FileName) { Load(); }
+JSONFileStorageProvider::JSONFileStorageProvider(const fs::path& folder) : path(folder / FileName) {
+    Load();
+}
 
 void JSONFileStorageProvider::Load() {
     std::error_code ec;
@@ -83,7 +86,8 @@ void JSONFileStorageProvider::Load() {
                 if (parsed.is_object())
                     storage = std::move(parsed);
                 else
-                    MoveDamagedAside(std::string("it holds a JSON ") + parsed.type_name() + ", not an object");
+                    MoveDamagedAside(std::string("it holds a JSON ") + parsed.type_name() +
+                                     ", not an object");
             } catch (const Json::parse_error& e) {
                 MoveDamagedAside(ParseErrorText(e));
             }
@@ -93,11 +97,18 @@ void JSONFileStorageProvider::Load() {
     if (GetInt("dataVersion", -1) != UserData::DataVersion) {
         // An empty object holds nothing worth keeping (that is what clearing all data writes).
         if (!storage.empty()) {
-            oldVersionLabel = storage.contains("dataVersion") ? StoredText::IntText(GetInt("dataVersion", -1)) : "none";
+            // Named by the version it gives, "none" when it gives none (absent or not a number).
+            oldVersionLabel = "none";
+            if (auto it = storage.find("dataVersion"); it != storage.end()) {
+                int version = ToInt(*it, std::numeric_limits<int>::min());
+                if (version != std::numeric_limits<int>::min())
+                    oldVersionLabel = StoredText::IntText(version);
+            }
             oldVersionText = std::move(text);
-            Log::Warning("Player data file {} was written under data version {}, not {}; starting with an empty "
-                         "store (the old file is kept before the next save replaces it)",
-                         path.string(), oldVersionLabel, UserData::DataVersion);
+            Log::Warning(
+                "Player data file {} was written under data version {}, not {}; starting with an empty "
+                "store (the old file is kept before the next save replaces it)",
+                path.string(), oldVersionLabel, UserData::DataVersion);
         }
         ClearAllData();
         SetInt("dataVersion", UserData::DataVersion);
@@ -139,8 +150,9 @@ bool JSONFileStorageProvider::KeepOldVersion() {
     fs::path keep = FreeName(path.parent_path() / ("player-data.v" + oldVersionLabel + ".json"));
     std::string error = "no free file name";
     if (keep.empty() || !Files::WriteAllTextAtomic(keep, *oldVersionText, &error)) {
-        Log::Error("Could not save player data to {}: the file of data version {} could not be kept as {} ({})",
-                   path.string(), oldVersionLabel, keep.string(), error);
+        Log::Error(
+            "Could not save player data to {}: the file of data version {} could not be kept as {} ({})",
+            path.string(), oldVersionLabel, keep.string(), error);
         return false;
     }
     Log::Warning("Kept the player data file of data version {} as {}", oldVersionLabel, keep.string());
@@ -153,7 +165,8 @@ std::string JSONFileStorageProvider::Serialise() const {
         return storage.dump(2);
     } catch (const Json::type_error&) {
         // A text that is not UTF-8 must not cost the player every later save.
-        Log::Warning("Player data holds text that is not valid UTF-8; the invalid bytes are written as U+FFFD");
+        Log::Warning(
+            "Player data holds text that is not valid UTF-8; the invalid bytes are written as U+FFFD");
         return storage.dump(2, ' ', false, Json::error_handler_t::replace);
     }
 }
@@ -192,11 +205,14 @@ std::string JSONFileStorageProvider::GetString(std::string_view key, std::string
     return it == storage.end() ? std::string(defaultValue) : ToText(*it, defaultValue);
 }
 
-void JSONFileStorageProvider::SetInt(std::string_view key, int value) { storage[std::string(key)] = value; }
+void JSONFileStorageProvider::SetInt(std::string_view key, int value) {
+    storage[std::string(key)] = value;
+}
 
 void JSONFileStorageProvider::SetFloat(std::string_view key, float value) {
     // Through the float's shortest text, so 0.1f is written as 0.1 and not 0.10000000149011612.
-    double shortest = StoredText::ParseDouble(StoredText::FloatText(value)).value_or(static_cast<double>(value));
+    double shortest =
+        StoredText::ParseDouble(StoredText::FloatText(value)).value_or(static_cast<double>(value));
     storage[std::string(key)] = shortest;
 }
 
@@ -204,11 +220,15 @@ void JSONFileStorageProvider::SetString(std::string_view key, std::string_view v
     storage[std::string(key)] = std::string(value);
 }
 
-bool JSONFileStorageProvider::HasKey(std::string_view key) { return storage.contains(key); }
+bool JSONFileStorageProvider::HasKey(std::string_view key) {
+    return storage.contains(key);
+}
 
 bool JSONFileStorageProvider::ClearAllData() {
     storage = Json::object();
     return true;
 }
 
-bool JSONFileStorageProvider::ClearKey(std::string_view key) { return storage.erase(std::string(key)) > 0; }
+bool JSONFileStorageProvider::ClearKey(std::string_view key) {
+    return storage.erase(std::string(key)) > 0;
+}

@@ -48,11 +48,16 @@ const PrefEntry& EntryOf(Pref pref) {
 const std::array<Pref, PrefCount>& AllPrefs() {
     static const std::array<Pref, PrefCount> all = [] {
         std::array<Pref, PrefCount> a{};
-        for (int i = 0; i < PrefCount; ++i) a[i] = Table()[i].Member;
+        for (int i = 0; i < PrefCount; ++i)
+            a[i] = Table()[i].Member;
         return a;
     }();
     return all;
 }
 
-std::string_view PrefName(Pref pref) { return EntryOf(pref).Name; }
-const PrefDescription& DescriptionOf(Pref pref) { return EntryOf(pref).Description; }
+std::string_view PrefName(Pref pref) {
+    return EntryOf(pref).Name;
+}
+const PrefDescription& DescriptionOf(Pref pref) {
+    return EntryOf(pref).Description;
+}

@@ -88,8 +88,11 @@ bool SettingsManager::SettingsValue::Parse(const std::string& text) {
         if (v) boolValue = *v;
         return v.has_value();
     }
-    case PrefType::String: stringValue = text; return true;
-    default: NotImplemented(Description.PrefType);
+    case PrefType::String:
+        stringValue = text;
+        return true;
+    default:
+        NotImplemented(Description.PrefType);
     }
 }
 
@@ -100,9 +103,10 @@ void SettingsManager::SettingsValue::Load() {
     if (Parse(text)) return;
     // A text this game never writes (a hand-edited file): the default plays, the text is kept.
     keepStoredText = true;
-    Log::Error("Player data file {}: \"{}\" holds \"{}\", which is not a {} value; using the default \"{}\" and "
-               "keeping the stored text until the preference is changed",
-               JSONFileStorageProvider::FileName, prefStoreKey, text, PrefTypeName(Description.PrefType), fallback);
+    Log::Error(
+        "Player data file {}: \"{}\" holds \"{}\", which is not a {} value; using the default \"{}\" and "
+        "keeping the stored text until the preference is changed",
+        JSONFileStorageProvider::FileName, prefStoreKey, text, PrefTypeName(Description.PrefType), fallback);
     if (!Parse(fallback))
         throw std::logic_error("The default of " + prefStoreKey + " does not read as " +
                                std::string(PrefTypeName(Description.PrefType)));
@@ -110,11 +114,16 @@ void SettingsManager::SettingsValue::Load() {
 
 std::string SettingsManager::SettingsValue::TextForm() const {
     switch (Description.PrefType) {
-    case PrefType::Integer: return StoredText::IntText(intValue);
-    case PrefType::Float: return StoredText::FloatText(floatValue);
-    case PrefType::Bool: return StoredText::BoolText(boolValue);
-    case PrefType::String: return stringValue;
-    default: NotImplemented(Description.PrefType);
+    case PrefType::Integer:
+        return StoredText::IntText(intValue);
+    case PrefType::Float:
+        return StoredText::FloatText(floatValue);
+    case PrefType::Bool:
+        return StoredText::BoolText(boolValue);
+    case PrefType::String:
+        return stringValue;
+    default:
+        NotImplemented(Description.PrefType);
     }
 }
 
@@ -138,7 +147,8 @@ SettingsManager& SettingsManager::Instance() {
 SettingsManager::SettingsValue& SettingsManager::Get(Pref p) {
     SettingsManager& m = Instance();
     int i = static_cast<int>(p);
-    if (i < 0 || i >= static_cast<int>(m.prefValues.size())) throw std::out_of_range("No preference " + std::to_string(i));
+    if (i < 0 || i >= static_cast<int>(m.prefValues.size()))
+        throw std::out_of_range("No preference " + std::to_string(i));
     return m.prefValues[i];
 }
 
@@ -148,19 +158,26 @@ void SettingsManager::CheckInit() {
     prefTypes.assign(AllPrefs().begin(), AllPrefs().end());
     prefValues.clear();
     prefValues.reserve(prefTypes.size());
-    for (Pref p : prefTypes) prefValues.emplace_back(p);
+    for (Pref p : prefTypes)
+        prefValues.emplace_back(p);
     initDone = true;
 }
 
 void SettingsManager::Save() {
     SettingsManager& m = Instance();
-    for (const SettingsValue& v : m.prefValues) v.Save();
+    for (const SettingsValue& v : m.prefValues)
+        v.Save();
     UserData::Save();
 }
 
-bool SettingsManager::IsInstance() const { return instance.Get() == this; }
+// Raw: while it is being destroyed the instance already reads as gone, and it still must save.
+bool SettingsManager::IsInstance() const {
+    return instance.Raw() == this;
+}
 
-void SettingsManager::Awake() { CheckInit(); }
+void SettingsManager::Awake() {
+    CheckInit();
+}
 
 void SettingsManager::OnApplicationPause(bool paused) {
     if (paused && IsInstance()) Save();

@@ -10,7 +10,8 @@ KR_COMPONENT(SettingsToggle);
 namespace {
 std::vector<std::string> PrefNames() {
     std::vector<std::string> names;
-    for (Pref p : AllPrefs()) names.emplace_back(PrefName(p));
+    for (Pref p : AllPrefs())
+        names.emplace_back(PrefName(p));
     return names;
 }
 } // namespace
@@ -21,9 +22,13 @@ void SettingsToggle::Fields(FieldList<SettingsToggle>& f) {
     f.Enum("boundSetting", &SettingsToggle::boundSetting, PrefNames());
 }
 
-SettingsManager::SettingsValue& SettingsToggle::Value() const { return SettingsManager::Get(boundSetting); }
+SettingsManager::SettingsValue& SettingsToggle::Value() const {
+    return SettingsManager::Get(boundSetting);
+}
 
-std::string SettingsToggle::LabelText() const { return Value().Description.UIName; }
+std::string SettingsToggle::LabelText() const {
+    return Value().Description.UIName;
+}
 
 void SettingsToggle::Awake() {
     Value(); // a scene with settings controls needs its manager; fail here, where the scene is named
@@ -32,8 +37,12 @@ void SettingsToggle::Awake() {
     Pull();
 }
 
-void SettingsToggle::OnEnable() { Pull(); }
-void SettingsToggle::Start() { Pull(); }
+void SettingsToggle::OnEnable() {
+    Pull();
+}
+void SettingsToggle::Start() {
+    Pull();
+}
 
 void SettingsToggle::Pull() {
     const bool value = Value().BoolValue();
@@ -65,6 +74,12 @@ std::optional<bool> SettingsToggle::ToggleIsOn() const {
     return std::nullopt;
 }
 
-void SettingsToggle::SetToggleIsOn(bool) { ReportUnconnected(); }
-void SettingsToggle::SetLabel(const std::string&) { ReportUnconnected(); }
-void SettingsToggle::ListenToToggle() { ReportUnconnected(); }
+void SettingsToggle::SetToggleIsOn(bool) {
+    ReportUnconnected();
+}
+void SettingsToggle::SetLabel(const std::string&) {
+    ReportUnconnected();
+}
+void SettingsToggle::ListenToToggle() {
+    ReportUnconnected();
+}

@@ -14,7 +14,8 @@ KR_COMPONENT(SliderSetting);
 namespace {
 std::vector<std::string> PrefNames() {
     std::vector<std::string> names;
-    for (Pref p : AllPrefs()) names.emplace_back(PrefName(p));
+    for (Pref p : AllPrefs())
+        names.emplace_back(PrefName(p));
     return names;
 }
 
@@ -24,12 +25,17 @@ constexpr float FullTurnsAcrossRange = 3;
 void SliderSetting::Fields(FieldList<SliderSetting>& f) {
     // The element references join this table together with the UI slider and text elements (their
     // reference codec needs the scene loader's template lookup, which this build does not link).
-    f.Enum("boundSetting", &SliderSetting::boundSetting, PrefNames()).Add("integerValue", &SliderSetting::integerValue);
+    f.Enum("boundSetting", &SliderSetting::boundSetting, PrefNames())
+        .Add("integerValue", &SliderSetting::integerValue);
 }
 
-SettingsManager::SettingsValue& SliderSetting::Value() const { return SettingsManager::Get(boundSetting); }
+SettingsManager::SettingsValue& SliderSetting::Value() const {
+    return SettingsManager::Get(boundSetting);
+}
 
-std::string SliderSetting::LabelText() const { return Value().Description.UIName; }
+std::string SliderSetting::LabelText() const {
+    return Value().Description.UIName;
+}
 
 void SliderSetting::Awake() {
     const PrefDescription& d = Value().Description;
@@ -56,8 +62,12 @@ void SliderSetting::Awake() {
     Pull();
 }
 
-void SliderSetting::OnEnable() { Pull(); }
-void SliderSetting::Start() { Pull(); }
+void SliderSetting::OnEnable() {
+    Pull();
+}
+void SliderSetting::Start() {
+    Pull();
+}
 
 float SliderSetting::CurrentValue() const {
     return integerValue ? static_cast<float>(Value().IntValue()) : Value().FloatValue();
@@ -71,7 +81,8 @@ float SliderSetting::SpinAngle() const {
 }
 
 void SliderSetting::TurnBall() {
-    if (spinningBall) spinningBall->transform().SetLocalRotation(Rotations::AngleAxis(SpinAngle(), Vectors::Forward));
+    if (spinningBall)
+        spinningBall->transform().SetLocalRotation(Rotations::AngleAxis(SpinAngle(), Vectors::Forward));
 }
 
 void SliderSetting::Pull() {
@@ -119,7 +130,15 @@ std::optional<float> SliderSetting::SliderValue() const {
     return std::nullopt;
 }
 
-void SliderSetting::SetSliderValue(float) { ReportUnconnected(); }
-void SliderSetting::ConfigureSlider(float, float, bool) { ReportUnconnected(); }
-void SliderSetting::SetLabel(const std::string&) { ReportUnconnected(); }
-void SliderSetting::ListenToSlider() { ReportUnconnected(); }
+void SliderSetting::SetSliderValue(float) {
+    ReportUnconnected();
+}
+void SliderSetting::ConfigureSlider(float, float, bool) {
+    ReportUnconnected();
+}
+void SliderSetting::SetLabel(const std::string&) {
+    ReportUnconnected();
+}
+void SliderSetting::ListenToSlider() {
+    ReportUnconnected();
+}

@@ -28,7 +28,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 namespace StoredText {
 
-std::optional<int> ParseInt(std::string_view text) { return ParseWhole<int>(text); }
+std::optional<int> ParseInt(std::string_view text) {
+    return ParseWhole<int>(text);
+}
 
 std::optional<float> ParseFloat(std::string_view text) {
     auto v = ParseWhole<float>(text);
@@ -60,6 +62,8 @@ std::string IntText(int value) {
     return std::string(buffer, ec == std::errc() ? end : buffer);
 }
 
-std::string BoolText(bool value) { return value ? "True" : "False"; }
+std::string BoolText(bool value) {
+    return value ? "True" : "False";
+}
 
 } // namespace StoredText

@@ -22,9 +22,11 @@ using namespace StorageTest;
 namespace {
 
 constexpr int Kills = 250;
-constexpr int MaxDelayMicroseconds = 6000;
+constexpr int MaxDelayMicroseconds = 4000;
 
-std::string EntryText(int n) { return std::string(60, static_cast<char>('a' + n % 26)) + std::to_string(n); }
+std::string EntryText(int n) {
+    return std::string(60, static_cast<char>('a' + n % 26)) + std::to_string(n);
+}
 
 // What the child holds after `count` steps, built in the order the child adds the keys.
 Json DocumentAfter(int count) {
@@ -63,7 +65,7 @@ int CountTemporaryFiles(const DataFolder& folder) {
     return n;
 }
 
-TEST(CrashSafety, AKilledSaveLeavesACompletelySavedDocument) {
+TEST(StorageCrashSafety, AKilledSaveLeavesACompletelySavedDocument) {
     DataFolder folder;
     std::mt19937 rng(20240601);
     std::uniform_int_distribution<int> delay(0, MaxDelayMicroseconds);
@@ -80,6 +82,10 @@ TEST(CrashSafety, AKilledSaveLeavesACompletelySavedDocument) {
             SaveForever(fds[1]);
         }
         ::close(fds[1]);
+        // Mostly while saves are under way; every eighth child dies wherever it is, loading included.
+        int reported = onDisk;
+        if (kill % 8 != 0 && ::read(fds[0], &reported, sizeof reported) != sizeof reported)
+            FAIL() << "the child never saved on round " << kill;
         std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         int status = 0;
@@ -87,8 +93,8 @@ TEST(CrashSafety, AKilledSaveLeavesACompletelySavedDocument) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the child stopped by itself (status " << status << ") on round " << kill;
 
-        int reported = onDisk;
-        for (int n; ::read(fds[0], &n, sizeof n) == sizeof n;) reported = n;
+        for (int n; ::read(fds[0], &n, sizeof n) == sizeof n;)
+            reported = n;
         ::close(fds[0]);
 
         // Either the last save it reported, or one more that reached the disk before it could say so.
@@ -110,14 +116,15 @@ TEST(CrashSafety, AKilledSaveLeavesACompletelySavedDocument) {
     }
 
     // The run must really have killed saves in flight, else it proved nothing.
-    EXPECT_GT(advanced, Kills / 4);
+    EXPECT_GE(advanced, Kills * 7 / 8);
     EXPECT_GT(killedMidWrite, 0);
     RecordProperty("kills", Kills);
     RecordProperty("killedMidWrite", killedMidWrite);
     RecordProperty("finalCount", onDisk);
-    std::printf("[crash safety] %d kills, %d during a write (temporary file left), %d rounds advanced the file, "
-                "final document: %d entries, %zu bytes\n",
-                Kills, killedMidWrite, advanced, onDisk, folder.Read("player-data.json").value_or("").size());
+    std::printf(
+        "[crash safety] %d kills, %d during a write (temporary file left), %d rounds advanced the file, "
+        "final document: %d entries, %zu bytes\n",
+        Kills, killedMidWrite, advanced, onDisk, folder.Read("player-data.json").value_or("").size());
 }
 
 } // namespace

@@ -16,7 +16,7 @@ using namespace StorageTest;
 
 namespace {
 
-class Recovery : public ::testing::Test {
+class StorageRecovery : public ::testing::Test {
 protected:
     DataFolder folder;
     const std::string account = R"({
@@ -30,11 +30,12 @@ struct DamagedCase {
     const char* Name;
     std::string Text;
     const char* Reason; // part of the error line
+    friend void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.Name; }
 };
 
-class RecoveryDamaged : public Recovery, public ::testing::WithParamInterface<DamagedCase> {};
+class StorageDamaged : public StorageRecovery, public ::testing::WithParamInterface<DamagedCase> {};
 
-TEST_P(RecoveryDamaged, IsMovedAsideAndTheGameStartsEmpty) {
+TEST_P(StorageDamaged, IsMovedAsideAndTheGameStartsEmpty) {
     const DamagedCase& c = GetParam();
     folder.Write("player-data.json", c.Text);
     LogCapture log;
@@ -47,7 +48,8 @@ TEST_P(RecoveryDamaged, IsMovedAsideAndTheGameStartsEmpty) {
     ASSERT_EQ(log.Count(LogLevel::Error), 1);
     const std::string& line = log.Lines().back().Text;
     EXPECT_NE(line.find(folder.File("player-data.json").string() + " is damaged"), std::string::npos) << line;
-    EXPECT_NE(line.find("moved it to " + folder.File("player-data.json.damaged").string()), std::string::npos) << line;
+    EXPECT_NE(line.find("moved it to " + folder.File("player-data.json.damaged").string()), std::string::npos)
+        << line;
     EXPECT_NE(line.find(c.Reason), std::string::npos) << line;
 
     UserData::SetInt("account.dukats", 1);
@@ -57,16 +59,15 @@ TEST_P(RecoveryDamaged, IsMovedAsideAndTheGameStartsEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, RecoveryDamaged,
+    Files, StorageDamaged,
     ::testing::Values(DamagedCase{"Truncated", "{\n  \"dataVersion\": 2,\n  \"account.duk", "line 3, column"},
                       DamagedCase{"Empty", "", "line 1, column 1"},
                       DamagedCase{"Garbage", std::string("\0\x01\xff\xfe junk", 9), "parse error"},
                       DamagedCase{"Array", "[1, 2, 3]", "JSON array, not an object"},
                       DamagedCase{"Text", "\"player\"", "JSON string, not an object"},
-                      DamagedCase{"TrailingBytes", "{\"dataVersion\": 2} }", "parse error"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+                      DamagedCase{"TrailingBytes", "{\"dataVersion\": 2} }", "parse error"}));
 
-TEST_F(Recovery, EarlierDamagedFilesAreKept) {
+TEST_F(StorageRecovery, EarlierDamagedFilesAreKept) {
     folder.Write("player-data.json.damaged", "first");
     folder.Write("player-data.json.damaged.1", "second");
     folder.Write("player-data.json", "third {");
@@ -78,7 +79,7 @@ TEST_F(Recovery, EarlierDamagedFilesAreKept) {
     EXPECT_TRUE(log.ContainsPart("moved it to " + folder.File("player-data.json.damaged.2").string()));
 }
 
-TEST_F(Recovery, FullDiskKeepsTheFileAndTheMemory) {
+TEST_F(StorageRecovery, FullDiskKeepsTheFileAndTheMemory) {
     folder.Write("player-data.json", account);
     UserData::SetInt("account.dukats", 300);
     Files::SetWriteFault([](const fs::path& p) { return p.filename() == "player-data.json"; });
@@ -89,7 +90,8 @@ TEST_F(Recovery, FullDiskKeepsTheFileAndTheMemory) {
     EXPECT_EQ(UserData::GetInt("account.dukats", 0), 300);
     EXPECT_TRUE(log.ContainsPart("Could not save player data to " + folder.File("player-data.json").string() +
                                  ": No space left on device"));
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"player-data.json"}) << "no temporary file left behind";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"player-data.json"})
+        << "no temporary file left behind";
 
     // Space again: the next save writes what was kept in memory.
     Files::SetWriteFault(nullptr);
@@ -99,7 +101,7 @@ TEST_F(Recovery, FullDiskKeepsTheFileAndTheMemory) {
 }
 
 // A real short write: the file-size limit makes write() fail part way through the temporary file.
-TEST_F(Recovery, AWriteThatFailsPartWayKeepsTheFile) {
+TEST_F(StorageRecovery, AWriteThatFailsPartWayKeepsTheFile) {
     folder.Write("player-data.json", account);
     ChildResult r = RunInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -118,7 +120,8 @@ TEST_F(Recovery, AWriteThatFailsPartWayKeepsTheFile) {
     EXPECT_EQ(r.Report["memory"], 4000);
     EXPECT_EQ(r.Report["logged"], true);
     EXPECT_EQ(folder.Read("player-data.json"), account);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"player-data.json"}) << "the partial temporary file is removed";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"player-data.json"})
+        << "the partial temporary file is removed";
 }
 
 // A folder the game may read but not write. Root ignores directory permissions, so as root the
@@ -148,10 +151,11 @@ void MakeReadOnly(const DataFolder& folder) {
         fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                       fs::perms::others_read);
     fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
 }
 
-TEST_F(Recovery, ReadOnlyFolderKeepsTheFileAndTheMemory) {
+TEST_F(StorageRecovery, ReadOnlyFolderKeepsTheFileAndTheMemory) {
     folder.Write("player-data.json", account);
     MakeReadOnly(folder);
     Json r = ReadOnlyScenario(folder, [] {
@@ -170,7 +174,7 @@ TEST_F(Recovery, ReadOnlyFolderKeepsTheFileAndTheMemory) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"player-data.json"});
 }
 
-TEST_F(Recovery, ADamagedFileThatCannotBeMovedIsNeverSavedOver) {
+TEST_F(StorageRecovery, ADamagedFileThatCannotBeMovedIsNeverSavedOver) {
     folder.Write("player-data.json", "{ \"account.dukats\": 250, ");
     MakeReadOnly(folder);
     Json r = ReadOnlyScenario(folder, [] {

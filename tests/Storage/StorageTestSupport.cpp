@@ -32,7 +32,9 @@ void DataFolder::Write(const std::string& name, const std::string& text) const {
     out << text;
 }
 
-std::optional<std::string> DataFolder::Read(const std::string& name) const { return Files::ReadAllText(path / name); }
+std::optional<std::string> DataFolder::Read(const std::string& name) const {
+    return Files::ReadAllText(path / name);
+}
 
 Json DataFolder::ReadJson(const std::string& name) const {
     auto text = Read(name);
@@ -45,7 +47,8 @@ Json DataFolder::ReadJson(const std::string& name) const {
 
 std::vector<std::string> DataFolder::Names() const {
     std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(path)) names.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(path))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -57,7 +60,9 @@ SaveCounter::SaveCounter() : count(std::make_shared<int>(0)) {
     });
 }
 
-SaveCounter::~SaveCounter() { Files::SetWriteFault(nullptr); }
+SaveCounter::~SaveCounter() {
+    Files::SetWriteFault(nullptr);
+}
 
 ChildResult RunInChild(const std::function<Json()>& body) {
     int fds[2];
@@ -82,7 +87,8 @@ ChildResult RunInChild(const std::function<Json()>& body) {
     ::close(fds[1]);
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);

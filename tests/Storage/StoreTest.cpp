@@ -14,12 +14,12 @@ using namespace StorageTest;
 
 namespace {
 
-class Store : public ::testing::Test {
+class StorageProviders : public ::testing::Test {
 protected:
     DataFolder folder;
 };
 
-TEST_F(Store, FirstStartHoldsOnlyTheDataVersionUntilTheFirstSave) {
+TEST_F(StorageProviders, FirstStartHoldsOnlyTheDataVersionUntilTheFirstSave) {
     EXPECT_EQ(UserData::GetInt("dataVersion", -1), 2);
     EXPECT_FALSE(UserData::HasKey("account.dukats"));
     EXPECT_FALSE(fs::exists(folder.File("player-data.json"))) << "loading must not write";
@@ -29,12 +29,14 @@ TEST_F(Store, FirstStartHoldsOnlyTheDataVersionUntilTheFirstSave) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"player-data.json"});
 }
 
-TEST_F(Store, ReadsAFileOfTheCurrentVersionAsItIs) {
-    folder.Write("player-data.json", R"({"dataVersion": 2, "account.dukats": 40, "settings.InvertX": "True"})");
+TEST_F(StorageProviders, ReadsAFileOfTheCurrentVersionAsItIs) {
+    folder.Write("player-data.json",
+                 R"({"dataVersion": 2, "account.dukats": 40, "settings.InvertX": "True"})");
     EXPECT_EQ(UserData::GetInt("account.dukats", 0), 40);
     EXPECT_EQ(UserData::GetString("settings.InvertX", ""), "True");
     ASSERT_TRUE(UserData::Save());
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"player-data.json"}) << "nothing to keep for version 2";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"player-data.json"})
+        << "nothing to keep for version 2";
 }
 
 // A file of another version is wiped as the version rule says, but its exact bytes are kept under a
@@ -43,11 +45,12 @@ struct OldVersionCase {
     const char* Name;
     const char* Text;
     const char* KeptAs;
+    friend void PrintTo(const OldVersionCase& c, std::ostream* os) { *os << c.Name; }
 };
 
-class StoreOldVersion : public Store, public ::testing::WithParamInterface<OldVersionCase> {};
+class StorageOldVersion : public StorageProviders, public ::testing::WithParamInterface<OldVersionCase> {};
 
-TEST_P(StoreOldVersion, IsWipedAndKeptBeforeTheFirstSave) {
+TEST_P(StorageOldVersion, IsWipedAndKeptBeforeTheFirstSave) {
     const OldVersionCase& c = GetParam();
     folder.Write("player-data.json", c.Text);
     LogCapture log;
@@ -69,17 +72,17 @@ TEST_P(StoreOldVersion, IsWipedAndKeptBeforeTheFirstSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Versions, StoreOldVersion,
+    Versions, StorageOldVersion,
     ::testing::Values(
         OldVersionCase{"One", R"({"dataVersion": 1, "account.dukats": 900, "score.highscore": 12})",
                        "player-data.v1.json"},
         OldVersionCase{"Newer", R"({"dataVersion": 3, "account.dukats": 900})", "player-data.v3.json"},
         OldVersionCase{"Absent", R"({"account.dukats": 900})", "player-data.vnone.json"},
-        OldVersionCase{"NotANumber", R"({"dataVersion": "two", "account.dukats": 900})", "player-data.vnone.json"},
-        OldVersionCase{"Text", R"({"dataVersion": "1", "account.dukats": 900})", "player-data.v1.json"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+        OldVersionCase{"NotANumber", R"({"dataVersion": "two", "account.dukats": 900})",
+                       "player-data.vnone.json"},
+        OldVersionCase{"Text", R"({"dataVersion": "1", "account.dukats": 900})", "player-data.v1.json"}));
 
-TEST_F(Store, KeepingAnOldVersionNeverReplacesAnEarlierKeptFile) {
+TEST_F(StorageProviders, KeepingAnOldVersionNeverReplacesAnEarlierKeptFile) {
     folder.Write("player-data.v1.json", "first upgrade");
     folder.Write("player-data.v1.json.1", "second upgrade");
     folder.Write("player-data.json", R"({"dataVersion": 1, "account.dukats": 3})");
@@ -89,7 +92,7 @@ TEST_F(Store, KeepingAnOldVersionNeverReplacesAnEarlierKeptFile) {
     EXPECT_EQ(folder.Read("player-data.v1.json.2"), R"({"dataVersion": 1, "account.dukats": 3})");
 }
 
-TEST_F(Store, AnOldVersionThatCannotBeKeptIsNotReplaced) {
+TEST_F(StorageProviders, AnOldVersionThatCannotBeKeptIsNotReplaced) {
     const std::string old = R"({"dataVersion": 1, "account.dukats": 900})";
     folder.Write("player-data.json", old);
     UserData::SetInt("account.dukats", 5);
@@ -107,7 +110,7 @@ TEST_F(Store, AnOldVersionThatCannotBeKeptIsNotReplaced) {
     EXPECT_EQ(folder.ReadJson("player-data.json")["account.dukats"], 5);
 }
 
-TEST_F(Store, ClearedDataReloadsWithoutAnythingToKeep) {
+TEST_F(StorageProviders, ClearedDataReloadsWithoutAnythingToKeep) {
     UserData::SetInt("account.dukats", 5);
     ASSERT_TRUE(UserData::ClearAllData());
     EXPECT_FALSE(UserData::HasKey("dataVersion"));
@@ -117,10 +120,11 @@ TEST_F(Store, ClearedDataReloadsWithoutAnythingToKeep) {
     UserData::ResetForTests();
     EXPECT_EQ(UserData::GetInt("dataVersion", -1), 2);
     ASSERT_TRUE(UserData::Save());
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"player-data.json"}) << "an empty store holds nothing to keep";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"player-data.json"})
+        << "an empty store holds nothing to keep";
 }
 
-TEST_F(Store, DefaultsOnlyForAbsentKeys) {
+TEST_F(StorageProviders, DefaultsOnlyForAbsentKeys) {
     UserData::SetInt("i", 0);
     UserData::SetFloat("f", 0);
     UserData::SetString("s", "");
@@ -132,7 +136,7 @@ TEST_F(Store, DefaultsOnlyForAbsentKeys) {
     EXPECT_EQ(UserData::GetString("absent", "seven"), "seven");
 }
 
-TEST_F(Store, WritesTypedMembersInTheOrderKeysWereFirstAdded) {
+TEST_F(StorageProviders, WritesTypedMembersInTheOrderKeysWereFirstAdded) {
     UserData::SetInt("b.int", 3);
     UserData::SetFloat("a.float", 0.1f);
     UserData::SetString("c.text", "x\"y");
@@ -141,7 +145,8 @@ TEST_F(Store, WritesTypedMembersInTheOrderKeysWereFirstAdded) {
 
     Json j = folder.ReadJson("player-data.json");
     std::vector<std::string> keys;
-    for (auto& [k, v] : j.items()) keys.push_back(k);
+    for (auto& [k, v] : j.items())
+        keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"dataVersion", "b.int", "a.float", "c.text"}));
     EXPECT_TRUE(j["b.int"].is_number_integer());
     EXPECT_EQ(j["b.int"], 4);
@@ -154,7 +159,18 @@ TEST_F(Store, WritesTypedMembersInTheOrderKeysWereFirstAdded) {
     EXPECT_EQ(UserData::GetString("c.text", ""), "x\"y");
 }
 
-TEST_F(Store, ClearKeyInTheFileStoreTellsWhetherTheKeyWasThere) {
+TEST_F(StorageProviders, TextThatIsNotUtf8DoesNotStopSaving) {
+    UserData::SetInt("account.dukats", 8);
+    UserData::SetString("name", "bad \xff byte");
+    LogCapture log;
+    ASSERT_TRUE(UserData::Save());
+    EXPECT_TRUE(log.ContainsPart("not valid UTF-8"));
+    Json j = folder.ReadJson("player-data.json");
+    EXPECT_EQ(j["account.dukats"], 8);
+    EXPECT_EQ(j["name"], "bad \xef\xbf\xbd byte");
+}
+
+TEST_F(StorageProviders, ClearKeyInTheFileStoreTellsWhetherTheKeyWasThere) {
     UserData::SetInt("k", 1);
     EXPECT_TRUE(UserData::ClearKey("k"));
     EXPECT_FALSE(UserData::HasKey("k"));
@@ -164,15 +180,17 @@ TEST_F(Store, ClearKeyInTheFileStoreTellsWhetherTheKeyWasThere) {
 
 // What a hand-edited file yields when a key holds another JSON type than the one asked for.
 struct ConversionCase {
+    const char* Name;
     const char* Value;
     int AsInt;
     float AsFloat;
     const char* AsText;
+    friend void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.Name; }
 };
 
-class StoreConversion : public Store, public ::testing::WithParamInterface<ConversionCase> {};
+class StorageConversion : public StorageProviders, public ::testing::WithParamInterface<ConversionCase> {};
 
-TEST_P(StoreConversion, ReadsAnyJsonValueAsTheAskedType) {
+TEST_P(StorageConversion, ReadsAnyJsonValueAsTheAskedType) {
     const ConversionCase& c = GetParam();
     folder.Write("player-data.json", std::string(R"({"dataVersion": 2, "k": )") + c.Value + "}");
     EXPECT_EQ(UserData::GetInt("k", -5), c.AsInt);
@@ -180,20 +198,21 @@ TEST_P(StoreConversion, ReadsAnyJsonValueAsTheAskedType) {
     EXPECT_EQ(UserData::GetString("k", "default"), c.AsText);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, StoreConversion,
-                         ::testing::Values(ConversionCase{"12", 12, 12, "12"},
-                                           ConversionCase{"3.75", 3, 3.75f, "3.75"},
-                                           ConversionCase{"-3.75", -3, -3.75f, "-3.75"},
-                                           ConversionCase{"\"42\"", 42, 42, "42"},
-                                           ConversionCase{"\"2.5\"", -5, 2.5f, "2.5"},
-                                           ConversionCase{"\"12abc\"", -5, -5, "12abc"},
-                                           ConversionCase{"true", 1, 1, "true"},
-                                           ConversionCase{"1e12", INT_MAX, 1e12f, "1000000000000.0"},
-                                           ConversionCase{"-99999999999", INT_MIN, -99999999999.0f, "-99999999999"},
-                                           ConversionCase{"null", -5, -5, "default"},
-                                           ConversionCase{"[1]", -5, -5, "default"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, StorageConversion,
+    ::testing::Values(ConversionCase{"Integer", "12", 12, 12, "12"},
+                      ConversionCase{"Fraction", "3.75", 3, 3.75f, "3.75"},
+                      ConversionCase{"NegativeFraction", "-3.75", -3, -3.75f, "-3.75"},
+                      ConversionCase{"IntegerText", "\"42\"", 42, 42, "42"},
+                      ConversionCase{"FractionText", "\"2.5\"", -5, 2.5f, "2.5"},
+                      ConversionCase{"NotANumberText", "\"12abc\"", -5, -5, "12abc"},
+                      ConversionCase{"Boolean", "true", 1, 1, "true"},
+                      ConversionCase{"TooLarge", "1e12", INT_MAX, 1e12f, "1000000000000.0"},
+                      ConversionCase{"TooSmall", "-99999999999", INT_MIN, -99999999999.0f, "-99999999999"},
+                      ConversionCase{"Null", "null", -5, -5, "default"},
+                      ConversionCase{"Array", "[1]", -5, -5, "default"}));
 
-TEST_F(Store, APathInTheFolderGivesItsOwnStore) {
+TEST_F(StorageProviders, APathInTheFolderGivesItsOwnStore) {
     fs::path other = folder.Path() / "other";
     fs::create_directories(other);
     JSONFileStorageProvider store(other);
@@ -206,7 +225,7 @@ TEST_F(Store, APathInTheFolderGivesItsOwnStore) {
 
 // ---- the preferences-store provider ----
 
-TEST_F(Store, PrefsProviderWipesAnotherVersion) {
+TEST_F(StorageProviders, PrefsProviderWipesAnotherVersion) {
     Prefs::SetInt("dataVersion", 1);
     Prefs::SetInt("account.dukats", 900);
     PlatformPrefsProvider store;
@@ -218,7 +237,7 @@ TEST_F(Store, PrefsProviderWipesAnotherVersion) {
     EXPECT_EQ(again.GetInt("account.dukats", 0), 9) << "a store of version 2 is kept";
 }
 
-TEST_F(Store, PrefsProviderRoundTripAndClear) {
+TEST_F(StorageProviders, PrefsProviderRoundTripAndClear) {
     PlatformPrefsProvider store;
     store.SetInt("i", 0);
     store.SetFloat("f", 2.5f);
@@ -241,7 +260,7 @@ TEST_F(Store, PrefsProviderRoundTripAndClear) {
     EXPECT_FALSE(store.HasKey("dataVersion"));
 }
 
-TEST_F(Store, PrefsProviderReportsAFailedSave) {
+TEST_F(StorageProviders, PrefsProviderReportsAFailedSave) {
     PlatformPrefsProvider store;
     store.SetInt("i", 3);
     Files::SetWriteFault([](const fs::path&) { return true; });
