@@ -61,3 +61,10 @@ std::string_view PrefName(Pref pref) {
 const PrefDescription& DescriptionOf(Pref pref) {
     return EntryOf(pref).Description;
 }
+
+std::vector<std::string> PrefNames() {
+    std::vector<std::string> names;
+    for (Pref p : AllPrefs())
+        names.emplace_back(PrefName(p));
+    return names;
+}

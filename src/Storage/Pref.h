@@ -4,7 +4,9 @@
 #include "Storage/PrefDescription.h"
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 enum class Pref {
     Uninitialized = 0,
@@ -25,3 +27,5 @@ const std::array<Pref, PrefCount>& AllPrefs();
 // The member's name as written above ("SensitivityX"); part of its "settings." key.
 std::string_view PrefName(Pref pref);
 const PrefDescription& DescriptionOf(Pref pref);
+// Every member's name in declaration order, for editor fields that pick a preference by name.
+std::vector<std::string> PrefNames();

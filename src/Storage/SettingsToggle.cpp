@@ -3,18 +3,7 @@
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Log.h"
 
-#include <vector>
-
 KR_COMPONENT(SettingsToggle);
-
-namespace {
-std::vector<std::string> PrefNames() {
-    std::vector<std::string> names;
-    for (Pref p : AllPrefs())
-        names.emplace_back(PrefName(p));
-    return names;
-}
-} // namespace
 
 void SettingsToggle::Fields(FieldList<SettingsToggle>& f) {
     // The element references join this table together with the UI toggle and text elements (their
@@ -40,6 +29,7 @@ void SettingsToggle::Awake() {
 void SettingsToggle::OnEnable() {
     Pull();
 }
+
 void SettingsToggle::Start() {
     Pull();
 }

@@ -7,17 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 KR_COMPONENT(SliderSetting);
 
 namespace {
-std::vector<std::string> PrefNames() {
-    std::vector<std::string> names;
-    for (Pref p : AllPrefs())
-        names.emplace_back(PrefName(p));
-    return names;
-}
 
 constexpr float FullTurnsAcrossRange = 3;
 } // namespace
@@ -65,6 +58,7 @@ void SliderSetting::Awake() {
 void SliderSetting::OnEnable() {
     Pull();
 }
+
 void SliderSetting::Start() {
     Pull();
 }
