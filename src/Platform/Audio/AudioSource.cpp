@@ -51,7 +51,9 @@ void AudioSource::Mix(float volumeScale, float& volume, float& pan) const {
 
 void AudioSource::Play() {
     if (!Clip) return;
-    Stop();
+    // A new Play replaces the old one; one-shots ring on.
+    if (AudioOutput* out = AudioSystem::Output(); out && voice >= 0) out->Stop(voice);
+    voice = -1;
     float volume, pan;
     Mix(1.0f, volume, pan);
     double now = Now();

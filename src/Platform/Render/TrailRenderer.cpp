@@ -18,7 +18,19 @@ void TrailRenderer::Fields(FieldList<TrailRenderer>& f) {
     BaseFields(f);
 }
 
-void TrailRenderer::Awake() { ring.resize(static_cast<size_t>(std::max(2, MaxPoints))); }
+void TrailRenderer::Awake() { Reserve(); }
+
+void TrailRenderer::Reserve() {
+    size_t cap = static_cast<size_t>(std::max(2, MaxPoints));
+    if (ring.size() == cap) return;
+    // MaxPoints changed: lay the ring out again, keeping the newest points.
+    std::vector<TrailPoint> fresh(cap);
+    int keep = std::min(count, static_cast<int>(cap));
+    for (int i = 0; i < keep; ++i) fresh[static_cast<size_t>(i)] = At(count - keep + i);
+    ring.swap(fresh);
+    first = 0;
+    count = keep;
+}
 
 void TrailRenderer::OnEnable() {
     Renderer::OnEnable();
@@ -29,13 +41,13 @@ void TrailRenderer::OnEnable() {
 void TrailRenderer::Clear() {
     first = 0;
     count = 0;
+    emitted = false;
 }
 
 Vec3 TrailRenderer::Point(int i) const { return At(i).Position; }
 float TrailRenderer::PointAge(int i) const { return static_cast<float>(now - At(i).Born); }
 
 void TrailRenderer::Push(const Vec3& p, double t) {
-    if (ring.empty()) Awake();
     int cap = static_cast<int>(ring.size());
     if (count == cap) {
         if (!overflowReported) {
@@ -52,6 +64,7 @@ void TrailRenderer::Push(const Vec3& p, double t) {
 
 void TrailRenderer::LateUpdate() {
     now = Engine::Current().GetTime().Time;
+    Reserve();
     // 1. points older than Time go
     while (count > 0 && now - At(0).Born >= Time) {
         first = (first + 1) % static_cast<int>(ring.size());
@@ -60,7 +73,12 @@ void TrailRenderer::LateUpdate() {
     // 2. a new point once the object has moved far enough from the newest one
     if (!Emitting) return;
     Vec3 p = transform()->Position();
-    if (count == 0 || glm::distance(p, At(count - 1).Position) >= MinVertexDistance) Push(p, now);
+    // Measured from the last point left, even once it has faded: an object at rest leaves nothing.
+    if (!emitted || glm::distance(p, lastEmitted) >= MinVertexDistance) {
+        Push(p, now);
+        lastEmitted = p;
+        emitted = true;
+    }
 }
 
 Bounds TrailRenderer::GetBounds() const {

@@ -45,10 +45,13 @@ private:
     };
     const TrailPoint& At(int i) const { return ring[static_cast<size_t>((first + i) % static_cast<int>(ring.size()))]; }
     void Push(const Vec3& p, double now);
+    void Reserve();
 
     std::vector<TrailPoint> ring;
     int first = 0;
     int count = 0;
     double now = 0;
+    Vec3 lastEmitted{0, 0, 0};
+    bool emitted = false;
     bool overflowReported = false;
 };

@@ -10,7 +10,8 @@ AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keys) {
 int AnimationCurve::AddKey(const Keyframe& key) {
     auto it = std::upper_bound(Keys.begin(), Keys.end(), key.Time,
                                [](float t, const Keyframe& k) { return t < k.Time; });
-    return static_cast<int>(Keys.insert(it, key) - Keys.begin());
+    auto at = Keys.insert(it, key);
+    return static_cast<int>(at - Keys.begin());
 }
 
 namespace {
