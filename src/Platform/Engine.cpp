@@ -1,7 +1,7 @@
 #include "Platform/Engine.h"
 
 #include "Platform/FrontEnd.h"
-#include "Platform/Input.h"
+#include "Platform/InputSystem.h"
 #include "Platform/Log.h"
 #include "Platform/Physics.h"
 #include "Platform/Scene.h"
@@ -16,7 +16,7 @@ Engine* current = nullptr;
 
 Engine::Engine()
     : scene(std::make_unique<Scene>(this, "")), physics(std::make_unique<PhysicsWorld>()),
-      input(std::make_unique<Input>()), frontEnd(std::make_unique<FrontEnd>()), previous(current) {
+      input(std::make_unique<InputSystem>()), frontEnd(std::make_unique<FrontEnd>()), previous(current) {
     current = this;
 }
 

@@ -10,7 +10,7 @@
 
 class Scene;
 class PhysicsWorld;
-class Input;
+class InputSystem;
 class FrontEnd;
 class Random;
 
@@ -27,7 +27,7 @@ public:
     Scene& ActiveScene() { return *scene; }
     RoutineScheduler& Routines() { return routines; }
     PhysicsWorld& Physics() { return *physics; }
-    Input& GetInput() { return *input; }
+    InputSystem& GetInput() { return *input; }
     const TimeState& GetTime() const { return time; }
     void SetTimeScale(float scale);
 
@@ -57,7 +57,7 @@ public:
 private:
     std::unique_ptr<Scene> scene;
     std::unique_ptr<PhysicsWorld> physics;
-    std::unique_ptr<Input> input;
+    std::unique_ptr<InputSystem> input;
     std::unique_ptr<FrontEnd> frontEnd;
     RoutineScheduler routines;
     TimeState time;

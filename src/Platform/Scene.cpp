@@ -44,7 +44,7 @@ void Scene::Register(Component* c) {
     c->sceneIndex = static_cast<int>(components.size());
     components.push_back(c);
     ++liveComponents;
-    if (batchDepth > 0) batchComponents.push_back(c);
+    if (batchDepth > 0) batchComponents.emplace_back(c);
 }
 
 void Scene::Activate(Component* c) {
@@ -75,10 +75,10 @@ void Scene::Deactivate(Component* c) {
 
 void Scene::EndBatch() {
     if (--batchDepth > 0) return;
-    std::vector<Component*> batch;
+    std::vector<Handle<Component>> batch;
     batch.swap(batchComponents);
-    for (Component* c : batch)
-        if (c->IsAlive() && c->owner->ActiveInHierarchy()) Activate(c);
+    for (auto& h : batch)
+        if (Component* c = h.Get(); c && c->owner->ActiveInHierarchy()) Activate(c);
 }
 
 void Scene::RunStarts() {

@@ -1,6 +1,7 @@
 #pragma once
 // The objects of one loaded scene: ownership, creation-order hook dispatch, deferred destruction,
 // copying of templates and lookups.
+#include "Platform/Component.h"
 #include "Platform/GameObject.h"
 
 #include <memory>
@@ -97,7 +98,7 @@ private:
     std::vector<GameObject*> roots;
     std::vector<Component*> components; // creation order; null where destroyed
     std::vector<Component*> pendingStart;
-    std::vector<Component*> batchComponents;
+    std::vector<Handle<Component>> batchComponents;
     std::vector<Handle<GameObject>> pendingDestroy;
     std::vector<Handle<Component>> pendingComponentDestroy;
     std::vector<std::pair<double, Handle<GameObject>>> timedDestroy;

@@ -169,6 +169,7 @@ void SceneLoader::LoadJson(Scene& scene, const Json& doc, const std::string& fil
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
         ctx.Fail("a scene file is {\"name\": ..., \"objects\": [...]}");
     ctx.FindObject = [&scene](std::string_view path) { return scene.Find(path); };
+    size_t rootsBefore = scene.Roots().size();
     scene.BeginBatch();
     try {
         for (auto& oj : doc["objects"]) {
@@ -177,8 +178,8 @@ void SceneLoader::LoadJson(Scene& scene, const Json& doc, const std::string& fil
         }
         RunFixups(ctx);
     } catch (...) {
-        // A half-built scene never starts: take away what was made, then report.
-        scene.DestroyAll();
+        // A half-built scene never starts: take away what this file made, then report.
+        while (scene.Roots().size() > rootsBefore) scene.DestroyImmediate(scene.Roots().back());
         scene.EndBatch();
         throw;
     }

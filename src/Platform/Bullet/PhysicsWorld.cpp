@@ -13,3 +13,4 @@ void Collider::OnEnable() {}
 void Collider::OnDisable() {}
 void Rigidbody::OnEnable() {}
 void Rigidbody::OnDisable() {}
+void Rigidbody::SetKinematic(bool k) { IsKinematic = k; }

@@ -31,9 +31,9 @@ struct ScreenRect {
     bool Contains(const Vec2& p) const { return p.x >= X && p.y >= Y && p.x < X + Width && p.y < Y + Height; }
 };
 
-class Input {
+class InputSystem {
 public:
-    Input();
+    InputSystem();
 
     // --- fed by the front end or by tests (scripted input) ---
     void PointerPressed(int pointerId, Vec2 position, int button = 0);

@@ -1,0 +1,33 @@
+#pragma once
+// An analytics event's data: text keys with values, kept in insertion order, which is the order the
+// parameters are sent in. Keys are unique.
+#include "Analytics/AnalyticsValue.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class EventData {
+public:
+    using Entry = std::pair<std::string, AnalyticsValue>;
+
+    EventData() = default;
+    EventData(std::initializer_list<Entry> entries); // throws std::invalid_argument on a repeated key
+
+    void Add(std::string key, AnalyticsValue value); // throws std::invalid_argument when the key exists
+    void Set(std::string key, AnalyticsValue value); // replaces the value, or appends a new key
+    const AnalyticsValue* Find(std::string_view key) const;
+    bool Contains(std::string_view key) const { return Find(key) != nullptr; }
+
+    std::size_t Size() const { return entries.size(); }
+    bool Empty() const { return entries.empty(); }
+    auto begin() const { return entries.begin(); }
+    auto end() const { return entries.end(); }
+
+    bool operator==(const EventData& o) const = default;
+
+private:
+    std::vector<Entry> entries;
+};

@@ -1,0 +1,3 @@
+#include "Analytics/Reports/GenericReport.h"
+
+GenericReport::GenericReport(VAEv eventKey, EventData data) : data(std::move(data)), eventKey(eventKey) {}

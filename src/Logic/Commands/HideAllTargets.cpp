@@ -1,0 +1,7 @@
+#include "Logic/Commands/HideAllTargets.h"
+
+#include "Logic/IStageContext.h"
+
+void HideAllTargets::InternalStart() {
+    Game().HideAll(0);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Every analytics event an SDK layer delivers is appended here as one JSON line
+//   {"service": ..., "event": ..., "params": {...}}
+// to "analytics-events.jsonl" in the persistent data folder, so a run can be inspected afterwards.
+// Writing never fails for the caller: a file that cannot be written is warned about once.
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string_view>
+
+class AnalyticsEventLog {
+public:
+    static constexpr const char* FileName = "analytics-events.jsonl";
+
+    static void Append(std::string_view service, std::string_view event,
+                       const nlohmann::ordered_json& params);
+    static std::filesystem::path Path();
+    // Closes the file; the next event opens it again (a changed data folder, tests).
+    static void Close();
+};

@@ -1,0 +1,56 @@
+#pragma once
+// The store as one JSON object in memory, written whole as "player-data.json" in the persistent
+// data folder. Nothing the player earned is ever dropped silently:
+//  - saves are atomic (temporary file, flushed, renamed), so a crash leaves the old or the new file;
+//  - a damaged file is moved aside as "player-data.json.damaged" (".1", ".2", ... when taken);
+//  - a file of another data version is wiped as the version rule says, but copied to
+//    "player-data.v<version>.json" ("vnone" when it names no version) before a save replaces it.
+#include "Storage/IStorageProvider.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class JSONFileStorageProvider : public IStorageProvider {
+public:
+    static constexpr std::string_view FileName = "player-data.json";
+
+    // Over FileName in the persistent data folder.
+    JSONFileStorageProvider();
+    explicit JSONFileStorageProvider(const std::filesystem::path& folder);
+
+    int GetInt(std::string_view key, int defaultValue) override;
+    void SetInt(std::string_view key, int value) override;
+    float GetFloat(std::string_view key, float defaultValue) override;
+    void SetFloat(std::string_view key, float value) override;
+    std::string GetString(std::string_view key, std::string_view defaultValue) override;
+    void SetString(std::string_view key, std::string_view value) override;
+    bool HasKey(std::string_view key) override;
+    // False (memory untouched, the file as it was) when the file could not be replaced.
+    bool Save() override;
+    bool ClearAllData() override;
+    bool ClearKey(std::string_view key) override;
+
+    const std::filesystem::path& Path() const { return path; }
+
+private:
+    using Json = nlohmann::ordered_json;
+
+    void Load();
+    bool MoveDamagedAside(const std::string& reason);
+    bool KeepOldVersion();
+    std::string Serialise() const;
+    std::filesystem::path FreeName(const std::filesystem::path& base) const;
+
+    std::filesystem::path path;
+    Json storage = Json::object();
+    // A damaged file still at `path` (it could not be moved aside): no save may replace it.
+    bool damagedFileInPlace = false;
+    std::string damagedReason;
+    // The exact text of a file of another data version, kept aside by the first save.
+    std::optional<std::string> oldVersionText;
+    std::string oldVersionLabel;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The player's preferences. Each member carries a descriptor (display name, type, default, range);
+// a preference's value is also its index in the settings' list, so the members stay contiguous.
+#include "Storage/PrefDescription.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class Pref {
+    Uninitialized = 0,
+    SensitivityX = 1,
+    SensitivityY = 2,
+    InvertX = 3,
+    InvertY = 4,
+    SoundMasterMute = 5,
+    SoundMasterVolume = 6,
+    VibrationFeedback = 7,
+    VibrationEffects = 8,
+};
+
+inline constexpr int PrefCount = 9;
+
+// Every member in declaration order.
+const std::array<Pref, PrefCount>& AllPrefs();
+// The member's name as written above ("SensitivityX"); part of its "settings." key.
+std::string_view PrefName(Pref pref);
+const PrefDescription& DescriptionOf(Pref pref);
+// Every member's name in declaration order, for editor fields that pick a preference by name.
+std::vector<std::string> PrefNames();

@@ -1,0 +1,66 @@
+#pragma once
+// A menu slider bound to one number preference (a float one, or with integerValue a whole-number
+// one): its bounds are the preference's range, it shows the value whenever it is enabled, writes the
+// player's changes into the preference at once, and turns a ball up to three clockwise turns across
+// the range.
+#include "Platform/Component.h"
+#include "Platform/Fields.h"
+#include "Storage/SettingsManager.h"
+
+#include <optional>
+#include <string>
+
+class SliderSetting : public Component {
+public:
+    Pref boundSetting = Pref::Uninitialized;
+    // The text element that shows the preference's display name; optional.
+    Handle<Component> autoLabel;
+    // The slider element. Both references are plain components until the platform UI's slider and
+    // text elements are connected; only the functions under "the UI elements" below touch them.
+    Handle<Component> mySlider;
+    // Bound to an Integer preference (whole numbers only), else to a Float one.
+    bool integerValue = false;
+    // Turned about the screen's normal with the value; optional.
+    Handle<GameObject> spinningBall;
+
+    static void Fields(FieldList<SliderSetting>& f);
+
+    SettingsManager::SettingsValue& Value() const;
+    std::string LabelText() const;
+    // Whether the preference has the descriptor this slider needs (known after Awake).
+    bool IsBound() const { return bound; }
+    float RangeMin() const { return rangeMin; }
+    float RangeMax() const { return rangeMax; }
+    // The preference's value as the slider shows it.
+    float CurrentValue() const;
+    // The ball's angle for the current value: 0 at the minimum, -1080 degrees at the maximum.
+    float SpinAngle() const;
+
+    // Pull: the slider follows the preference when they differ, then the ball turns.
+    void Pull();
+    // Push, from the slider's value-changed event: the preference follows, then the ball turns.
+    void OnValueChanged(float sliderValue);
+
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+
+protected:
+    // ---- the UI elements ----
+    // The slider's value; nothing when there is no slider to read.
+    virtual std::optional<float> SliderValue() const;
+    virtual void SetSliderValue(float value);
+    virtual void ConfigureSlider(float minValue, float maxValue, bool wholeNumbers);
+    virtual void SetLabel(const std::string& text);
+    // Makes the slider's value changes call OnValueChanged.
+    virtual void ListenToSlider();
+
+private:
+    void TurnBall();
+    void ReportUnconnected() const;
+
+    bool bound = false;
+    float rangeMin = 0;
+    float rangeMax = 1;
+    mutable bool reportedUnconnected = false;
+};

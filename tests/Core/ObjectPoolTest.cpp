@@ -1,0 +1,69 @@
+// The pool of ready copies: burst hand-out, refill cadence and the round-robin start.
+#include "Core/ObjectPool.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Piece : Component {};
+KR_COMPONENT(Piece);
+using PiecePool = ObjectPool<Piece>;
+
+class Pool : public ::testing::Test {
+protected:
+    Engine engine;
+    Scene& scene = engine.ActiveScene();
+    PiecePool* pool = nullptr;
+
+    void SetUp() override {
+        GameObject* tmpl = scene.CreateObject("piece");
+        tmpl->AddComponent<Piece>();
+        tmpl->SetActive(false);
+        GameObject* host = scene.CreateObject("pool");
+        host->SetActive(false); // configure before Awake, as a scene file would
+        pool = host->AddComponent<PiecePool>();
+        pool->templates = {Handle<GameObject>(tmpl)};
+        host->SetActive(true);
+        engine.Step(1.0f / 60); // first frame fills every slot
+    }
+    int Ready() const {
+        int n = 0;
+        for (auto& h : pool->cache[0]) n += h ? 1 : 0;
+        return n;
+    }
+};
+} // namespace
+
+TEST_F(Pool, FirstFrameFillsEverySlotAndABurstEmptiesIt) {
+    EXPECT_EQ(Ready(), 16);
+    for (int i = 0; i < 16; ++i) ASSERT_NE(pool->Get(0), nullptr) << i;
+    EXPECT_EQ(pool->Get(0), nullptr);
+    EXPECT_EQ(pool->Get(1), nullptr); // unknown template id
+}
+
+TEST_F(Pool, RefillWaitsTwoFramesThenAddsOnePerFrame) {
+    pool->Get(0);
+    pool->Get(0);
+    EXPECT_EQ(Ready(), 14);
+    engine.Step(1.0f / 60);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(Ready(), 14);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(Ready(), 15);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(Ready(), 16);
+}
+
+TEST_F(Pool, RobinAdvancesByOneEvenWhenTheSlotTakenWasFurther) {
+    pool->cache[0][0].Reset(); // slots 0 and 1 empty: the next Get takes slot 2
+    pool->cache[0][1].Reset();
+    pool->robin[0] = 0;
+    Piece* expected = pool->components[0][2].Get();
+    EXPECT_EQ(pool->Get(0), expected);
+    EXPECT_EQ(pool->robin[0], 1);
+}
+
+TEST_F(Pool, CopiesLiveUnderThePool) {
+    Piece* p = pool->Get(0);
+    EXPECT_EQ(p->transform()->Parent(), pool->transform());
+    EXPECT_EQ(PiecePool::Instance(), pool);
+}

@@ -1,0 +1,176 @@
+// Lifecycle hooks: order, activation, creation-order determinism and destruction during iteration.
+#include "Platform/ComponentRegistry.h"
+#include "Platform/Engine.h"
+#include "Platform/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<std::string> calls;
+
+struct Recorder : Component {
+    std::string Label = "?";
+    void Awake() override { calls.push_back(Label + ".Awake"); }
+    void OnEnable() override { calls.push_back(Label + ".OnEnable"); }
+    void Start() override { calls.push_back(Label + ".Start"); }
+    void FixedUpdate() override { calls.push_back(Label + ".FixedUpdate"); }
+    void Update() override { calls.push_back(Label + ".Update"); }
+    void LateUpdate() override { calls.push_back(Label + ".LateUpdate"); }
+    void OnDisable() override { calls.push_back(Label + ".OnDisable"); }
+    void OnDestroy() override { calls.push_back(Label + ".OnDestroy"); }
+    void OnApplicationPause(bool p) override { calls.push_back(Label + (p ? ".Pause" : ".Resume")); }
+    static void Fields(FieldList<Recorder>& f) { f.Add("Label", &Recorder::Label); }
+};
+KR_COMPONENT(Recorder);
+
+Recorder* Make(Scene& s, const std::string& label, Transform* parent = nullptr) {
+    GameObject* o = s.CreateObject(label, parent);
+    auto* r = o->AddComponent<Recorder>();
+    // Awake ran before Label was set; name the calls after the fact.
+    for (auto& c : calls)
+        if (c == "?.Awake" || c == "?.OnEnable") c.replace(0, 1, label);
+    r->Label = label;
+    return r;
+}
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { calls.clear(); }
+    Engine engine;
+    Scene& scene = engine.ActiveScene();
+};
+} // namespace
+
+TEST_F(Lifecycle, HooksRunInFrameOrderAndCreationOrder) {
+    Make(scene, "a");
+    Make(scene, "b");
+    calls.clear();
+    engine.Step(0.02f); // exactly one physics step
+    std::vector<std::string> expected = {"a.Start",       "b.Start",  "a.FixedUpdate", "b.FixedUpdate",
+                                         "a.Update",      "b.Update", "a.LateUpdate",  "b.LateUpdate"};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(Lifecycle, AwakeAndEnableAtCreationStartOnFirstFrame) {
+    Make(scene, "a");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    calls.clear();
+    engine.Step(0.01f); // no physics step yet
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectsGetNoCallsUntilActivated) {
+    GameObject* parent = scene.CreateObject("parent");
+    parent->SetActive(false);
+    Recorder* child = Make(scene, "child", &parent->transform());
+    EXPECT_TRUE(calls.empty());
+    engine.RunFrames(3);
+    EXPECT_TRUE(calls.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"child.Awake", "child.OnEnable"}));
+    calls.clear();
+    engine.Step(0.01f);
+    EXPECT_EQ(calls.front(), "child.Start");
+    calls.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"child.OnDisable"}));
+    EXPECT_FALSE(child->gameObject()->ActiveInHierarchy());
+    EXPECT_TRUE(child->gameObject()->ActiveSelf());
+}
+
+TEST_F(Lifecycle, DisabledComponentSkipsUpdatesButKeepsItsObjectAlive) {
+    Recorder* r = Make(scene, "a");
+    engine.Step(0.01f);
+    calls.clear();
+    r->SetEnabled(false);
+    engine.Step(0.01f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnDisable"}));
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredAndSafeDuringIteration) {
+    struct Killer : Component {
+        GameObject* Victim = nullptr;
+        int frames = 0;
+        void Update() override {
+            if (++frames < 2) return;
+            calls.push_back("killer.Update");
+            GetScene()->Destroy(Victim);
+            GetScene()->Destroy(gameObject());
+        }
+    };
+    auto* killer = scene.CreateObject("killer")->AddComponent<Killer>();
+    Recorder* victim = Make(scene, "victim");
+    killer->Victim = victim->gameObject();
+    Make(scene, "after");
+    Handle<Recorder> handle(victim);
+    engine.Step(0.005f); // Start everywhere
+    calls.clear();
+    engine.Step(0.005f);
+    // The victim was created after the killer: it is skipped for the rest of the frame once destroyed.
+    std::vector<std::string> expected = {"killer.Update", "after.Update", "after.LateUpdate", "victim.OnDisable",
+                                         "victim.OnDestroy"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(scene.ObjectCount(), 1);
+}
+
+TEST_F(Lifecycle, DestroyingAParentTakesItsChildrenChildrenFirst) {
+    Recorder* p = Make(scene, "p");
+    Make(scene, "c", p->transform());
+    calls.clear();
+    scene.Destroy(p->gameObject());
+    engine.Step(0.01f);
+    std::vector<std::string> tail(calls.end() - 4, calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"c.OnDisable", "c.OnDestroy", "p.OnDisable", "p.OnDestroy"}));
+    EXPECT_EQ(scene.ObjectCount(), 0);
+}
+
+TEST_F(Lifecycle, TimedDestroyWaitsForScaledTime) {
+    GameObject* o = scene.CreateObject("temp");
+    scene.Destroy(o, 0.5f);
+    engine.RunFrames(20, 0.02f); // 0.4 s
+    EXPECT_EQ(scene.ObjectCount(), 1);
+    engine.RunFrames(6, 0.02f);
+    EXPECT_EQ(scene.ObjectCount(), 0);
+}
+
+TEST_F(Lifecycle, ApplicationPauseReachesActiveComponents) {
+    Make(scene, "a");
+    engine.Step(0.01f);
+    calls.clear();
+    engine.SetApplicationPaused(true);
+    engine.SetApplicationPaused(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Pause", "a.Resume"}));
+}
+
+TEST_F(Lifecycle, FindFirstFollowsHierarchyOrder) {
+    GameObject* r1 = scene.CreateObject("r1");
+    GameObject* r2 = scene.CreateObject("r2");
+    GameObject* deep = scene.CreateObject("deep", &r1->transform());
+    Recorder* inR2 = r2->AddComponent<Recorder>();
+    Recorder* inDeep = deep->AddComponent<Recorder>();
+    EXPECT_EQ(scene.FindFirst<Recorder>(), inDeep);
+    deep->SetActive(false);
+    EXPECT_EQ(scene.FindFirst<Recorder>(), inR2);
+    EXPECT_EQ(scene.FindFirst<Recorder>(true), inDeep);
+    EXPECT_EQ(inDeep->GetComponentInParent<Recorder>(), inDeep);
+    EXPECT_EQ(scene.Find("r1/deep"), deep);
+    EXPECT_EQ(scene.Find("r1/none"), nullptr);
+}
+
+TEST_F(Lifecycle, WorldAndLocalPosesFollowParents) {
+    GameObject* p = scene.CreateObject("p");
+    GameObject* c = scene.CreateObject("c", &p->transform());
+    p->transform().SetPosition({10, 0, 0});
+    p->transform().SetRotation(Rotations::Euler(0, 90, 0));
+    c->transform().SetLocalPosition({0, 0, 1}); // one forward of the parent, which faces +x
+    Vec3 w = c->transform().Position();
+    EXPECT_NEAR(w.x, 11, 1e-4);
+    EXPECT_NEAR(w.z, 0, 1e-4);
+    c->transform().SetParent(nullptr, true);
+    EXPECT_NEAR(c->transform().Position().x, 11, 1e-4);
+    EXPECT_NEAR(Rotations::EulerAngles(c->transform().Rotation()).y, 90, 1e-3);
+}

@@ -1,0 +1,68 @@
+// The pieces every SDK layer shares: call records, the delivered-event log and SDK events.
+#include "Platform/Log.h"
+#include "Platform/Sdk/SdkEvent.h"
+#include "SdkTestSupport.h"
+
+namespace {
+using SdkRecordsTest = SdkTest;
+
+TEST_F(SdkRecordsTest, EventLogAppendsOneJsonLinePerEventWithParametersInOrder) {
+    auto params = nlohmann::ordered_json::object();
+    params["Zeta"] = 1;
+    params["Alpha"] = "x";
+    params["Mid"] = 2.5;
+    AnalyticsEventLog::Append("firebase", "StageStart", params);
+    AnalyticsEventLog::Append("engine", "StoreEnter", nlohmann::ordered_json::object());
+
+    std::ifstream in(dataDir / "analytics-events.jsonl");
+    std::string first, second, none;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first,
+              R"({"service":"firebase","event":"StageStart","params":{"Zeta":1,"Alpha":"x","Mid":2.5}})");
+    EXPECT_EQ(second, R"({"service":"engine","event":"StoreEnter","params":{}})");
+    EXPECT_FALSE(std::getline(in, none));
+}
+
+TEST_F(SdkRecordsTest, EventLogFollowsAChangedDataFolder) {
+    AnalyticsEventLog::Append("engine", "A", {});
+    auto other = dataDir / "other";
+    Files::SetPersistentDataPath(other);
+    AnalyticsEventLog::Append("engine", "B", {});
+    Files::SetPersistentDataPath(dataDir);
+    ASSERT_EQ(Delivered().size(), 1u);
+    EXPECT_EQ(Delivered()[0].Event, "A");
+    std::ifstream in(other / "analytics-events.jsonl");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_NE(line.find("\"B\""), std::string::npos);
+}
+
+TEST_F(SdkRecordsTest, CallLogKeepsTheNewestCallsWhenFull) {
+    LogCapture log;
+    SdkCallLog calls("test");
+    for (std::size_t i = 0; i < SdkCallLog::Capacity + 5; ++i)
+        calls.Record("Call", {{"i", i}});
+    EXPECT_EQ(calls.Size(), SdkCallLog::Capacity);
+    EXPECT_EQ(calls.Dropped(), 5u);
+    EXPECT_EQ(calls.Calls().front().Args["i"], 5);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
+
+TEST_F(SdkRecordsTest, EventHandlersMayUnsubscribeWhileTheEventIsRaised) {
+    SdkEvent<int> event;
+    std::vector<std::string> ran;
+    SdkEvent<int>::Token second = 0;
+    event.Add([&](int v) {
+        ran.push_back("first " + std::to_string(v));
+        event.Remove(second); // a later handler removed before its turn does not run
+    });
+    second = event.Add([&](int) { ran.push_back("second"); });
+    {
+        auto third = event.Subscribe([&](int) { ran.push_back("third"); });
+        event.Raise(7);
+    }
+    event.Raise(8); // the subscription is gone with its scope
+    EXPECT_EQ(ran, (std::vector<std::string>{"first 7", "third", "first 8"}));
+}
+} // namespace
