@@ -1,0 +1,116 @@
+#include "Platform/Audio/AudioSource.h"
+
+#include "Platform/Audio/AudioListener.h"
+#include "Platform/Audio/AudioOutput.h"
+#include "Platform/Audio/AudioSystem.h"
+#include "Platform/ComponentRegistry.h"
+#include "Platform/Engine.h"
+#include "Platform/Render/Camera.h"
+
+#include <algorithm>
+
+KR_COMPONENT(AudioSource);
+
+void AudioSource::Fields(FieldList<AudioSource>& f) {
+    f.Add("Clip", &AudioSource::Clip)
+        .Add("Volume", &AudioSource::Volume)
+        .Add("Pitch", &AudioSource::Pitch)
+        .Add("SpatialBlend", &AudioSource::SpatialBlend)
+        .Add("Loop", &AudioSource::Loop)
+        .Add("PlayOnAwake", &AudioSource::PlayOnAwake)
+        .Add("Mute", &AudioSource::Mute)
+        .Add("MixerGroup", &AudioSource::MixerGroup)
+        .Add("MinDistance", &AudioSource::MinDistance)
+        .Add("MaxDistance", &AudioSource::MaxDistance);
+}
+
+double AudioSource::Now() {
+    Engine* e = Engine::CurrentOrNull();
+    return e ? e->GetTime().UnscaledTime : 0.0;
+}
+
+void AudioSource::Mix(float volumeScale, float& volume, float& pan) const {
+    volume = Mute ? 0.0f : Mathf::Clamp01(Volume * volumeScale) * AudioSystem::GroupVolume(MixerGroup);
+    pan = 0;
+    float blend = Mathf::Clamp01(SpatialBlend);
+    if (blend <= 0) return;
+    const Transform* ears = nullptr;
+    if (AudioListener* l = AudioListener::Main())
+        ears = l->transform();
+    else if (Camera* c = Camera::Main())
+        ears = c->transform();
+    if (!ears) return;
+    Vec3 offset = transform()->Position() - ears->Position();
+    float distance = glm::length(offset);
+    // Inverse-distance fading between the two distances, as real sound does.
+    float d = Mathf::Clamp(distance, std::max(0.01f, MinDistance), std::max(MinDistance, MaxDistance));
+    float attenuation = std::min(1.0f, std::max(0.01f, MinDistance) / d);
+    volume *= 1.0f + (attenuation - 1.0f) * blend;
+    if (distance > 1e-4f) pan = glm::dot(offset / distance, ears->Right()) * blend;
+}
+
+void AudioSource::Play() {
+    if (!Clip) return;
+    // A new Play replaces the old one; one-shots ring on.
+    if (AudioOutput* out = AudioSystem::Output(); out && voice >= 0) out->Stop(voice);
+    voice = -1;
+    float volume, pan;
+    Mix(1.0f, volume, pan);
+    double now = Now();
+    playing = true;
+    endsAt = now + Clip->Length / std::max(0.01f, std::fabs(Pitch));
+    AudioSystem::Record({AudioCall::Play, gameObject()->Path(), Clip->Name, Volume, Pitch, MixerGroup, now});
+    if (AudioOutput* out = AudioSystem::Output()) voice = out->Play(*Clip, volume, Pitch, pan, Loop);
+    lastVolume = volume;
+    lastPan = pan;
+}
+
+void AudioSource::PlayOneShot(const AudioClipRef& clip, float volumeScale) {
+    if (!clip) return;
+    float volume, pan;
+    Mix(volumeScale, volume, pan);
+    double now = Now();
+    AudioSystem::Record(
+        {AudioCall::PlayOneShot, gameObject()->Path(), clip->Name, Volume * volumeScale, Pitch, MixerGroup, now});
+    int v = -1;
+    if (AudioOutput* out = AudioSystem::Output()) v = out->Play(*clip, volume, Pitch, pan, false);
+    double ends = now + clip->Length / std::max(0.01f, std::fabs(Pitch));
+    // Finished one-shots make room, so the list stays as long as what is still sounding.
+    oneShots.erase(std::remove_if(oneShots.begin(), oneShots.end(), [&](auto& s) { return s.EndsAt <= now; }),
+                   oneShots.end());
+    oneShots.push_back({v, volumeScale, ends});
+}
+
+void AudioSource::Stop() {
+    bool any = playing || !oneShots.empty();
+    if (AudioOutput* out = AudioSystem::Output()) {
+        if (voice >= 0) out->Stop(voice);
+        for (auto& s : oneShots)
+            if (s.Voice >= 0) out->Stop(s.Voice);
+    }
+    voice = -1;
+    playing = false;
+    oneShots.clear();
+    if (any) AudioSystem::Record({AudioCall::Stop, gameObject()->Path(), "", Volume, Pitch, MixerGroup, Now()});
+}
+
+bool AudioSource::IsPlaying() const { return playing && (Loop || Now() < endsAt); }
+
+void AudioSource::OnEnable() {
+    if (PlayOnAwake && Clip) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::LateUpdate() {
+    AudioOutput* out = AudioSystem::Output();
+    if (!out || !IsPlaying() || voice < 0) return;
+    // Follow volume changes and movement; only tell the mixer when something changed.
+    float volume, pan;
+    Mix(1.0f, volume, pan);
+    if (std::fabs(volume - lastVolume) > 1e-3f || std::fabs(pan - lastPan) > 1e-3f) {
+        out->SetVoice(voice, volume, pan);
+        lastVolume = volume;
+        lastPan = pan;
+    }
+}

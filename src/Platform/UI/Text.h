@@ -1,0 +1,30 @@
+#pragma once
+// A text label on the screen UI: font size in canvas units, alignment inside the rectangle,
+// optional outline for bold captions over the game. Lines break at "\n" and, with Wrap, at the
+// rectangle's width.
+#include "Platform/Render/TextAnchor.h"
+#include "Platform/UI/Graphic.h"
+
+#include <string>
+
+class Text : public Graphic {
+public:
+    float FontSize = 24.0f;
+    TextAnchor Alignment = TextAnchor::MiddleCenter;
+    FontStyle Style = FontStyle::Normal;
+    float LineSpacing = 1.0f;
+    bool Wrap = true;
+    ::Color OutlineColor = ::Color::Black();
+    float OutlineWidth = 0.0f; // canvas units; 0 draws no outline
+
+    // Labels rarely should swallow touches meant for what lies under them.
+    Text() { RaycastTarget = false; }
+
+    const std::string& GetText() const { return text; }
+    void SetText(std::string t) { text = std::move(t); }
+
+    static void Fields(FieldList<Text>& f);
+
+private:
+    std::string text;
+};

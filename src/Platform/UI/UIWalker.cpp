@@ -1,0 +1,55 @@
+#include "Platform/UI/UIWalker.h"
+
+#include "Platform/GameObject.h"
+#include "Platform/UI/Canvas.h"
+#include "Platform/UI/CanvasGroup.h"
+#include "Platform/UI/Graphic.h"
+#include "Platform/UI/Selectable.h"
+#include "Platform/UI/UIState.h"
+
+void UIWalker::Collect(std::vector<UIElement>& out) {
+    out.clear();
+    selectables.clear();
+    Canvas::DrawOrder(canvases);
+    for (Canvas* c : canvases) {
+        UIRect rect;
+        UIMatrix m;
+        RectTransform::CanvasLayout(*c, rect, m);
+        Walk(*c->gameObject(), rect, m, UIState{}, out);
+    }
+    // Controls tint their target graphic wherever it sits in the tree.
+    for (Selectable* s : selectables) {
+        Graphic* target = s->Target();
+        if (!target) continue;
+        for (UIElement& e : out)
+            if (e.Source == target) e.Tint = s->CurrentTint();
+    }
+}
+
+void UIWalker::Walk(const GameObject& o, const UIRect& rect, const UIMatrix& toScreen, UIState state,
+                    std::vector<UIElement>& out) {
+    if (!o.ActiveInHierarchy()) return;
+    if (const CanvasGroup* g = o.GetComponent<CanvasGroup>()) state.Enter(*g);
+    for (auto& c : o.Components()) {
+        if (!c->IsAlive() || !c->Enabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+            UIElement e;
+            e.Source = g;
+            e.Rect = rect;
+            e.ToScreen = toScreen;
+            e.Alpha = state.Alpha;
+            e.CatchesTouches = g->RaycastTarget && state.BlocksTouches;
+            out.push_back(e);
+        } else if (auto* s = dynamic_cast<Selectable*>(c.get())) {
+            selectables.push_back(s);
+        }
+    }
+    for (const Transform* t : o.transform().Children()) {
+        const GameObject& child = *t->Owner();
+        if (!child.ActiveSelf() || !child.IsAlive()) continue;
+        UIRect r;
+        UIMatrix m;
+        RectTransform::ChildLayout(child, rect, toScreen, r, m);
+        Walk(child, r, m, state, out);
+    }
+}
