@@ -1,0 +1,182 @@
+#include "GameUI/Announcer.h"
+
+#include "Platform/ComponentRegistry.h"
+#include "Platform/Engine.h"
+#include "Platform/Log.h"
+#include "Platform/Scene.h"
+#include "Platform/Time.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+KR_COMPONENT(Announcer);
+
+namespace {
+Handle<Announcer> instance;
+}
+
+void Announcer::Fields(FieldList<Announcer>& f) {
+    f.Add("labels", &Announcer::labels)
+        .Add("cgroups", &Announcer::cgroups)
+        .Add("scaleCurve", &Announcer::scaleCurve)
+        .Add("stockAnnouncements", &Announcer::stockAnnouncements)
+        .Add("announcerSource", &Announcer::announcerSource)
+        .Add("showTexts", &Announcer::showTexts)
+        .Add("playSounds", &Announcer::playSounds);
+}
+
+// ---- registry and static operations ----
+
+void Announcer::Awake() {
+    instance.Reset(this); // the newest announcer takes over
+    CheckInit();
+}
+
+void Announcer::OnDestroy() {
+    if (instance.Raw() == this) instance.Reset();
+}
+
+Announcer* Announcer::Instance() {
+    if (!instance) {
+        Engine* engine = Engine::CurrentOrNull();
+        if (!engine) return nullptr;
+        instance.Reset(engine->ActiveScene().FindFirst<Announcer>());
+    }
+    Announcer* a = instance.Get();
+    if (a) a->CheckInit();
+    return a;
+}
+
+void Announcer::CheckInit() {
+    if (initDone) return;
+    predefined.clear();
+    for (const Announcement& a : stockAnnouncements)
+        if (!predefined.emplace(a.Name, a).second)
+            throw std::runtime_error("Announcer on '" + gameObject()->Path() +
+                                     "': two predefined announcements are named '" + a.Name + "'");
+    if (labels.size() != 2 || cgroups.size() != 2)
+        Log::Error("Announcer on '{}' needs two labels and two canvas groups, has {} and {}",
+                   gameObject()->Path(), labels.size(), cgroups.size());
+    initDone = true;
+}
+
+void Announcer::Display(std::string_view text, const Color& color, AudioClipRef sound, float length) {
+    Announcer* a = Instance();
+    if (!a) return;
+    Announcement entry;
+    entry.Caption = std::string(text);
+    entry.Color = color;
+    entry.Sound = std::move(sound);
+    entry.Length = length;
+    a->queue.push_back(std::move(entry));
+    Log::Info("DISPLAY: " + std::string(text));
+}
+
+void Announcer::DisplayStock(std::string_view name) {
+    Announcer* a = Instance();
+    if (!a) return;
+    auto it = a->predefined.find(std::string(name));
+    if (it == a->predefined.end()) {
+        Log::Error("No such predefined announcement: '" + std::string(name) + "'");
+        return;
+    }
+    a->queue.push_back(it->second);
+}
+
+AudioClipRef Announcer::GetSoundFor(std::string_view name) {
+    Announcer* a = Instance();
+    if (!a) return nullptr;
+    auto it = a->predefined.find(std::string(name));
+    return it == a->predefined.end() ? nullptr : it->second.Sound;
+}
+
+void Announcer::HideCurrent() {
+    if (Announcer* a = Instance()) a->timeout = 0;
+}
+
+void Announcer::SetFlags(bool show, bool play) {
+    if (Announcer* a = Instance()) {
+        a->showTexts = show;
+        a->playSounds = play;
+    }
+}
+
+// ---- the frame ----
+
+Text* Announcer::Label(int i) const {
+    return i < static_cast<int>(labels.size()) ? labels[i].Get() : nullptr;
+}
+CanvasGroup* Announcer::Group(int i) const {
+    return i < static_cast<int>(cgroups.size()) ? cgroups[i].Get() : nullptr;
+}
+
+void Announcer::Update() {
+    const float dt = Time::DeltaTime();
+    if (incoming)
+        PopIn(dt);
+    else if (!queue.empty())
+        TakeNext();
+    if (current) ShowCurrent(dt);
+}
+
+// Label 0 grows in; once there, the announcement moves to the steady label.
+void Announcer::PopIn(float dt) {
+    incomingPhase += 2 * dt;
+    if (CanvasGroup* g = Group(0)) g->Alpha = std::min(1.0f, 3 * incomingPhase);
+    if (Text* l = Label(0)) {
+        const float s = scaleCurve.Evaluate(std::min(incomingPhase, 1.0f));
+        l->transform()->SetLocalScale({s, s, s});
+    }
+    if (incomingPhase < 1) return;
+
+    current = std::move(incoming);
+    incoming.reset();
+    timeout = current->Length;
+    fadeOut = 0;
+    if (Text* l = Label(0)) l->SetEnabled(false);
+    if (Text* l = Label(1)) {
+        l->SetText(current->Caption);
+        l->Color = current->Color;
+        l->SetEnabled(true);
+    }
+    if (CanvasGroup* g = Group(1)) g->Alpha = 1;
+}
+
+void Announcer::TakeNext() {
+    // The shown one gives way: it starts fading while the new one pops in.
+    if (current && timeout > 0) {
+        timeout = 0;
+        fadeOut = 1;
+    }
+    incoming = std::move(queue.front());
+    queue.pop_front();
+    // With texts off the pop-in label is left alone; the old phase (normally past 1) lets the
+    // announcement reach the steady label on the next frame.
+    if (showTexts) {
+        incomingPhase = 0;
+        if (Text* l = Label(0)) {
+            l->SetText(incoming->Caption);
+            l->Color = incoming->Color;
+            l->transform()->SetLocalScale({0, 0, 0});
+            l->SetEnabled(true);
+        }
+        if (CanvasGroup* g = Group(0)) g->Alpha = 0;
+    }
+    if (incoming->Sound && playSounds && announcerSource) announcerSource->PlayOneShot(incoming->Sound);
+}
+
+void Announcer::ShowCurrent(float dt) {
+    if (timeout > 0) {
+        if (CanvasGroup* g = Group(1)) g->Alpha = 1;
+        timeout -= dt;
+        if (timeout <= 0) fadeOut = 1;
+        return;
+    }
+    // HideCurrent leaves fadeOut at 0, so the announcement goes on the next frame without fading.
+    fadeOut -= 2 * dt;
+    if (CanvasGroup* g = Group(1)) g->Alpha = Mathf::Clamp01(fadeOut);
+    if (fadeOut <= 0) {
+        if (Text* l = Label(1)) l->SetEnabled(false);
+        current.reset();
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Big centre-screen words ("Carry on!", a stage title, combo callouts) with an optional sound.
+// Announcements wait in a queue; each pops in on the first label (0.5 s), moves to the steady label,
+// stays for its length and fades out (0.5 s). A new one cuts the shown one short: it starts fading
+// while the new one pops in. Predefined announcements come from the scene and are reached by name.
+// Runs on game time. The static operations do nothing when the scene has no announcer.
+#include "GameUI/Announcement.h"
+#include "Platform/Audio/AudioSource.h"
+#include "Platform/Component.h"
+#include "Platform/Fields.h"
+#include "Platform/UI/AnimationCurve.h"
+#include "Platform/UI/CanvasGroup.h"
+#include "Platform/UI/Text.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class Announcer : public Component {
+public:
+    // --- configuration (scene) ---
+    std::vector<Handle<Text>> labels;         // [0] the pop-in label, [1] the steady label
+    std::vector<Handle<CanvasGroup>> cgroups; // the opacity of each label
+    AnimationCurve scaleCurve = AnimationCurve::EaseInOut(0, 0, 1, 1); // pop-in scale
+    std::vector<Announcement> stockAnnouncements;
+    Handle<AudioSource> announcerSource;
+    bool showTexts = true;
+    bool playSounds = true;
+
+    // --- static operations ---
+    static Announcer* Instance();
+    static void Display(std::string_view text, const Color& color, AudioClipRef sound, float length);
+    // Unknown names log an error and queue nothing.
+    static void DisplayStock(std::string_view name);
+    static AudioClipRef GetSoundFor(std::string_view name);
+    // Ends the shown announcement at once, without fading.
+    static void HideCurrent();
+    static void SetFlags(bool showTexts, bool playSounds);
+
+    // Builds the table of predefined announcements; throws on a name used twice.
+    void CheckInit();
+
+    // For tests and the debug view.
+    const Announcement* Current() const { return current ? &*current : nullptr; }
+    const Announcement* Incoming() const { return incoming ? &*incoming : nullptr; }
+    size_t QueueLength() const { return queue.size(); }
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+    static void Fields(FieldList<Announcer>& f);
+
+private:
+    Text* Label(int i) const;
+    CanvasGroup* Group(int i) const;
+    void PopIn(float dt);
+    void TakeNext();
+    void ShowCurrent(float dt);
+
+    std::unordered_map<std::string, Announcement> predefined;
+    std::deque<Announcement> queue;
+    std::optional<Announcement> incoming;
+    std::optional<Announcement> current;
+    float incomingPhase = 0;
+    float timeout = 0;
+    float fadeOut = 0;
+    bool initDone = false;
+};
