@@ -1,0 +1,171 @@
+// The shipped screen-feedback templates load, their references land where they should, and they do
+// their job: the clapperboard covers any screen when closed and none of it when open, every name the
+// game announces exists, popups run their course.
+#include "GameUI/Announcer.h"
+#include "GameUI/Clapperboard.h"
+#include "GameUI/ScorePopup.h"
+
+#include "Platform/Assets.h"
+#include "Platform/Engine.h"
+#include "Platform/Log.h"
+#include "Platform/Scene.h"
+#include "Platform/SceneLoader.h"
+#include "Platform/UI/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+class UITemplates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Assets::SetDataDir(fs::path(KICKRANGE_SOURCE_DIR) / "data");
+        Clapperboard::FirstAppStart = false;
+    }
+    void TearDown() override { Assets::Clear(); }
+
+    // As a scene file would place it: {"template": name} under `parent` (top level when empty).
+    GameObject* Place(const std::string& name, const std::string& parent = "") {
+        Json object = {{"template", name}};
+        Json doc = {{"name", "test"}, {"objects", Json::array()}};
+        if (parent.empty()) {
+            doc["objects"].push_back(object);
+        } else {
+            doc["objects"].push_back({{"name", parent},
+                                      {"components", Json::array({{{"type", "Canvas"}}})},
+                                      {"children", Json::array({object})}});
+        }
+        size_t before = engine.ActiveScene().Roots().size();
+        SceneLoader::LoadJson(engine.ActiveScene(), doc, name);
+        GameObject* root = engine.ActiveScene().Roots().at(before);
+        return parent.empty() ? root : root->transform().GetChild(0)->Owner();
+    }
+
+    Engine engine;
+};
+
+TEST_F(UITemplates, EveryShippedTemplateLoads) {
+    const fs::path dir = fs::path(KICKRANGE_SOURCE_DIR) / "data" / "templates" / "ui";
+    int count = 0;
+    for (auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string name = "ui/" + entry.path().stem().string();
+        SCOPED_TRACE(name);
+        LogCapture log;
+        EXPECT_NO_THROW(Place(name, "Canvas"));
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.Lines().empty() ? "" : log.Lines()[0].Text);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+        ++count;
+    }
+    EXPECT_GE(count, 5);
+}
+
+TEST_F(UITemplates, TheClapperboardCoversAnyScreenClosedAndNoneOfItOpen) {
+    struct Screen {
+        int Width, Height;
+    } screens[] = {{1080, 1920}, {1280, 720}, {720, 720}, {1170, 2532}};
+    for (auto& s : screens) {
+        SCOPED_TRACE(testing::Message() << s.Width << " x " << s.Height);
+        engine.GetInput().SetScreenSize(s.Width, s.Height);
+        Place("ui/clapperboard");
+        Clapperboard* board = Clapperboard::Instance();
+        ASSERT_TRUE(board);
+        ASSERT_TRUE(board->TopClapper && board->BottomClapper && board->Blocker && board->Icon &&
+                    board->Label);
+        auto covered = [&](Vec2 p) {
+            return board->TopClapper->ContainsScreenPoint(p) || board->BottomClapper->ContainsScreenPoint(p);
+        };
+        auto touched = [&](Vec2 p) {
+            return (board->TopClapper->gameObject()->ActiveInHierarchy() &&
+                    board->TopClapper->ContainsScreenPoint(p)) ||
+                   (board->BottomClapper->gameObject()->ActiveInHierarchy() &&
+                    board->BottomClapper->ContainsScreenPoint(p));
+        };
+        const int steps = 16;
+        Clapperboard::FullClose();
+        for (int i = 0; i <= steps; ++i)
+            for (int j = 0; j <= steps; ++j) {
+                Vec2 p{s.Width * i / float(steps), s.Height * j / float(steps)};
+                EXPECT_TRUE(covered(p)) << "closed, uncovered at " << p.x << ", " << p.y;
+            }
+        // The close starts from the open angle: the bars lie outside the screen.
+        Clapperboard::Close();
+        engine.RunFrames(1);
+        for (int i = 0; i <= steps; ++i)
+            for (int j = 0; j <= steps; ++j) {
+                Vec2 p{s.Width * (i + 0.5f) / float(steps + 1), s.Height * (j + 0.5f) / float(steps + 1)};
+                EXPECT_FALSE(covered(p)) << "open, covered at " << p.x << ", " << p.y;
+            }
+        Clapperboard::FullOpen();
+        EXPECT_FALSE(touched({s.Width / 2.0f, s.Height / 2.0f}));
+        engine.ActiveScene().DestroyAll();
+    }
+}
+
+TEST_F(UITemplates, TheAnnouncerKnowsEveryNameTheGameAnnounces) {
+    GameObject* o = Place("ui/announcer", "HUD");
+    Announcer* a = o->GetComponent<Announcer>();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(Announcer::Instance(), a);
+    ASSERT_EQ(a->labels.size(), 2u);
+    ASSERT_EQ(a->cgroups.size(), 2u);
+    EXPECT_EQ(a->labels[0]->gameObject(), o->transform().Find("PopIn")->Owner());
+    EXPECT_EQ(a->cgroups[1]->gameObject(), o->transform().Find("Steady")->Owner());
+    EXPECT_TRUE(a->announcerSource);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(a->labels[i]->Enabled()) << "nothing shows before the first announcement";
+        EXPECT_GT(a->labels[i]->OutlineWidth, 0);
+        EXPECT_EQ(a->labels[i]->Style, FontStyle::Bold);
+    }
+    std::vector<std::string> names = {
+        "Play", "BonusLevel", "FirstBlood", "WinStagePerfected", "WinStageRegular", "StageFailed"};
+    for (int i = 1; i <= 5; ++i)
+        names.push_back("Combo" + std::to_string(i));
+    for (int i = 2; i <= 6; ++i)
+        names.push_back("Kill" + std::to_string(i));
+    LogCapture log;
+    for (const std::string& n : names) {
+        SCOPED_TRACE(n);
+        Announcer::DisplayStock(n);
+        EXPECT_TRUE(Announcer::GetSoundFor(n)) << "every stock announcement has its sound";
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(a->QueueLength(), names.size());
+    engine.RunFrames(6, 0.1f);
+    ASSERT_TRUE(a->Current());
+    EXPECT_EQ(a->labels[1]->GetText(), "GO!");
+}
+
+TEST_F(UITemplates, PopupsShowTheirTextAndGoAway) {
+    struct Case {
+        const char* Template;
+        bool Time;
+        const char* Text;
+        bool Icon;
+    } cases[] = {{"ui/popup-score", false, "+50 x3", false},
+                 {"ui/popup-dukats", false, "+50 x3", true},
+                 {"ui/popup-time", true, "+5s", false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Template);
+        GameObject* o = engine.ActiveScene().Instantiate(*Assets::Template(c.Template), Vec3{0, 1, 5},
+                                                         Rotations::Identity());
+        Handle<GameObject> alive(o);
+        auto* p = o->GetComponent<ScorePopup>();
+        ASSERT_TRUE(p && p->mainText && p->shadowMesh);
+        EXPECT_EQ(bool(p->auxIcon), c.Icon);
+        EXPECT_EQ(p->mainText->gameObject()->transform().Parent(), &o->transform()) << "points at the copy";
+        if (c.Time)
+            p->StartWithTime(5, 0, nullptr);
+        else
+            p->StartWithDukats(150, 0, nullptr, 3);
+        EXPECT_EQ(p->mainText->GetText(), c.Text);
+        EXPECT_EQ(p->shadowMesh->GetText(), c.Text);
+        engine.RunFrames(61, 1.0f / 30);
+        EXPECT_FALSE(alive);
+    }
+}
+} // namespace
