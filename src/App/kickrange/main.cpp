@@ -13,9 +13,14 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+
+#ifdef KICKRANGE_HAS_DESKTOP
+#include "Platform/Desktop/DesktopFrontEnd.h"
+#endif
 
 namespace {
 struct Options {
@@ -27,6 +32,9 @@ struct Options {
     std::string saveDir;
     std::string dataDir;
     std::string platform = "other";
+    std::string window = "1280x720";
+    bool fullscreen = false;
+    std::string screenshot;
 };
 
 int Fail(const std::string& message) {
@@ -44,16 +52,64 @@ std::filesystem::path DefaultDataDir(const char* argv0) {
     return "data";
 }
 
-int RunHeadless(const Options& o) {
-    Engine engine;
+void PrepareEngine(Engine& engine, const Options& o) {
     engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
     engine.LoadSceneNow(o.scene);
+}
+
+int RunHeadless(const Options& o) {
+    Engine engine;
+    PrepareEngine(engine, o);
     Log::Info("Loaded scene '{}' ({} objects)", o.scene, engine.ActiveScene().ObjectCount());
     int frames = o.frames >= 0 ? o.frames : 600;
     engine.RunFrames(frames, 1.0f / 60.0f);
     engine.Quit();
     Log::Info("Ran {} frames, {:.2f} s of game time", engine.GetTime().FrameCount, engine.GetTime().Time);
     return 0;
+}
+int RunDesktop(const Options& o) {
+#ifdef KICKRANGE_HAS_DESKTOP
+    DesktopOptions d;
+    if (!ParseWindowSize(o.window, d.Width, d.Height))
+        return Fail(fmt::format("--window takes WIDTHxHEIGHT, such as 1280x720 (got '{}')", o.window));
+    d.Fullscreen = o.fullscreen;
+    // A screenshot run draws a fixed number of frames into a hidden window at a fixed frame time.
+    bool shot = !o.screenshot.empty();
+    d.Hidden = shot;
+    d.VSync = !shot;
+    d.Sound = !shot;
+    Engine engine;
+    std::string why;
+    auto frontEnd = CreateDesktopFrontEnd(d, &why);
+    if (!frontEnd) {
+        std::fprintf(stderr, "kickrange: cannot open a window: %s; try --headless\n", why.c_str());
+        return 2;
+    }
+    engine.SetFrontEnd(std::move(frontEnd));
+    PrepareEngine(engine, o);
+    if (shot) {
+        engine.RunFrames(o.frames >= 0 ? o.frames : 60, 1.0f / 60.0f);
+        bool saved = SaveScreenshot(o.screenshot);
+        engine.Quit();
+        return saved ? 0 : 1;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    int64_t frames = 0;
+    while (!engine.QuitRequested() && (o.frames < 0 || frames < o.frames)) {
+        auto now = Clock::now();
+        // A long stall (a dragged window) counts as one slow frame, not a burst of catch-up.
+        float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+        last = now;
+        engine.Step(dt);
+        ++frames;
+    }
+    engine.Quit();
+    return 0;
+#else
+    (void)o;
+    return Fail("this build has no desktop window; use --headless");
+#endif
 }
 } // namespace
 
@@ -69,6 +125,9 @@ int main(int argc, char** argv) {
     app.add_option("--data", o.dataDir, "game data folder");
     app.add_option("--platform", o.platform, "behave as this platform: android, ios or other")
         ->check(CLI::IsMember({"android", "ios", "other"}));
+    app.add_option("--window", o.window, "window size WIDTHxHEIGHT (default 1280x720)");
+    app.add_flag("--fullscreen", o.fullscreen, "fill the screen");
+    app.add_option("--screenshot", o.screenshot, "draw --frames frames (default 60) and write the last as a PNG");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -95,8 +154,11 @@ int main(int argc, char** argv) {
             o.scene = scenes.front().Name;
         }
         if (!SceneList::Find(o.scene)) return Fail(fmt::format("no scene '{}' (see --list-scenes)", o.scene));
-        if (o.headless) return RunHeadless(o);
-        return Fail("the desktop window is not built yet; use --headless");
+        if (o.headless) {
+            if (!o.screenshot.empty()) return Fail("--screenshot needs the window; leave out --headless");
+            return RunHeadless(o);
+        }
+        return RunDesktop(o);
     } catch (const SceneError& e) {
         return Fail(e.what());
     }
