@@ -27,9 +27,30 @@ ContactReporter::ContactReporter() {
     flipped.reserve(64);
 }
 
+namespace {
+// The one collider of an object that carries one, else null (a compound body).
+Collider::Body* OnlyCollider(const Holder& h) {
+    if (h.single) return h.single;
+    return h.body->shaped == 1 ? h.body->solids[0] : nullptr;
+}
+
+// Solid points are kept from a hair before the surfaces meet: the solver stops the approach in
+// that very step, so that is the touch (and its velocity the approach's). Nothing stops a trigger;
+// it counts once the shapes overlap.
+bool Counts(const btManifoldPoint& p, const Collider::Body* a, const Collider::Body* b) {
+    return p.getDistance() <= 0 || (!a->IsTrigger() && !b->IsTrigger());
+}
+} // namespace
+
 void ContactReporter::Collect(btCollisionDispatcher& dispatcher) {
     touches.clear();
     uint32_t order = 0;
+    auto add = [&](const btPersistentManifold* m, Collider::Body* c0, Collider::Body* c1) {
+        const bool first = c0->serial < c1->serial;
+        Collider::Body* a = first ? c0 : c1;
+        Collider::Body* b = first ? c1 : c0;
+        touches.push_back({PairKey(a, b), order++, m, a, b, first});
+    };
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -38,23 +59,27 @@ void ContactReporter::Collect(btCollisionDispatcher& dispatcher) {
         const Holder* h0 = HolderOf(m->getBody0());
         const Holder* h1 = HolderOf(m->getBody1());
         if (!h0 || !h1) continue;
+        Collider::Body* only0 = OnlyCollider(*h0);
+        Collider::Body* only1 = OnlyCollider(*h1);
+        if (only0 && only1) {
+            // The common case: one pair for the whole manifold.
+            for (int k = 0; k < n; ++k)
+                if (Counts(m->getContactPoint(k), only0, only1)) {
+                    add(m, only0, only1);
+                    break;
+                }
+            continue;
+        }
+        // A compound body: each point names its child.
+        Collider::Body *last0 = nullptr, *last1 = nullptr;
         for (int k = 0; k < n; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
-            Collider::Body* a = h0->ColliderAt(p.m_index0, p.getPositionWorldOnA());
-            Collider::Body* b = h1->ColliderAt(p.m_index1, p.getPositionWorldOnB());
-            if (!a || !b || a == b) continue;
-            // Solid points are kept from a hair before the surfaces meet: the solver stops the
-            // approach in that very step, so that is the touch (and its velocity the approach's).
-            // Nothing stops a trigger; it counts once the shapes overlap.
-            if ((a->IsTrigger() || b->IsTrigger()) && p.getDistance() > 0) continue;
-            // The library's normal points from body 1 towards body 0.
-            ContactPoint cp{ToVec((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
-                            ToVec(p.m_normalWorldOnB), p.getDistance()};
-            if (a->serial > b->serial) {
-                std::swap(a, b);
-                cp.Normal = -cp.Normal;
-            }
-            touches.push_back({PairKey(a, b), order++, a, b, cp});
+            Collider::Body* c0 = only0 ? only0 : h0->ColliderAt(p.m_index0, p.getPositionWorldOnA());
+            Collider::Body* c1 = only1 ? only1 : h1->ColliderAt(p.m_index1, p.getPositionWorldOnB());
+            if (!c0 || !c1 || c0 == c1 || !Counts(p, c0, c1) || (c0 == last0 && c1 == last1)) continue;
+            last0 = c0;
+            last1 = c1;
+            add(m, c0, c1);
         }
     }
     std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
@@ -79,14 +104,32 @@ void ContactReporter::Collect(btCollisionDispatcher& dispatcher) {
             e.trigger = t.a->IsTrigger() || t.b->IsTrigger();
             e.relativeVelocity = VelocityBefore(t.a) - VelocityBefore(t.b);
             e.first = static_cast<uint32_t>(points.size());
-            e.count = static_cast<uint32_t>(end - i);
             for (size_t k = i; k < end; ++k)
-                points.push_back(touches[k].point);
+                if (k == i || touches[k].manifold != touches[k - 1].manifold) AddPoints(touches[k]);
+            e.count = static_cast<uint32_t>(points.size()) - e.first;
             events.push_back(std::move(e));
         }
         i = end;
     }
     previous.swap(current);
+}
+
+void ContactReporter::AddPoints(const Touch& t) {
+    const btPersistentManifold* m = t.manifold;
+    const Holder* h0 = HolderOf(m->getBody0());
+    const Holder* h1 = HolderOf(m->getBody1());
+    Collider::Body* want0 = t.aIsBody0 ? t.a : t.b;
+    Collider::Body* want1 = t.aIsBody0 ? t.b : t.a;
+    for (int k = 0; k < m->getNumContacts(); ++k) {
+        const btManifoldPoint& p = m->getContactPoint(k);
+        if (!Counts(p, t.a, t.b)) continue;
+        if (!OnlyCollider(*h0) && h0->ColliderAt(p.m_index0, p.getPositionWorldOnA()) != want0) continue;
+        if (!OnlyCollider(*h1) && h1->ColliderAt(p.m_index1, p.getPositionWorldOnB()) != want1) continue;
+        // The library's normal points from body 1 towards body 0.
+        const Vec3 normal = ToVec(p.m_normalWorldOnB);
+        points.push_back({ToVec((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
+                          t.aIsBody0 ? normal : -normal, p.getDistance()});
+    }
 }
 
 bool ContactReporter::StillValid(const Event& e) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class btCollisionDispatcher;
+class btPersistentManifold;
 
 class ContactReporter {
 public:
@@ -20,12 +21,14 @@ public:
     int TouchingPairs() const { return static_cast<int>(previous.size()); }
 
 private:
+    // One pair of colliders in one contact manifold (usually the whole manifold).
     struct Touch {
         uint64_t key;
         uint32_t order;
+        const btPersistentManifold* manifold;
         Collider::Body* a; // the lower serial
         Collider::Body* b;
-        ContactPoint point; // normal from b towards a
+        bool aIsBody0; // which side of the manifold a is on
     };
     struct Event {
         Handle<Collider> a, b;
@@ -36,6 +39,7 @@ private:
     };
 
     bool StillValid(const Event& e) const;
+    void AddPoints(const Touch& t); // the touch's points, seen from a
     // Calls the hook on every enabled component of the objects that hear about `self`'s contacts.
     // Returns false when the event became invalid on the way.
     bool Deliver(const Event& e, bool sideA);
