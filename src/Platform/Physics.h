@@ -49,8 +49,12 @@ struct Collision {
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 enum class CollisionDetection { Discrete, Continuous };
 
-// Base of the collider shapes. A collider belongs to the nearest Rigidbody on its object or above it;
-// without one it is static scenery.
+// Base of the collider shapes. A collider belongs to the nearest enabled Rigidbody on its object or
+// above it (the body's shape is then made of all its colliders, placed by their pose under it);
+// without one it is static scenery that follows its transform. The transform's world scale sizes the
+// shape. What a body touches is decided by the layer of the body's object; queries use each
+// collider's own layer. Contact reports go to the components of the body's object and, when the
+// collider sits on another object, of that object too.
 class Collider : public Component {
 public:
     bool IsTrigger = false;
@@ -111,6 +115,8 @@ public:
     void SetVelocity(const Vec3& v);
     Vec3 AngularVelocity() const; // radians per second
     void SetAngularVelocity(const Vec3& w);
+    // Force and Acceleration act during the next step and are then used up; Impulse and
+    // VelocityChange change the velocity at once. All wake the body; a kinematic body ignores them.
     void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
     void AddTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
     void AddForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::Force);
@@ -135,7 +141,9 @@ public:
     ~Rigidbody() override;
 };
 
-// The world of the running engine. Static calls act on Engine::Current().
+// The world of the running engine. Static calls act on Engine::Current(). Queries see colliders
+// added or removed at once, and moved transforms as of the last physics step (see SyncTransforms).
+// A ray starting inside a sphere or box does not hit it.
 class Physics {
 public:
     // Nearest hit along the ray, or false. Triggers are skipped unless asked for.

@@ -15,6 +15,7 @@ struct LandingCase {
     bool MeshFloor;   // a triangle-mesh plane instead of a box
     float FloorScale; // uniform scale of the floor's parent
     float RestHeight;
+    const char* BodyMesh = nullptr; // a moving body carries a mesh as its bounds box
 };
 
 class Landing : public PhysicsTest, public ::testing::WithParamInterface<LandingCase> {};
@@ -33,7 +34,9 @@ TEST_P(Landing, FallsLandsAndSleeps) {
     }
     // Off the plane's diagonal, where its two triangles meet.
     GameObject* body = Make("Body", {2.0f, 3.0f, -1.0f});
-    if (c.Sphere)
+    if (c.BodyMesh)
+        body->AddComponent<MeshCollider>()->SetMesh(Mesh::Primitive(c.BodyMesh));
+    else if (c.Sphere)
         AddSphere(body, c.Size.x);
     else
         AddBox(body, c.Size);
@@ -52,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LandingCase{"SmallBallOnMesh", true, {0.11f, 0, 0}, true, 1, 0.11f},
                       LandingCase{"BoxOnBox", false, {1, 0.5f, 1}, false, 1, 0.25f},
                       LandingCase{"BoxOnMesh", false, {1, 0.4f, 0.6f}, true, 1, 0.2f},
-                      LandingCase{"BallOnScaledFloor", true, {0.5f, 0, 0}, false, 2, 0.5f}),
+                      LandingCase{"BallOnScaledFloor", true, {0.5f, 0, 0}, false, 2, 0.5f},
+                      // The cylinder primitive: radius 0.5, height 2.
+                      LandingCase{"MeshBodyOnBox", false, {}, false, 1, 1.0f, "cylinder"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PhysicsTest, FreeFallFollowsTheFixedStep) {
@@ -142,6 +147,22 @@ TEST_F(PhysicsTest, MovePositionMovesAKinematicBodyWithVelocityAndPushes) {
     EXPECT_NEAR(pusher->transform().Position().x, 2.5f, 1e-5f);
     // The ball stood in the way: it has been pushed ahead of the box.
     EXPECT_GT(ball->transform().Position().x, 2.9f);
+}
+
+TEST_F(PhysicsTest, KinematicMeshPlatformLiftsWhatRestsOnIt) {
+    GameObject* lift = Make("Lift", {0, 0, 0});
+    lift->AddComponent<MeshCollider>()->SetMesh(Mesh::Primitive("plane"));
+    Rigidbody* rb = AddBody(lift);
+    rb->SetKinematic(true);
+    GameObject* ball = Ball("Ball", {2, 0.5f, -1});
+    RunSeconds(1);
+    ASSERT_NEAR(Height(ball), 0.5f, 0.02f);
+    for (int i = 1; i <= 50; ++i) {
+        rb->MovePosition({0, 0.02f * i, 0});
+        RunSteps(1);
+    }
+    RunSteps(10);
+    EXPECT_NEAR(Height(ball), 1.5f, 0.03f);
 }
 
 TEST_F(PhysicsTest, SettingTheTransformTeleportsADynamicBodyKeepingItsVelocity) {
