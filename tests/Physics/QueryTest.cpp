@@ -181,6 +181,21 @@ TEST_F(PhysicsTest, ColliderFieldsChangedAtRunTimeReshapeIt) {
     EXPECT_NEAR(hit.Distance, 3 + 0.5f - 0.75f, 1e-4f);
 }
 
+TEST_F(PhysicsTest, FieldsChangedWhileAColliderChangesHandsApply) {
+    GameObject* o = Make("Crate", {0, 0, 3});
+    auto* box = AddBox(o, {1, 1, 1});
+    Rigidbody* rb = AddBody(o);
+    rb->UseGravity = false;
+    RunSteps(1);
+    // Without its body the box turns into scenery; it must come out at its new size.
+    rb->SetEnabled(false);
+    box->Size = {1, 1, 3};
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vectors::Forward, hit));
+    EXPECT_NEAR(hit.Distance, 1.5f, 1e-4f);
+    EXPECT_EQ(hit.HitRigidbody, nullptr);
+}
+
 TEST_F(PhysicsTest, LayerOutsideTheRangeIsReported) {
     LogCapture log;
     Physics::IgnoreLayerCollision(3, 40);

@@ -313,7 +313,10 @@ void PhysicsWorld::Impl::Place(Collider::Body* c) {
     c->seenVersion = t.Version();
     Rigidbody::Body* b = NearestBody(*c->owner);
     c->attached = b;
-    c->applied = Collider::Body::Read(*c->owner, c->kind);
+    // Fields may have changed while it waited.
+    const auto now = Collider::Body::Read(*c->owner, c->kind);
+    if (!Collider::Body::SameShape(now, c->applied) || t.LossyScale() != c->builtScale) c->shapeStale = true;
+    c->applied = now;
     if (b && !c->applied.Trigger) {
         // Solid colliders become part of the body's shape when it is rebuilt.
         b->solids.push_back(c);
