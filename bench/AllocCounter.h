@@ -1,7 +1,11 @@
 #pragma once
-// Counts heap allocations (global operator new) so benchmarks can show that a steady path allocates
-// nothing: report AllocsNow() before and after, divided by the iterations.
+// Heap allocations made by the benchmark program so far, counted by the replaced global operator
+// new in AllocCounter.cpp (the one place it is replaced). A benchmark reads AllocsNow() before and
+// after its loop and reports the difference per iteration.
 #include <atomic>
 
 extern std::atomic<long> g_allocs;
-inline long AllocsNow() { return g_allocs.load(std::memory_order_relaxed); }
+
+inline long AllocsNow() {
+    return g_allocs.load(std::memory_order_relaxed);
+}

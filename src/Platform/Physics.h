@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 class Collider;
@@ -35,20 +36,25 @@ struct ContactPoint {
 };
 
 // Given to OnCollisionEnter of the components of both objects; "other" is the object not receiving it.
+// The span is only valid during the call.
 struct Collision {
     Collider* ThisCollider = nullptr;
     Collider* OtherCollider = nullptr;
     Rigidbody* OtherRigidbody = nullptr;
-    GameObject* OtherObject = nullptr;
-    Vec3 RelativeVelocity{0, 0, 0};
+    GameObject* OtherObject = nullptr; // the other body's object, else the other collider's
+    Vec3 RelativeVelocity{0, 0, 0};    // this side's velocity minus the other's, before the step
     std::span<const ContactPoint> Contacts;
 };
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 enum class CollisionDetection { Discrete, Continuous };
 
-// Base of the collider shapes. A collider belongs to the nearest Rigidbody on its object or above it;
-// without one it is static scenery.
+// Base of the collider shapes. A collider belongs to the nearest enabled Rigidbody on its object or
+// above it (the body's shape is then made of all its colliders, placed by their pose under it);
+// without one it is static scenery that follows its transform. The transform's world scale sizes the
+// shape. What a body touches is decided by the layer of the body's object; queries use each
+// collider's own layer. Contact reports go to the components of the body's object and, when the
+// collider sits on another object, of that object too.
 class Collider : public Component {
 public:
     bool IsTrigger = false;
@@ -67,6 +73,7 @@ public:
     // The simulation's private state for this collider.
     struct Body;
     std::unique_ptr<Body> body;
+    Collider();
     ~Collider() override;
 };
 
@@ -83,26 +90,33 @@ public:
 };
 
 // A triangle mesh collider; static or kinematic only (a moving body uses its bounds as a box).
+// Ray casts hit the front faces only.
 class MeshCollider : public Collider {
 public:
     std::shared_ptr<const Mesh> SharedMesh;
+    std::string MeshName; // the primitive's name when set from a scene file, written back as "Mesh"
     void SetMesh(std::shared_ptr<const Mesh> mesh); // rebuilds the shape
     static void Fields(FieldList<MeshCollider>& f);
 };
 
+// Field changes take effect at the next physics step or the next call on the body, whichever comes
+// first; the setters apply at once.
 class Rigidbody : public Component {
 public:
     float Mass = 1.0f;
-    float Drag = 0.0f;        // linear damping per second
+    float Drag = 0.0f; // each step the velocity is scaled by 1 - Drag * dt (0 = none)
     float AngularDrag = 0.05f;
     bool UseGravity = true;
     bool IsKinematic = false;
     CollisionDetection Detection = CollisionDetection::Discrete;
+    bool DetectCollisions = true; // off: touches nothing and reports nothing; ray casts still see it
 
     Vec3 Velocity() const;
     void SetVelocity(const Vec3& v);
     Vec3 AngularVelocity() const; // radians per second
     void SetAngularVelocity(const Vec3& w);
+    // Force and Acceleration act during the next step and are then used up; Impulse and
+    // VelocityChange change the velocity at once. All wake the body; a kinematic body ignores them.
     void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
     void AddTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
     void AddForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::Force);
@@ -110,6 +124,7 @@ public:
     void SetDrag(float drag);
     void SetUseGravity(bool use);
     void SetDetection(CollisionDetection mode);
+    void SetDetectCollisions(bool on);
     void MovePosition(const Vec3& p); // kinematic move for the next step
     void MoveRotation(const Quat& q);
     bool IsSleeping() const;
@@ -122,26 +137,32 @@ public:
 
     struct Body;
     std::unique_ptr<Body> body;
+    Rigidbody();
     ~Rigidbody() override;
 };
 
-// The world of the running engine. Static calls act on Engine::Current().
+// The world of the running engine. Static calls act on Engine::Current(). Queries see colliders
+// added or removed at once, and moved transforms as of the last physics step (see SyncTransforms).
+// A ray starting inside a sphere or box does not hit it.
 class Physics {
 public:
     // Nearest hit along the ray, or false. Triggers are skipped unless asked for.
-    static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = Infinity,
-                        int layerMask = AllLayers, bool hitTriggers = false);
+    static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                        float maxDistance = Infinity, int layerMask = AllLayers, bool hitTriggers = false);
     // Every hit along the ray into the caller's buffer, nearest first; returns how many were written.
     // Allocates nothing.
     static int RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> results,
-                               float maxDistance = Infinity, int layerMask = AllLayers, bool hitTriggers = false);
+                               float maxDistance = Infinity, int layerMask = AllLayers,
+                               bool hitTriggers = false);
     // Colliders whose shape touches the sphere, into the caller's buffer; returns how many.
     static int OverlapSphereNonAlloc(const Vec3& center, float radius, std::span<Collider*> results,
                                      int layerMask = AllLayers, bool hitTriggers = true);
     static std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int layerMask = AllLayers,
                                                 bool hitTriggers = true);
     static Vec3 Gravity();
-    static void SetGravity(const Vec3& g);
+    static void SetGravity(const Vec3& g); // wakes every sleeping body
+    // Queries see poses as of the last physics step; this pushes moved transforms in now.
+    static void SyncTransforms();
     // Layers a and b pass through each other when ignored.
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);
     static bool GetIgnoreLayerCollision(int a, int b);
@@ -157,7 +178,8 @@ public:
 
     // One fixed step: push moved transforms in, simulate, pull body poses out, call contact hooks.
     void Step(float dt);
-    int BodyCount() const;
+    int BodyCount() const;     // rigid bodies in the simulation
+    int ColliderCount() const; // colliders in the simulation
 
     struct Impl;
     Impl& GetImpl() { return *impl; }

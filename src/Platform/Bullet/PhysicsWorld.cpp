@@ -1,16 +1,783 @@
-// Placeholder until the Bullet world lands: no simulation, no hits.
-#include "Platform/Physics.h"
-struct PhysicsWorld::Impl {};
-struct Collider::Body {};
-struct Rigidbody::Body {};
-PhysicsWorld::PhysicsWorld() : impl(std::make_unique<Impl>()) {}
+// The simulation: registration of bodies and colliders, the shapes they make together, and the
+// fixed step that moves transforms in, simulates, and moves poses back out.
+#include "Platform/Bullet/Convert.h"
+#include "Platform/Bullet/WorldImpl.h"
+
+#include "Platform/Engine.h"
+#include "Platform/GameObject.h"
+#include "Platform/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Below these speeds (units and radians per second) for a quarter second a body falls asleep. The
+// library's own defaults (0.8, 1.0, 2 s) freeze slow rolls and keep resting pieces awake too long.
+constexpr float SleepLinear = 0.2f;
+constexpr float SleepAngular = 0.3f;
+constexpr float SleepAfter = 0.25f;
+constexpr float DefaultFriction = 0.6f;
+constexpr btScalar UnitInertiaWithoutShape = 1.0f / 6.0f; // a unit cube
+
+// Both sides' materials count equally.
+btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getFriction() + b->getFriction()) * 0.5f;
+}
+btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getRestitution() + b->getRestitution()) * 0.5f;
+}
+
+// The library allocates through the C++ allocator, so allocation counts and sanitizers see it.
+void* LibraryAlloc(size_t size) {
+    return ::operator new(size);
+}
+void LibraryFree(void* p) {
+    ::operator delete(p);
+}
+
+// Process-wide settings of the library; must run before its first allocation.
+void ConfigureLibrary() {
+    static const bool done = [] {
+        btAlignedAllocSetCustom(&LibraryAlloc, &LibraryFree);
+        gCalculateCombinedFrictionCallback = &AverageFriction;
+        gCalculateCombinedRestitutionCallback = &AverageRestitution;
+        gDeactivationTime = SleepAfter;
+        return true;
+    }();
+    (void)done;
+}
+
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
+// Linear damping of the library per step is v *= (1 - d)^dt; the game's drag is v *= 1 - drag * dt.
+btScalar DampingFor(float drag, float dt) {
+    if (drag <= 0 || dt <= 0) return 0;
+    float keep = 1.0f - drag * dt;
+    if (keep <= 0) return 1;
+    return 1.0f - std::pow(keep, 1.0f / dt);
+}
+
+template <class T> void EraseValue(std::vector<T*>& v, T* value) {
+    auto it = std::find(v.begin(), v.end(), value);
+    if (it != v.end()) v.erase(it);
+}
+
+struct WakeCallback : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject())
+            o->activate();
+        return true;
+    }
+};
+} // namespace
+
+// ---- holders and pair rules ----
+
+int Holder::Layer() const {
+    return layerOwner->Layer();
+}
+bool Holder::IsDynamicBody() const {
+    return kind == Kind::Body && !body->Kinematic();
+}
+bool Holder::DetectsCollisions() const {
+    return !body || body->owner->DetectCollisions;
+}
+
+Collider::Body* Holder::ColliderAt(int index, const btVector3& worldPoint) const {
+    if (single) return single;
+    const int n = body->shaped;
+    if (n == 0) return nullptr;
+    if (n == 1) return body->solids[0];
+    if (!body->compoundHasMesh && index >= 0 && index < n) return body->solids[index];
+    // A mesh child numbers its triangles in the same slot; take the child whose bounds are nearest.
+    Collider::Body* best = nullptr;
+    btScalar bestDistance = BT_LARGE_FLOAT;
+    for (int i = 0; i < n; ++i) {
+        Collider::Body* c = body->solids[i];
+        btVector3 mn, mx;
+        c->shape->getAabb(c->WorldTransform(), mn, mx);
+        btVector3 nearest = worldPoint;
+        nearest.setMax(mn);
+        nearest.setMin(mx);
+        btScalar d = (nearest - worldPoint).length2();
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
+namespace {
+bool StructurallyAllowedPair(const Holder& a, const Holder& b) {
+    if (a.body && a.body == b.body) return false; // a body and its own triggers
+    if (a.kind == Holder::Kind::Trigger || b.kind == Holder::Kind::Trigger) return a.body || b.body;
+    return a.IsDynamicBody() || b.IsDynamicBody();
+}
+} // namespace
+
+bool PhysicsWorld::Impl::StructurallyAllowed(const Holder& a, const Holder& b) const {
+    return StructurallyAllowedPair(a, b);
+}
+
+bool PhysicsWorld::Impl::Allowed(const Holder& a, const Holder& b) const {
+    return StructurallyAllowedPair(a, b) && a.DetectsCollisions() && b.DetectsCollisions() &&
+           LayersCollide(a.Layer(), b.Layer());
+}
+
+bool StructureFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+    const Holder* ha = HolderOf(static_cast<btCollisionObject*>(a->m_clientObject));
+    const Holder* hb = HolderOf(static_cast<btCollisionObject*>(b->m_clientObject));
+    return !ha || !hb || StructurallyAllowedPair(*ha, *hb);
+}
+
+RuleDispatcher::RuleDispatcher(btCollisionConfiguration* configuration, PhysicsWorld::Impl* w)
+    : btCollisionDispatcher(configuration), world(w) {
+    setNearCallback(&RuleDispatcher::NearCallback);
+}
+
+bool RuleDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    if (!btCollisionDispatcher::needsCollision(a, b)) return false;
+    const Holder* ha = HolderOf(a);
+    const Holder* hb = HolderOf(b);
+    return !ha || !hb || world->Allowed(*ha, *hb);
+}
+
+void RuleDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                  const btDispatcherInfo& info) {
+    auto& self = static_cast<RuleDispatcher&>(dispatcher);
+    const Holder* ha = HolderOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    const Holder* hb = HolderOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    if (ha && hb && !self.world->Allowed(*ha, *hb)) {
+        // Layers or the collision switch changed: old contact points must not push any more.
+        if (pair.m_algorithm) {
+            pair.m_algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// ---- the world ----
+
+PhysicsWorld::Impl::Impl()
+    : configuration(PoolSizes()), dispatcher(&configuration, this),
+      world(&dispatcher, &broadphase, &solver, &configuration) {
+    // A box landing flat on a triangle gets its whole contact patch at once, not a corner a step,
+    // which would tip it over and let it sink.
+    configuration.setConvexConvexMultipointIterations(3, 3);
+    world.setGravity(ToBt(gravity));
+    // Static objects only move when their transform does; they are updated one by one then.
+    world.setForceUpdateAllAabbs(false);
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&structureFilter);
+    bodies.reserve(256);
+    colliders.reserve(1024);
+    pending.reserve(256);
+    pendingScratch.reserve(256);
+    pulled.reserve(256);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    // Components normally leave first; any still here must not reach a dead world.
+    for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i)
+        world.removeCollisionObject(world.getCollisionObjectArray()[i]);
+    for (Rigidbody::Body* b : bodies) {
+        b->world = nullptr;
+        b->inWorld = false;
+    }
+    for (Collider::Body* c : colliders) {
+        c->world = nullptr;
+        c->inWorld = false;
+    }
+}
+
+void PhysicsWorld::Impl::AddBody(Rigidbody::Body* b) {
+    bodies.push_back(b);
+    b->isNew = true;
+    b->needsRebuild = true;
+    structureDirty = true;
+}
+
+void PhysicsWorld::Impl::RemoveBody(Rigidbody::Body* b) {
+    if (b->inWorld) {
+        btVector3 mn, mx;
+        b->rb->getAabb(mn, mx);
+        world.removeRigidBody(b->rb.get());
+        b->inWorld = false;
+        WakeBodiesIn(mn, mx);
+    }
+    // Its colliders stay where they are and become static scenery (or join a body further up).
+    for (Collider::Body* c : b->triggers) {
+        RemoveOwnObject(c);
+        c->attached = nullptr;
+        MakePending(c);
+    }
+    for (Collider::Body* c : b->solids) {
+        c->attached = nullptr;
+        MakePending(c);
+    }
+    b->triggers.clear();
+    b->solids.clear();
+    b->shaped = 0;
+    if (b->compound)
+        while (b->compound->getNumChildShapes() > 0)
+            b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+    b->rb->setCollisionShape(&b->empty);
+    EraseValue(bodies, b);
+    EraseValue(pulled, b);
+    b->world = nullptr;
+}
+
+void PhysicsWorld::Impl::AddCollider(Collider::Body* c) {
+    colliders.push_back(c);
+    MakePending(c);
+}
+
+void PhysicsWorld::Impl::RemoveCollider(Collider::Body* c) {
+    if (c->pending) {
+        EraseValue(pending, c);
+        c->pending = false;
+    }
+    Unplace(c);
+    EraseValue(colliders, c);
+    c->world = nullptr;
+}
+
+void PhysicsWorld::Impl::MakePending(Collider::Body* c) {
+    c->inWorld = false;
+    if (!c->pending) {
+        c->pending = true;
+        pending.push_back(c);
+    }
+    structureDirty = true;
+}
+
+Rigidbody::Body* PhysicsWorld::Impl::NearestBody(const Collider& c) const {
+    for (const Transform* t = c.transform(); t; t = t->Parent())
+        for (auto& comp : t->Owner()->Components())
+            if (auto* r = dynamic_cast<Rigidbody*>(comp.get()); r && r->body && r->body->world == this)
+                return r->body.get();
+    return nullptr;
+}
+
+namespace {
+// Colliders under a newly enabled body that now belong to it.
+void CollectAdoptees(const Transform& t, Rigidbody::Body* b, PhysicsWorld::Impl& w,
+                     std::vector<Collider::Body*>& out) {
+    for (auto& comp : t.Owner()->Components())
+        if (auto* col = dynamic_cast<Collider*>(comp.get()); col && col->body && col->body->world == &w)
+            if (!col->body->pending && col->body->attached != b && w.NearestBody(*col) == b)
+                out.push_back(col->body.get());
+    for (const Transform* child : t.Children())
+        CollectAdoptees(*child, b, w, out);
+}
+} // namespace
+
+void PhysicsWorld::Impl::Flush() {
+    // Each round settles what the previous one changed; two are enough in practice.
+    for (int round = 0; structureDirty && round < 8; ++round) {
+        structureDirty = false;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            Rigidbody::Body* b = bodies[i];
+            if (!b->isNew) continue;
+            b->isNew = false;
+            pendingScratch.clear();
+            CollectAdoptees(b->owner->gameObject()->transform(), b, *this, pendingScratch);
+            for (Collider::Body* c : pendingScratch) {
+                Unplace(c);
+                MakePending(c);
+            }
+        }
+        pendingScratch.clear();
+        pendingScratch.swap(pending);
+        for (Collider::Body* c : pendingScratch) {
+            c->pending = false;
+            Place(c);
+        }
+        pendingScratch.clear();
+        for (size_t i = 0; i < bodies.size(); ++i)
+            if (bodies[i]->needsRebuild) Rebuild(bodies[i]);
+    }
+}
+
+void PhysicsWorld::Impl::Place(Collider::Body* c) {
+    const Transform& t = *c->owner->transform();
+    c->seenVersion = t.Version();
+    Rigidbody::Body* b = NearestBody(*c->owner);
+    c->attached = b;
+    // Fields may have changed while it waited.
+    const auto now = Collider::Body::Read(*c->owner, c->kind);
+    if (!Collider::Body::SameShape(now, c->applied) || t.LossyScale() != c->builtScale) c->shapeStale = true;
+    c->applied = now;
+    if (b && !c->applied.Trigger) {
+        // Solid colliders become part of the body's shape when it is rebuilt.
+        b->solids.push_back(c);
+        b->needsRebuild = true;
+        structureDirty = true;
+        return;
+    }
+    if (c->shapeStale || c->meshAsBox || !c->shape) c->BuildShape(false);
+    if (!c->shape) return;
+    if (b) {
+        c->rel = b->Pose().inverse() * c->FrameInWorld();
+        b->triggers.push_back(c);
+    }
+    AddOwnObject(c);
+}
+
+void PhysicsWorld::Impl::Unplace(Collider::Body* c) {
+    if (Rigidbody::Body* b = c->attached) {
+        if (c->IsTrigger()) {
+            RemoveOwnObject(c);
+            EraseValue(b->triggers, c);
+        } else {
+            auto it = std::find(b->solids.begin(), b->solids.end(), c);
+            if (it != b->solids.end()) {
+                if (it - b->solids.begin() < b->shaped) --b->shaped;
+                b->solids.erase(it);
+            }
+            // The body must not keep pointing at a shape that may be freed before its rebuild.
+            if (c->shape) {
+                if (b->compound) b->compound->removeChildShape(c->shape.get());
+                if (b->rb->getCollisionShape() == c->shape.get()) {
+                    if (b->inWorld) {
+                        world.removeRigidBody(b->rb.get());
+                        b->inWorld = false;
+                    }
+                    b->rb->setCollisionShape(&b->empty);
+                }
+            }
+            b->needsRebuild = true;
+            structureDirty = true;
+        }
+        c->attached = nullptr;
+    } else {
+        RemoveOwnObject(c);
+    }
+    c->inWorld = false;
+}
+
+void PhysicsWorld::Impl::AddOwnObject(Collider::Body* c) {
+    if (!c->object) c->object = std::make_unique<btCollisionObject>();
+    btCollisionObject* o = c->object.get();
+    Rigidbody::Body* b = c->attached;
+    c->own.kind = c->applied.Trigger ? Holder::Kind::Trigger : Holder::Kind::Static;
+    c->own.body = b;
+    c->own.single = c;
+    c->own.layerOwner = c->owner->gameObject();
+    c->own.object = o;
+    c->local = btTransform::getIdentity();
+    o->setUserPointer(&c->own);
+    o->setCollisionShape(c->shape.get());
+    int flags = b ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (c->applied.Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o->setCollisionFlags(flags);
+    o->setFriction(c->applied.Friction);
+    o->setRestitution(c->applied.Bounciness);
+    btTransform where = b ? b->Pose() * c->rel : c->FrameInWorld();
+    o->setWorldTransform(where);
+    o->setInterpolationWorldTransform(where);
+    world.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    // Static objects rest; only moving things make the narrow phase look at a pair.
+    o->forceActivationState(b && b->rb->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING);
+    c->inWorld = true;
+    if (!b && !c->applied.Trigger) {
+        btVector3 mn, mx;
+        o->getCollisionShape()->getAabb(where, mn, mx);
+        WakeBodiesIn(mn, mx);
+    }
+}
+
+void PhysicsWorld::Impl::RemoveOwnObject(Collider::Body* c) {
+    if (!c->object || !c->inWorld) return;
+    btCollisionObject* o = c->object.get();
+    btVector3 mn, mx;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+    world.removeCollisionObject(o);
+    c->inWorld = false;
+    // Whatever rested on it must notice that it is gone.
+    if (c->own.kind == Holder::Kind::Static) WakeBodiesIn(mn, mx);
+}
+
+void PhysicsWorld::Impl::Rebuild(Rigidbody::Body* b) {
+    btRigidBody* rb = b->rb.get();
+    if (b->inWorld) {
+        world.removeRigidBody(rb);
+        b->inWorld = false;
+    }
+    b->needsRebuild = false;
+    b->applied = Rigidbody::Body::Read(*b->owner);
+    const bool kinematic = b->applied.Kinematic;
+
+    // Shapes: a moving body cannot carry a triangle mesh, so a mesh becomes its bounds box there.
+    if (b->compound)
+        while (b->compound->getNumChildShapes() > 0)
+            b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+    for (Collider::Body* c : b->solids) {
+        bool asBox = !kinematic && c->kind == ShapeKind::Mesh;
+        if (c->shapeStale || !c->shape || c->meshAsBox != asBox) c->BuildShape(asBox);
+    }
+    std::stable_partition(b->solids.begin(), b->solids.end(),
+                          [](Collider::Body* c) { return c->shape != nullptr; });
+    b->shaped = static_cast<int>(std::count_if(b->solids.begin(), b->solids.end(),
+                                               [](Collider::Body* c) { return c->shape != nullptr; }));
+
+    const btTransform pose = b->Pose();
+    const btTransform poseInv = pose.inverse();
+    for (Collider::Body* c : b->solids) {
+        c->rel = poseInv * c->FrameInWorld();
+        c->inWorld = c->shape != nullptr;
+        c->seenVersion = c->owner->transform()->Version();
+    }
+
+    btCollisionShape* shape = &b->empty;
+    btTransform principal = btTransform::getIdentity();
+    btVector3 unitInertia(UnitInertiaWithoutShape, UnitInertiaWithoutShape, UnitInertiaWithoutShape);
+    b->compoundHasMesh = false;
+    if (b->shaped == 1) {
+        // One collider: its own shape, so continuous detection (which needs a convex shape) works.
+        Collider::Body* c = b->solids[0];
+        shape = c->shape.get();
+        principal = c->rel;
+        c->local = btTransform::getIdentity();
+        if (c->IsConvex()) c->shape->calculateLocalInertia(1, unitInertia);
+    } else if (b->shaped > 1) {
+        if (!b->compound) b->compound = std::make_unique<btCompoundShape>(true, b->shaped);
+        for (int i = 0; i < b->shaped; ++i) {
+            b->compound->addChildShape(b->solids[i]->rel, b->solids[i]->shape.get());
+            if (!b->solids[i]->IsConvex()) b->compoundHasMesh = true;
+        }
+        if (!kinematic && !b->compoundHasMesh) {
+            // Mass spread by volume; the body turns about the common centre of mass.
+            std::vector<btScalar> masses(b->shaped);
+            float total = 0;
+            for (int i = 0; i < b->shaped; ++i)
+                total += masses[i] = b->solids[i]->Volume();
+            for (auto& m : masses)
+                m = total > 0 ? m / total : 1.0f / b->shaped;
+            b->compound->calculatePrincipalAxisTransform(masses.data(), principal, unitInertia);
+            const btTransform inv = principal.inverse();
+            for (int i = 0; i < b->shaped; ++i)
+                b->compound->updateChildTransform(i, inv * b->solids[i]->rel, i == b->shaped - 1);
+        }
+        for (int i = 0; i < b->shaped; ++i)
+            b->solids[i]->local = b->compound->getChildTransform(i);
+        shape = b->compound.get();
+    }
+    b->principal = principal;
+    b->principalInv = principal.inverse();
+    b->unitInertia = unitInertia;
+    rb->setCollisionShape(shape);
+    ApplySettings(b);
+    const btTransform frame = b->BodyFrame(pose);
+    rb->setWorldTransform(frame);
+    rb->setInterpolationWorldTransform(frame);
+    world.addRigidBody(rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    b->inWorld = true;
+    b->seenVersion = b->owner->transform()->Version();
+    rb->activate(true);
+    for (Collider::Body* c : b->triggers)
+        c->rel = poseInv * c->FrameInWorld();
+    UpdateFollowers(b);
+}
+
+void PhysicsWorld::Impl::ApplySettings(Rigidbody::Body* b) {
+    btRigidBody* rb = b->rb.get();
+    const auto& s = b->applied;
+    int flags = rb->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (s.Kinematic) {
+        rb->setMassProps(0, btVector3(0, 0, 0));
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    } else {
+        rb->setMassProps(b->Mass(), b->unitInertia * b->Mass());
+    }
+    rb->setCollisionFlags(flags); // after setMassProps, which marks a massless body static
+    rb->updateInertiaTensor();
+
+    const bool gravityOn = s.UseGravity && !s.Kinematic;
+    rb->setFlags(gravityOn ? rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY
+                           : rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb->setGravity(gravityOn ? ToBt(gravity) : btVector3(0, 0, 0));
+    rb->setDamping(DampingFor(s.Drag, stepLength), DampingFor(s.AngularDrag, stepLength));
+    b->dampingStep = stepLength;
+
+    float sweep = 0;
+    if (s.Detection == CollisionDetection::Continuous && !s.Kinematic) {
+        if (b->shaped == 1 && b->solids[0]->IsConvex()) {
+            sweep = b->solids[0]->InscribedRadius();
+        } else if (b->shaped > 1 && !b->warnedCcd) {
+            b->warnedCcd = true;
+            Log::Warning(
+                "Rigidbody on '{}': continuous collision detection needs a single collider; it has {}",
+                b->owner->gameObject()->Path(), b->shaped);
+        }
+    }
+    // A step longer than the inscribed radius could skip over a thin wall: sweep a sphere then.
+    rb->setCcdMotionThreshold(sweep);
+    rb->setCcdSweptSphereRadius(sweep);
+
+    const Collider::Body* material = b->shaped > 0 ? b->solids[0] : nullptr;
+    rb->setFriction(material ? material->applied.Friction : DefaultFriction);
+    rb->setRestitution(material ? material->applied.Bounciness : 0.0f);
+    rb->setSleepingThresholds(SleepLinear, SleepAngular);
+}
+
+void PhysicsWorld::Impl::Refresh(Rigidbody::Body* b) {
+    if (structureDirty) Flush();
+    if (!b->world) return;
+    const auto now = Rigidbody::Body::Read(*b->owner);
+    if (now == b->applied && !b->needsRebuild) return;
+    if (now.Kinematic != b->applied.Kinematic || b->needsRebuild) {
+        Rebuild(b);
+        return;
+    }
+    const bool wake = now.UseGravity != b->applied.UseGravity;
+    b->applied = now;
+    ApplySettings(b);
+    if (wake) b->rb->activate(true);
+}
+
+void PhysicsWorld::Impl::UpdateFollowers(Rigidbody::Body* b) {
+    if (b->triggers.empty()) return;
+    const btTransform pose = b->PoseOf(b->rb->getWorldTransform());
+    const int state = b->rb->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING;
+    for (Collider::Body* c : b->triggers) {
+        if (!c->inWorld) continue;
+        btCollisionObject* o = c->object.get();
+        const btTransform where = pose * c->rel;
+        o->setWorldTransform(where);
+        o->setInterpolationWorldTransform(where);
+        o->forceActivationState(state);
+        world.updateSingleAabb(o);
+        c->seenVersion = c->owner->transform()->Version();
+    }
+}
+
+void PhysicsWorld::Impl::WakeBodiesIn(const btVector3& min, const btVector3& max) {
+    WakeCallback wake;
+    broadphase.aabbTest(min, max, wake);
+}
+
+void PhysicsWorld::Impl::SetGravity(const Vec3& g) {
+    gravity = g;
+    world.setGravity(ToBt(g));
+    // The library only tells awake bodies; sleeping ones would keep the old pull and never fall.
+    for (Rigidbody::Body* b : bodies) {
+        if (!b->inWorld || b->Kinematic()) continue;
+        if (b->applied.UseGravity) b->rb->setGravity(ToBt(g));
+        b->rb->activate(true);
+    }
+}
+
+// ---- the step ----
+
+void PhysicsWorld::Impl::Teleport(Rigidbody::Body* b, const btTransform& pose) {
+    btRigidBody* rb = b->rb.get();
+    const btTransform frame = b->BodyFrame(pose);
+    rb->setWorldTransform(frame);
+    rb->setInterpolationWorldTransform(frame); // a jump, not a motion: no velocity from it
+    if (b->inWorld) world.updateSingleAabb(rb);
+    rb->activate(true);
+    UpdateFollowers(b);
+}
+
+void PhysicsWorld::Impl::SyncBody(Rigidbody::Body* b) {
+    Refresh(b);
+    if (!b->inWorld) return;
+    btRigidBody* rb = b->rb.get();
+    if (b->dampingStep != stepLength) {
+        rb->setDamping(DampingFor(b->applied.Drag, stepLength),
+                       DampingFor(b->applied.AngularDrag, stepLength));
+        b->dampingStep = stepLength;
+    }
+    if (const int layer = b->holder.Layer(); layer != b->seenLayer) {
+        if (b->seenLayer >= 0) rb->activate(true);
+        b->seenLayer = layer;
+    }
+    const Transform& t = b->owner->gameObject()->transform();
+    if (b->movePosition || b->moveRotation) {
+        btTransform pose = b->PoseOf(rb->getWorldTransform());
+        if (t.Version() != b->seenVersion) pose = b->Pose();
+        if (b->movePosition) pose.setOrigin(ToBt(b->targetPosition));
+        if (b->moveRotation) pose.setRotation(ToBt(glm::normalize(b->targetRotation)));
+        b->movePosition = b->moveRotation = false;
+        b->moved = true;
+        if (b->Kinematic()) {
+            // The step derives the body's velocity from the move, so it pushes what it meets.
+            rb->setWorldTransform(b->BodyFrame(pose));
+            rb->activate(true);
+        } else {
+            Teleport(b, pose);
+        }
+        b->seenVersion = t.Version();
+    } else if (t.Version() != b->seenVersion) {
+        Teleport(b, b->Pose());
+        b->seenVersion = t.Version();
+    }
+}
+
+void PhysicsWorld::Impl::SyncCollider(Collider::Body* c) {
+    if (c->pending) return;
+    const auto now = Collider::Body::Read(*c->owner, c->kind);
+    const Transform& t = *c->owner->transform();
+    if (!(now == c->applied)) {
+        if (now.Trigger != c->applied.Trigger || !Collider::Body::SameShape(now, c->applied)) {
+            c->shapeStale = true;
+            Unplace(c);
+            MakePending(c);
+            return;
+        }
+        // Only the material changed.
+        c->applied.Friction = now.Friction;
+        c->applied.Bounciness = now.Bounciness;
+        if (c->IsSolidOfBody()) {
+            if (c->attached->shaped > 0 && c->attached->solids[0] == c) {
+                c->attached->rb->setFriction(now.Friction);
+                c->attached->rb->setRestitution(now.Bounciness);
+            }
+        } else if (c->object) {
+            c->object->setFriction(now.Friction);
+            c->object->setRestitution(now.Bounciness);
+        }
+    }
+    if (const int layer = c->owner->gameObject()->Layer(); layer != c->seenLayer) {
+        if (c->seenLayer >= 0 && c->inWorld && c->object) {
+            btVector3 mn, mx;
+            c->object->getCollisionShape()->getAabb(c->object->getWorldTransform(), mn, mx);
+            WakeBodiesIn(mn, mx);
+        }
+        c->seenLayer = layer;
+    }
+    if (t.Version() == c->seenVersion) return;
+    c->seenVersion = t.Version();
+    // Moved by someone else: maybe to another parent, maybe to another size.
+    const Vec3 scale = t.LossyScale();
+    if (NearestBody(*c->owner) != c->attached ||
+        glm::any(glm::notEqual(glm::abs(scale), glm::abs(c->builtScale))) ||
+        (c->kind == ShapeKind::Mesh && !c->meshAsBox && scale != c->builtScale)) {
+        c->shapeStale = true;
+        Unplace(c);
+        MakePending(c);
+        return;
+    }
+    if (!c->inWorld) return;
+    if (Rigidbody::Body* b = c->attached) {
+        const btTransform rel = b->Pose().inverse() * c->FrameInWorld();
+        if (SamePose(rel, c->rel)) return;
+        if (c->IsTrigger()) {
+            c->rel = rel;
+            UpdateFollowers(b);
+        } else {
+            b->needsRebuild = true;
+            structureDirty = true;
+        }
+        return;
+    }
+    btCollisionObject* o = c->object.get();
+    const btTransform where = c->FrameInWorld();
+    if (SamePose(where, o->getWorldTransform())) return;
+    btVector3 mn0, mx0, mn1, mx1;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn0, mx0);
+    o->setWorldTransform(where);
+    o->setInterpolationWorldTransform(where);
+    world.updateSingleAabb(o);
+    if (c->own.kind == Holder::Kind::Static) {
+        // Bodies resting on or against it should react to the move.
+        o->getCollisionShape()->getAabb(where, mn1, mx1);
+        mn0.setMin(mn1);
+        mx0.setMax(mx1);
+        WakeBodiesIn(mn0, mx0);
+    }
+}
+
+void PhysicsWorld::Impl::PushIn() {
+    Flush();
+    for (size_t i = 0; i < bodies.size(); ++i)
+        SyncBody(bodies[i]);
+    for (size_t i = 0; i < colliders.size(); ++i)
+        SyncCollider(colliders[i]);
+    Flush();
+}
+
+void PhysicsWorld::Impl::PullOut() {
+    pulled.clear();
+    for (Rigidbody::Body* b : bodies) {
+        if (!b->inWorld) continue;
+        btRigidBody* rb = b->rb.get();
+        const bool write = b->Kinematic() ? b->moved : (b->activeBefore || rb->isActive());
+        b->moved = false;
+        if (!write) continue;
+        const btTransform pose = b->PoseOf(rb->getWorldTransform());
+        b->owner->gameObject()->transform().SetPose(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+        pulled.push_back(b);
+    }
+    // Writing a pose bumps the versions below it; those are ours, not moves by the game.
+    for (Rigidbody::Body* b : pulled) {
+        b->seenVersion = b->owner->gameObject()->transform().Version();
+        for (Collider::Body* c : b->solids)
+            c->seenVersion = c->owner->transform()->Version();
+        UpdateFollowers(b);
+    }
+}
+
+void PhysicsWorld::Impl::Step(float dt) {
+    if (dt <= 0) return;
+    stepLength = dt;
+    PushIn();
+    for (Rigidbody::Body* b : bodies) {
+        if (!b->inWorld) continue;
+        btRigidBody* rb = b->rb.get();
+        if (!b->angularAcceleration.isZero()) {
+            if (!b->Kinematic())
+                rb->setAngularVelocity(rb->getAngularVelocity() + b->angularAcceleration * dt);
+            b->angularAcceleration.setZero();
+        }
+        b->velocityBefore = rb->getLinearVelocity();
+        b->activeBefore = rb->isActive();
+    }
+    // Our loop already fixes the step: exactly one internal step of exactly dt.
+    world.stepSimulation(dt, 0, dt);
+    PullOut();
+    // Bounds as the bodies stand now, so queries before the next step see them where they are.
+    world.updateAabbs();
+    contacts.Collect(dispatcher);
+    contacts.Dispatch();
+}
+
+// ---- the public face ----
+
+PhysicsWorld::PhysicsWorld() {
+    ConfigureLibrary();
+    impl = std::make_unique<Impl>();
+}
+
 PhysicsWorld::~PhysicsWorld() = default;
-void PhysicsWorld::Step(float) {}
-int PhysicsWorld::BodyCount() const { return 0; }
-Collider::~Collider() = default;
-Rigidbody::~Rigidbody() = default;
-void Collider::OnEnable() {}
-void Collider::OnDisable() {}
-void Rigidbody::OnEnable() {}
-void Rigidbody::OnDisable() {}
-void Rigidbody::SetKinematic(bool k) { IsKinematic = k; }
+
+void PhysicsWorld::Step(float dt) {
+    impl->Step(dt);
+}
+
+int PhysicsWorld::BodyCount() const {
+    return static_cast<int>(
+        std::count_if(impl->bodies.begin(), impl->bodies.end(), [](auto* b) { return b->inWorld; }));
+}
+
+int PhysicsWorld::ColliderCount() const {
+    return static_cast<int>(
+        std::count_if(impl->colliders.begin(), impl->colliders.end(), [](auto* c) { return c->inWorld; }));
+}
+
+PhysicsWorld::Impl& CurrentWorld() {
+    PhysicsWorld::Impl& w = Engine::Current().Physics().GetImpl();
+    w.Flush();
+    return w;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The simulation behind PhysicsWorld: the Bullet world, the bodies and colliders registered with it,
+// the layer matrix, and the rules deciding which pairs of objects interact.
+#include "Platform/Bullet/ColliderBody.h"
+#include "Platform/Bullet/ContactReporter.h"
+#include "Platform/Bullet/RigidbodyBody.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <vector>
+
+inline Holder* HolderOf(const btCollisionObject* o) {
+    return static_cast<Holder*>(o->getUserPointer());
+}
+
+// Every narrow-phase test, including the sweep of continuous collision detection, asks here.
+class RuleDispatcher : public btCollisionDispatcher {
+public:
+    RuleDispatcher(btCollisionConfiguration* configuration, PhysicsWorld::Impl* world);
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+    // Drops the contact state of a pair that the rules no longer allow, then runs the usual test.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
+    PhysicsWorld::Impl* world;
+};
+
+// Keeps pairs that can never interact (two static objects, a body and its own trigger) out of the pair cache.
+struct StructureFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+
+    btDefaultCollisionConfiguration configuration;
+    RuleDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    StructureFilter structureFilter;
+    ContactReporter contacts;
+
+    std::vector<Rigidbody::Body*> bodies;   // enabled, in enable order
+    std::vector<Collider::Body*> colliders; // enabled, in enable order
+    std::vector<Collider::Body*> pending;   // colliders to place at the next flush
+    std::vector<Collider::Body*> pendingScratch;
+    std::vector<Rigidbody::Body*> pulled; // bodies whose pose was written back this step
+    bool structureDirty = false;
+    uint32_t nextSerial = 1;
+    uint32_t ignoredLayers[32] = {}; // bit b of entry a: layers a and b pass through each other
+    Vec3 gravity{0, -9.81f, 0};
+    float stepLength = 0.02f;
+
+    // --- registration (component enable / disable) ---
+    void AddBody(Rigidbody::Body* b);
+    void RemoveBody(Rigidbody::Body* b);
+    void AddCollider(Collider::Body* c);
+    void RemoveCollider(Collider::Body* c);
+
+    // --- structure ---
+    // Places waiting colliders and rebuilds changed bodies; queries and steps call it first.
+    void Flush();
+    Rigidbody::Body* NearestBody(const Collider& c) const;
+    void Place(Collider::Body* c);
+    void Unplace(Collider::Body* c); // out of its body or its own object; the shape stays
+    void MakePending(Collider::Body* c);
+    void Rebuild(Rigidbody::Body* b);
+    void ApplySettings(Rigidbody::Body* b); // mass, flags, gravity, damping, CCD, material
+    // Notices changed fields of the component (called before every step and every call on the body).
+    void Refresh(Rigidbody::Body* b);
+    void UpdateFollowers(Rigidbody::Body* b);
+    void AddOwnObject(Collider::Body* c);
+    void RemoveOwnObject(Collider::Body* c);
+
+    // --- the step ---
+    void Step(float dt);
+    void PushIn();  // moved transforms and changed fields into the simulation
+    void PullOut(); // simulated poses back into the transforms
+    void SyncCollider(Collider::Body* c);
+    void SyncBody(Rigidbody::Body* b);
+    void Teleport(Rigidbody::Body* b, const btTransform& pose);
+
+    // --- rules ---
+    bool StructurallyAllowed(const Holder& a, const Holder& b) const;
+    bool Allowed(const Holder& a, const Holder& b) const;
+    bool LayersCollide(int a, int b) const { return !(ignoredLayers[a] & (1u << b)); }
+    void WakeBodiesIn(const btVector3& min, const btVector3& max);
+    void SetGravity(const Vec3& g);
+};
+
+// The running engine's simulation, with waiting structure changes applied.
+PhysicsWorld::Impl& CurrentWorld();
