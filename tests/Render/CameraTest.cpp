@@ -1,6 +1,6 @@
 // Cameras: projection both ways, the OpenGL view convention and which camera is the main one.
 #include "Platform/Engine.h"
-#include "Platform/Input.h"
+#include "Platform/InputSystem.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Scene.h"
 

@@ -45,7 +45,7 @@ protected:
         Box("Label", nullptr, {400, 500}, {300, 80})->gameObject()->AddComponent<Text>()->SetText("Score");
         Frame();
     }
-    Input& In() { return engine.GetInput(); }
+    InputSystem& In() { return engine.GetInput(); }
 
     Recorder* aimPanel = nullptr;
     Button* button = nullptr;

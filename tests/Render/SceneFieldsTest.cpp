@@ -7,7 +7,7 @@
 #include "Platform/Assets.h"
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/Engine.h"
-#include "Platform/Input.h"
+#include "Platform/InputSystem.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Render/Light.h"
 #include "Platform/Render/LineRenderer.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A small screen UI built in code for the UI tests: a canvas of 800 x 600 pixels.
 #include "Platform/Engine.h"
-#include "Platform/Input.h"
+#include "Platform/InputSystem.h"
 #include "Platform/Scene.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/CanvasGroup.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
-#include "Platform/Input.h"
+#include "Platform/InputSystem.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The screen the game shows on: refresh rate (set by the front end; headless reports 60 Hz), size
 // and safe area (from the engine's input, which the front end keeps up to date).
-#include "Platform/Input.h"
+#include "Platform/InputSystem.h"
 
 class Display {
 public:

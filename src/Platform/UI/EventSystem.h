@@ -5,7 +5,7 @@
 // element catches goes to the fallback handlers the game registered. The handler that took a press
 // gets that pointer's drags and its release; a release over the same handler is also a click.
 // Headless and desktop route the same way, so tests can drag and tap.
-#include "Platform/Input.h"
+#include "Platform/InputSystem.h"
 #include "Platform/Object.h"
 #include "Platform/UI/UIWalker.h"
 

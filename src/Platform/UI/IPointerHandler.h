@@ -2,7 +2,7 @@
 // What a component implements to receive pointer events from the screen UI. The event system gives
 // a press to the first enabled handler on the touched element or above it; that handler then gets
 // the drags and the release of that pointer, and a click when the release is over it again.
-#include "Platform/Input.h"
+#include "Platform/InputSystem.h"
 
 class IPointerHandler {
 public:

@@ -7,7 +7,7 @@
 // (rotation about z; positive is counter-clockwise). Screen positions are pixels from the bottom left.
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
-#include "Platform/Input.h"
+#include "Platform/InputSystem.h"
 #include "Platform/Math.h"
 
 #include <glm/mat3x3.hpp>
