@@ -90,7 +90,8 @@ std::string Shell(const std::string& command, int& status) {
         return out;
     }
     char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    while (size_t n = std::fread(buf, 1, sizeof buf, p))
+        out.append(buf, n);
     status = ::pclose(p);
     return out;
 }
@@ -99,7 +100,8 @@ std::string Shell(const std::string& command, int& status) {
 std::string Program() {
     fs::path game = fs::path(KICKRANGE_BINARY_DIR) / "src" / "App" / "kickrange";
     int status = 0;
-    if (fs::exists(game) && Shell(game.string() + " --help", status).find("--screenshot") != std::string::npos)
+    if (fs::exists(game) &&
+        Shell(game.string() + " --help", status).find("--screenshot") != std::string::npos)
         return game.string();
     return (fs::path(KICKRANGE_BINARY_DIR) / "src" / "kickrange-shot").string();
 }
@@ -116,8 +118,9 @@ protected:
         png = fs::temp_directory_path() / ("kr-shot-" + std::to_string(::getpid()) + ".png");
         fs::path data = fs::path(KICKRANGE_SOURCE_DIR) / "data";
         std::ostringstream cmd;
-        cmd << "xvfb-run -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 " << Program() << " --data "
-            << data << " --scene demo --screenshot " << png << " --frames 30 --window " << W << "x" << H;
+        cmd << "xvfb-run -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 " << Program()
+            << " --data " << data << " --scene demo --screenshot " << png << " --frames 30 --window " << W
+            << "x" << H;
         output = Shell(cmd.str(), status);
         exitStatus = status;
     }
@@ -144,7 +147,8 @@ protected:
         engine.ActiveScene().FindAll(ui);
         for (Graphic* g : ui) {
             if (g->Rect()) {
-                EXPECT_FALSE(g->Rect()->ContainsScreenPoint({s.x, s.y})) << "under " << g->gameObject()->Path();
+                EXPECT_FALSE(g->Rect()->ContainsScreenPoint({s.x, s.y}))
+                    << "under " << g->gameObject()->Path();
             }
         }
         return {s.x, s.y};
@@ -198,7 +202,8 @@ TEST_F(DemoScreenshot, ScreenUiTextAndButtonAreDrawnOverTheScene) {
     EXPECT_GT(dark, 0.25f) << "the panel behind them";
 
     ScreenRect button = RectOf("Canvas/KickButton");
-    float orange = picture.Share(button, [](const Rgb& p) { return p.r > 0.8f && p.g > 0.2f && p.g < 0.45f && p.b < 0.3f; });
+    float orange = picture.Share(
+        button, [](const Rgb& p) { return p.r > 0.8f && p.g > 0.2f && p.g < 0.45f && p.b < 0.3f; });
     EXPECT_GT(orange, 0.4f);
     float label = picture.Share(button, [](const Rgb& p) { return std::min({p.r, p.g, p.b}) > 0.85f; });
     EXPECT_GT(label, 0.02f) << "KICK! on the button";

@@ -20,6 +20,7 @@
 #include <stb_image_write.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -32,18 +33,29 @@ const char* const fontFolders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/lo
 
 int KeyCode(SDL_Keycode k) {
     switch (k) {
-    case SDLK_ESCAPE: return Keys::Escape;
+    case SDLK_ESCAPE:
+        return Keys::Escape;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Keys::Return;
-    case SDLK_BACKSPACE: return Keys::Backspace;
-    case SDLK_TAB: return Keys::Tab;
-    case SDLK_LEFT: return Keys::Left;
-    case SDLK_RIGHT: return Keys::Right;
-    case SDLK_UP: return Keys::Up;
-    case SDLK_DOWN: return Keys::Down;
-    case SDLK_KP_PLUS: return Keys::Plus;
-    case SDLK_KP_MINUS: return Keys::Minus;
-    default: break;
+    case SDLK_KP_ENTER:
+        return Keys::Return;
+    case SDLK_BACKSPACE:
+        return Keys::Backspace;
+    case SDLK_TAB:
+        return Keys::Tab;
+    case SDLK_LEFT:
+        return Keys::Left;
+    case SDLK_RIGHT:
+        return Keys::Right;
+    case SDLK_UP:
+        return Keys::Up;
+    case SDLK_DOWN:
+        return Keys::Down;
+    case SDLK_KP_PLUS:
+        return Keys::Plus;
+    case SDLK_KP_MINUS:
+        return Keys::Minus;
+    default:
+        break;
     }
     if (k >= SDLK_F1 && k <= SDLK_F12) return Keys::F1 + (k - SDLK_F1);
     if (k >= 32 && k < 127) return k >= 'A' && k <= 'Z' ? k - 'A' + 'a' : static_cast<int>(k);
@@ -92,11 +104,29 @@ private:
 
 bool DesktopFrontEnd::Start(std::string& why) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // a mouse is a mouse; touches are fingers
+#if defined(__linux__)
+    // Without a display SDL would fall back to drawing offscreen: fine for a hidden window
+    // (screenshots, benchmarks), but a player asking for a window must hear there is none.
+    bool displayNamed =
+        std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+    if (!displayNamed) {
+        if (!options.Hidden) {
+            why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         why = std::string("no display could be opened (") + SDL_GetError() + ")";
         return false;
     }
     videoUp = true;
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!options.Hidden && (driver == "offscreen" || driver == "dummy")) {
+        why = "no display (SDL has only its " + driver + " video driver)";
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -105,8 +135,8 @@ bool DesktopFrontEnd::Start(std::string& why) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.Width,
-                              options.Height, flags);
+    window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.Width, options.Height, flags);
     if (!window) {
         why = std::string("no window could be opened (") + SDL_GetError() + ")";
         return false;
@@ -146,7 +176,8 @@ bool DesktopFrontEnd::Start(std::string& why) {
     LoadFonts();
 
     SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0) Display::SetRefreshRate(mode.refresh_rate);
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0)
+        Display::SetRefreshRate(mode.refresh_rate);
     if (options.Sound) {
         if (mixer.Open(error))
             AudioSystem::SetOutput(&mixer);
@@ -212,7 +243,8 @@ void DesktopFrontEnd::SyncScreenSize(InputSystem& input) {
 
 Vec2 DesktopFrontEnd::MousePixels(int x, int y) const {
     // Window coordinates from the top left to drawable pixels from the bottom left.
-    float sx = winW > 0 ? static_cast<float>(drawW) / winW : 1.0f, sy = winH > 0 ? static_cast<float>(drawH) / winH : 1.0f;
+    float sx = winW > 0 ? static_cast<float>(drawW) / winW : 1.0f,
+          sy = winH > 0 ? static_cast<float>(drawH) / winH : 1.0f;
     return {x * sx, drawH - y * sy};
 }
 
@@ -243,20 +275,32 @@ bool DesktopFrontEnd::PollEvents(Engine& engine) {
             break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: SyncScreenSize(input); break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: engine.SetApplicationFocused(true); break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: engine.SetApplicationFocused(false); break;
-            case SDL_WINDOWEVENT_MINIMIZED: engine.SetApplicationPaused(true); break;
-            case SDL_WINDOWEVENT_RESTORED: engine.SetApplicationPaused(false); break;
-            default: break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                SyncScreenSize(input);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                engine.SetApplicationFocused(true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                engine.SetApplicationFocused(false);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                engine.SetApplicationPaused(true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                engine.SetApplicationPaused(false);
+                break;
+            default:
+                break;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (ev.button.which == SDL_TOUCH_MOUSEID) break; // the finger events carry it
-            int button = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1
-                         : ev.button.button == SDL_BUTTON_MIDDLE                                   ? 2
-                                                                                                     : -1;
+            int button = ev.button.button == SDL_BUTTON_LEFT     ? 0
+                         : ev.button.button == SDL_BUTTON_RIGHT  ? 1
+                         : ev.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                 : -1;
             if (button < 0) break;
             Vec2 at = MousePixels(ev.button.x, ev.button.y);
             if (ev.type == SDL_MOUSEBUTTONDOWN) {
@@ -351,7 +395,8 @@ bool DesktopFrontEnd::Screenshot(const std::string& path) {
     }
     std::vector<unsigned char> rgba;
     target->ReadPixels(rgba);
-    if (!stbi_write_png(path.c_str(), target->Width(), target->Height(), 4, rgba.data(), target->Width() * 4)) {
+    if (!stbi_write_png(path.c_str(), target->Width(), target->Height(), 4, rgba.data(),
+                        target->Width() * 4)) {
         Log::Error("Cannot write the screenshot '{}'", path);
         return false;
     }
@@ -403,4 +448,6 @@ bool ParseWindowSize(std::string_view text, int& width, int& height) {
     return true;
 }
 
-void SetDesktopOverlay(std::function<void()> drawImGui) { overlay = std::move(drawImGui); }
+void SetDesktopOverlay(std::function<void()> drawImGui) {
+    overlay = std::move(drawImGui);
+}

@@ -14,7 +14,9 @@ namespace {
 constexpr size_t MaxCached = 96;
 }
 
-MixerOutput::~MixerOutput() { Close(); }
+MixerOutput::~MixerOutput() {
+    Close();
+}
 
 bool MixerOutput::Open(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -89,7 +91,8 @@ MixerOutput::Cached* MixerOutput::ChunkFor(const AudioClip& clip, float pitch) {
         size_t i0 = std::min(static_cast<size_t>(pos), inFrames - 1), i1 = std::min(i0 + 1, inFrames - 1);
         double t = pos - static_cast<double>(i0);
         for (int ch = 0; ch < channelCount; ++ch)
-            out[f * channelCount + ch] = static_cast<int16_t>(in[i0 * channelCount + ch] * (1 - t) + in[i1 * channelCount + ch] * t);
+            out[f * channelCount + ch] =
+                static_cast<int16_t>(in[i0 * channelCount + ch] * (1 - t) + in[i1 * channelCount + ch] * t);
     }
     c.Chunk = Mix_QuickLoad_RAW(c.Samples.data(), static_cast<Uint32>(c.Samples.size()));
     c.LastUse = ++uses;
@@ -143,5 +146,6 @@ void MixerOutput::SetVoice(int voice, float volume, float pan) {
 }
 
 void MixerOutput::SetMasterVolume(float volume) {
-    if (open) Mix_MasterVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (open)
+        Mix_MasterVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }

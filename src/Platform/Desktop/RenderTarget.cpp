@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-RenderTarget::~RenderTarget() { Release(); }
+RenderTarget::~RenderTarget() {
+    Release();
+}
 
 void RenderTarget::Release() {
     if (fbo) gl::DeleteFramebuffers(1, &fbo);
@@ -49,6 +51,8 @@ void RenderTarget::ReadPixels(std::vector<unsigned char>& rgba) const {
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     rgba.resize(raw.size());
     for (int y = 0; y < height; ++y) // OpenGL's first row is the bottom one
-        std::memcpy(&rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(height - 1 - y) * row], row);
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+        std::memcpy(&rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(height - 1 - y) * row],
+                    row);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
 }

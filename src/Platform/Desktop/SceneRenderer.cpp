@@ -130,10 +130,16 @@ const char* depthFS = R"(#version 330 core
 void main() {}
 )";
 
-Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Mul(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
-bool IsUnlit(const Material* m) { return m && m->Shader.rfind("Unlit", 0) == 0; }
-bool IsTransparent(const Material* m) { return m && (m->IsTransparent() || m->Color().a < 0.999f); }
+bool IsUnlit(const Material* m) {
+    return m && m->Shader.rfind("Unlit", 0) == 0;
+}
+bool IsTransparent(const Material* m) {
+    return m && (m->IsTransparent() || m->Color().a < 0.999f);
+}
 
 void PlanesOf(const Mat4& vp, Vec4 planes[6]) {
     Mat4 m = glm::transpose(vp);
@@ -189,11 +195,14 @@ bool SceneRenderer::Init(std::string& error) {
     gl::BindVertexArray(dynVao);
     gl::BindBuffer(GL_ARRAY_BUFFER, dynVbo);
     gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, Position)));
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynVertex),
+                            reinterpret_cast<void*>(offsetof(DynVertex, Position)));
     gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, UV)));
+    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(DynVertex),
+                            reinterpret_cast<void*>(offsetof(DynVertex, UV)));
     gl::EnableVertexAttribArray(3);
-    gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offsetof(DynVertex, Tint)));
+    gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(DynVertex),
+                            reinterpret_cast<void*>(offsetof(DynVertex, Tint)));
     gl::BindVertexArray(0);
     gl::GenFramebuffers(1, &shadowFbo);
     dyn.reserve(4096);
@@ -227,7 +236,8 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const Mesh>
     }
     gl::BindVertexArray(g.Vao);
     gl::BindBuffer(GL_ARRAY_BUFFER, g.Vbo);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                   GL_STATIC_DRAW);
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ebo);
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices.size() * sizeof(uint32_t)),
                    mesh->Indices.data(), GL_STATIC_DRAW);
@@ -272,7 +282,8 @@ void SceneRenderer::Render(int width, int height) {
     cameras.clear();
     for (Camera* c : Camera::AllCameras())
         if (c->IsActiveAndEnabled()) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
 
     Light* light = Light::Main();
     Camera* main = Camera::Main();
@@ -285,7 +296,8 @@ void SceneRenderer::Render(int width, int height) {
         gl::ClearColor(0.08f, 0.08f, 0.1f, 1);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (Camera* c : cameras) DrawCamera(*c, width, height, light);
+    for (Camera* c : cameras)
+        DrawCamera(*c, width, height, light);
     if (frame % 300 == 0) Prune();
 }
 
@@ -295,7 +307,8 @@ void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
         if (shadowTex) gl::DeleteTextures(1, &shadowTex);
         gl::GenTextures(1, &shadowTex);
         gl::BindTexture(GL_TEXTURE_2D, shadowTex);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                       nullptr);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
@@ -322,11 +335,14 @@ void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
     int k = 0;
     for (float d : {main.Near, reach})
         for (float x : {0.0f, 1.0f})
-            for (float y : {0.0f, 1.0f}) corners[k++] = main.ViewportToWorldPoint({x, y, d});
+            for (float y : {0.0f, 1.0f})
+                corners[k++] = main.ViewportToWorldPoint({x, y, d});
     Vec3 center{0, 0, 0};
-    for (const Vec3& c : corners) center += c / 8.0f;
+    for (const Vec3& c : corners)
+        center += c / 8.0f;
     float radius = 0;
-    for (const Vec3& c : corners) radius = std::max(radius, glm::distance(c, center));
+    for (const Vec3& c : corners)
+        radius = std::max(radius, glm::distance(c, center));
     radius = std::max(radius, 0.5f);
 
     Vec3 dir = Vectors::Normalized(light.Direction());
@@ -565,7 +581,11 @@ void SceneRenderer::BuildDynamic(const Camera& cam) {
         } else if (auto* text = dynamic_cast<const TextMesh*>(r)) {
             AddText(*text);
             if (static_cast<GLint>(dyn.size()) > first)
-                dynDraws.push_back({first, static_cast<GLsizei>(dyn.size()) - first, fontAtlas, Color::White(), {1, 1, 0, 0}});
+                dynDraws.push_back({first,
+                                    static_cast<GLsizei>(dyn.size()) - first,
+                                    fontAtlas,
+                                    Color::White(),
+                                    {1, 1, 0, 0}});
             continue;
         } else {
             continue;

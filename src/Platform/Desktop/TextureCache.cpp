@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <vector>
 
-TextureCache::~TextureCache() { Clear(); }
+TextureCache::~TextureCache() {
+    Clear();
+}
 
 void TextureCache::Clear() {
-    for (auto& [name, e] : textures) gl::DeleteTextures(1, &e.Id);
+    for (auto& [name, e] : textures)
+        gl::DeleteTextures(1, &e.Id);
     textures.clear();
 }
 
@@ -37,7 +40,8 @@ TextureCache::Entry TextureCache::Make(std::string_view name) {
     auto image = [&](int w, int h, auto&& rgbaAt, bool repeat) {
         px.resize(static_cast<size_t>(w * h * 4));
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) rgbaAt(x, y, &px[static_cast<size_t>((y * w + x) * 4)]);
+            for (int x = 0; x < w; ++x)
+                rgbaAt(x, y, &px[static_cast<size_t>((y * w + x) * 4)]);
         return Entry{Upload(px.data(), w, h, repeat), w, h};
     };
     auto grey = [](unsigned char* p, unsigned char v, unsigned char a) {
@@ -45,27 +49,36 @@ TextureCache::Entry TextureCache::Make(std::string_view name) {
         p[3] = a;
     };
     if (name.empty() || name == "white")
-        return image(1, 1, [&](int, int, unsigned char* p) { grey(p, 255, 255); }, true);
+        return image(
+            1, 1, [&](int, int, unsigned char* p) { grey(p, 255, 255); }, true);
     if (name == "checker")
-        return image(64, 64, [&](int x, int y, unsigned char* p) { grey(p, ((x / 32) ^ (y / 32)) & 1 ? 255 : 214, 255); },
-                     true);
+        return image(
+            64, 64,
+            [&](int x, int y, unsigned char* p) { grey(p, ((x / 32) ^ (y / 32)) & 1 ? 255 : 214, 255); },
+            true);
     if (name == "dash") // along u: half a stripe opaque, half clear, soft ends
-        return image(64, 8, [&](int x, int, unsigned char* p) {
-            float d = std::fabs((x + 0.5f) / 64.0f - 0.25f);
-            grey(p, 255, static_cast<unsigned char>(255 * std::clamp((0.25f - d) * 24.0f, 0.0f, 1.0f)));
-        }, true);
+        return image(
+            64, 8,
+            [&](int x, int, unsigned char* p) {
+                float d = std::fabs((x + 0.5f) / 64.0f - 0.25f);
+                grey(p, 255, static_cast<unsigned char>(255 * std::clamp((0.25f - d) * 24.0f, 0.0f, 1.0f)));
+            },
+            true);
     if (name == "circle")
-        return image(128, 128, [&](int x, int y, unsigned char* p) {
-            float dx = x + 0.5f - 64, dy = y + 0.5f - 64;
-            float edge = std::clamp(63.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-            grey(p, 255, static_cast<unsigned char>(255 * edge));
-        }, false);
+        return image(
+            128, 128,
+            [&](int x, int y, unsigned char* p) {
+                float dx = x + 0.5f - 64, dy = y + 0.5f - 64;
+                float edge = std::clamp(63.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                grey(p, 255, static_cast<unsigned char>(255 * edge));
+            },
+            false);
 
     std::filesystem::path file = Assets::DataDir() / "textures" / (std::string(name) + ".png");
     int w = 0, h = 0, n = 0;
     stbi_set_flip_vertically_on_load(1); // OpenGL's first row is the bottom one
-    unsigned char* data = name.find("..") == std::string_view::npos ? stbi_load(file.string().c_str(), &w, &h, &n, 4)
-                                                                     : nullptr;
+    unsigned char* data =
+        name.find("..") == std::string_view::npos ? stbi_load(file.string().c_str(), &w, &h, &n, 4) : nullptr;
     if (!data) {
         Log::Warning("Texture '{}' not found ({}); drawn white", name, file.string());
         return Make("white");

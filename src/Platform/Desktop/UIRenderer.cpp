@@ -11,9 +11,15 @@
 #include <cmath>
 
 namespace {
-ImU32 ToImColor(const Color& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a, 0.0f, 1.0f))); }
-ImTextureID TextureId(GLuint id) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(id)); }
-Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+ImU32 ToImColor(const Color& c) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a, 0.0f, 1.0f)));
+}
+ImTextureID TextureId(GLuint id) {
+    return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(id));
+}
+Color Mul(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 } // namespace
 
 void UIRenderer::SetFonts(ImFont* regular, ImFont* bold) {
@@ -71,9 +77,11 @@ void UIRenderer::DrawImage(ImDrawList* list, const UIElement& e, const Image& im
         list->PrimReserve(6, 4);
         ImDrawIdx base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
         const Vec2 pts[4] = {mn, {mn.x, mx.y}, mx, {mx.x, mn.y}};
-        for (const Vec2& p : pts) list->PrimWriteVtx(ImVec2(p.x, p.y), uvOf(p), col);
+        for (const Vec2& p : pts)
+            list->PrimWriteVtx(ImVec2(p.x, p.y), uvOf(p), col);
         const ImDrawIdx idx[6] = {0, 1, 2, 0, 2, 3};
-        for (ImDrawIdx i : idx) list->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+        for (ImDrawIdx i : idx)
+            list->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
     };
     if (image.Type == ImageType::Simple || fill >= 1.0f || image.Method != FillMethod::Radial360) {
         Vec2 mn = r.Min, mx = r.Max();
@@ -101,11 +109,13 @@ void UIRenderer::DrawImage(ImDrawList* list, const UIElement& e, const Image& im
         };
         fan.clear();
         int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / 4.0f)));
-        for (int i = 0; i <= steps; ++i) fan.push_back(edge(a0 + sweep * i / steps));
+        for (int i = 0; i <= steps; ++i)
+            fan.push_back(edge(a0 + sweep * i / steps));
         list->PrimReserve(steps * 3, steps + 2);
         ImDrawIdx base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
         list->PrimWriteVtx(ImVec2(centre.x, centre.y), uvOf(centre), col);
-        for (const Vec2& p : fan) list->PrimWriteVtx(ImVec2(p.x, p.y), uvOf(p), col);
+        for (const Vec2& p : fan)
+            list->PrimWriteVtx(ImVec2(p.x, p.y), uvOf(p), col);
         for (int i = 0; i < steps; ++i) {
             list->PrimWriteIdx(base);
             list->PrimWriteIdx(static_cast<ImDrawIdx>(base + 1 + i));
@@ -140,7 +150,8 @@ void UIRenderer::DrawText(ImDrawList* list, const UIElement& e, const Text& text
             if (cut == q && q < nl) ++cut; // a word wider than the box still moves on
             lines.emplace_back(q, cut);
             q = cut;
-            while (q < nl && *q == ' ') ++q;
+            while (q < nl && *q == ' ')
+                ++q;
         } while (q < nl);
         p = nl + 1;
     }
@@ -170,7 +181,8 @@ void UIRenderer::DrawText(ImDrawList* list, const UIElement& e, const Text& text
         ImU32 ocol = ToImColor(oc);
         float w = text.OutlineWidth, d = w * 0.7071f;
         const Vec2 offsets[8] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
-        for (const Vec2& o : offsets) pass(o, ocol);
+        for (const Vec2& o : offsets)
+            pass(o, ocol);
     }
     pass({0, 0}, ToImColor(c));
     Place(list, first, e.ToScreen, true);
