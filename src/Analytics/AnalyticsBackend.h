@@ -5,6 +5,9 @@
 #include "Analytics/VAEv.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 class AnalyticsBackend {
 public:
@@ -21,4 +24,10 @@ public:
     virtual std::string Name() const = 0;
     virtual bool Enabled() const = 0;
     virtual void SetEnabled(bool enabled) = 0;
+
+protected:
+    using EventBuffer = std::vector<std::pair<VAEv, EventData>>;
+    // Sends what was held back while the service got ready, in order; one bad event (a clashing key)
+    // is reported and the rest still go out. `service` names it in the log line.
+    void DispatchBuffered(EventBuffer& buffer, std::string_view service);
 };

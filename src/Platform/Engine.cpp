@@ -5,6 +5,7 @@
 #include "Platform/Log.h"
 #include "Platform/Physics.h"
 #include "Platform/Scene.h"
+#include "Platform/Sdk/MainThreadQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,7 @@ void Engine::Step(float frameSeconds) {
     //  1. clocks advance (scaled time follows the time scale)
     //  2. window events, then components meeting their first frame get Start
     //  3. pending pointer events go to the router (screen UI first, then the game)
+    //     and callbacks that outside services handed over from their own threads
     //  4. physics: fixed 0.02 s steps of scaled time, at most 5 per frame; each step runs the
     //     physics hooks, one simulation step and its contact callbacks
     //  5. per-frame hooks (Update)
@@ -63,6 +65,7 @@ void Engine::Step(float frameSeconds) {
     scene->RunStarts();
 
     input->BeginFrame();
+    MainThreadQueue::Drain();
 
     physicsAccumulator += time.DeltaTime;
     int steps = 0;

@@ -6,9 +6,8 @@
 KR_COMPONENT(SettingsToggle);
 
 void SettingsToggle::Fields(FieldList<SettingsToggle>& f) {
-    // The element references join this table together with the UI toggle and text elements (their
-    // reference codec needs the scene loader's template lookup, which this build does not link).
     f.Enum("boundSetting", &SettingsToggle::boundSetting, PrefNames());
+    f.Add("autoLabel", &SettingsToggle::autoLabel).Add("myToggle", &SettingsToggle::myToggle);
 }
 
 SettingsManager::SettingsValue& SettingsToggle::Value() const {
@@ -45,31 +44,37 @@ void SettingsToggle::OnValueChanged(bool isOn) {
 }
 
 // ---- the UI elements ----
-// The platform UI has no toggle or text element yet. Until it does, a control that names elements
-// says so once instead of pretending to show anything.
 
-void SettingsToggle::ReportUnconnected() const {
-    if (reportedUnconnected) return;
-    reportedUnconnected = true;
-    if (!myToggle)
-        Log::Error("SettingsToggle on '{}' has no toggle element", gameObject()->Path());
-    else
-        Log::Error("SettingsToggle on '{}': its toggle and label elements cannot be shown yet, the UI toggle "
-                   "binding is not connected",
-                   gameObject()->Path());
+void SettingsToggle::ReportMissing() const {
+    if (reportedMissing) return;
+    reportedMissing = true;
+    Log::Error("SettingsToggle on '{}' has no toggle element", gameObject()->Path());
 }
 
 std::optional<bool> SettingsToggle::ToggleIsOn() const {
-    ReportUnconnected();
+    if (Toggle* t = myToggle.Get()) return t->IsOn;
+    ReportMissing();
     return std::nullopt;
 }
 
-void SettingsToggle::SetToggleIsOn(bool) {
-    ReportUnconnected();
+void SettingsToggle::SetToggleIsOn(bool isOn) {
+    // Without notifying: showing the stored value is not a change by the player.
+    if (Toggle* t = myToggle.Get()) t->SetIsOnWithoutNotify(isOn);
 }
-void SettingsToggle::SetLabel(const std::string&) {
-    ReportUnconnected();
+
+void SettingsToggle::SetLabel(const std::string& text) {
+    if (Text* label = autoLabel.Get()) label->SetText(text);
 }
+
 void SettingsToggle::ListenToToggle() {
-    ReportUnconnected();
+    Toggle* t = myToggle.Get();
+    if (!t) {
+        ReportMissing();
+        return;
+    }
+    if (listenerId) t->OnValueChanged.RemoveListener(listenerId);
+    Handle<SettingsToggle> self(this);
+    listenerId = t->OnValueChanged.AddListener([self](bool on) {
+        if (SettingsToggle* me = self.Get()) me->OnValueChanged(on);
+    });
 }

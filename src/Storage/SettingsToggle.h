@@ -4,6 +4,8 @@
 // settings save.
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
+#include "Platform/UI/Text.h"
+#include "Platform/UI/Toggle.h"
 #include "Storage/SettingsManager.h"
 
 #include <optional>
@@ -13,10 +15,9 @@ class SettingsToggle : public Component {
 public:
     Pref boundSetting = Pref::Uninitialized;
     // The text element that shows the preference's display name; optional.
-    Handle<Component> autoLabel;
-    // The toggle element. Both references are plain components until the platform UI's toggle and
-    // text elements are connected; only the functions under "the UI elements" below touch them.
-    Handle<Component> myToggle;
+    Handle<Text> autoLabel;
+    // The toggle element; only the functions under "the UI elements" below touch it.
+    Handle<Toggle> myToggle;
 
     static void Fields(FieldList<SettingsToggle>& f);
 
@@ -43,6 +44,7 @@ protected:
     virtual void ListenToToggle();
 
 private:
-    void ReportUnconnected() const;
-    mutable bool reportedUnconnected = false;
+    void ReportMissing() const;
+    mutable bool reportedMissing = false;
+    int listenerId = 0;
 };

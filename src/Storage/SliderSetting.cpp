@@ -16,10 +16,11 @@ constexpr float FullTurnsAcrossRange = 3;
 } // namespace
 
 void SliderSetting::Fields(FieldList<SliderSetting>& f) {
-    // The element references join this table together with the UI slider and text elements (their
-    // reference codec needs the scene loader's template lookup, which this build does not link).
     f.Enum("boundSetting", &SliderSetting::boundSetting, PrefNames())
-        .Add("integerValue", &SliderSetting::integerValue);
+        .Add("integerValue", &SliderSetting::integerValue)
+        .Add("autoLabel", &SliderSetting::autoLabel)
+        .Add("mySlider", &SliderSetting::mySlider)
+        .Add("spinningBall", &SliderSetting::spinningBall);
 }
 
 SettingsManager::SettingsValue& SliderSetting::Value() const {
@@ -105,34 +106,48 @@ void SliderSetting::OnValueChanged(float sliderValue) {
 }
 
 // ---- the UI elements ----
-// The platform UI has no slider or text element yet. Until it does, a control that names elements
-// says so once instead of pretending to show anything.
 
-void SliderSetting::ReportUnconnected() const {
-    if (reportedUnconnected) return;
-    reportedUnconnected = true;
-    if (!mySlider)
-        Log::Error("SliderSetting on '{}' has no slider element", gameObject()->Path());
-    else
-        Log::Error("SliderSetting on '{}': its slider and label elements cannot be shown yet, the UI slider "
-                   "binding is not connected",
-                   gameObject()->Path());
+void SliderSetting::ReportMissing() const {
+    if (reportedMissing) return;
+    reportedMissing = true;
+    Log::Error("SliderSetting on '{}' has no slider element", gameObject()->Path());
 }
 
 std::optional<float> SliderSetting::SliderValue() const {
-    ReportUnconnected();
+    if (Slider* s = mySlider.Get()) return s->Value;
+    ReportMissing();
     return std::nullopt;
 }
 
-void SliderSetting::SetSliderValue(float) {
-    ReportUnconnected();
+void SliderSetting::SetSliderValue(float value) {
+    // Without notifying: showing the stored value is not a change by the player.
+    if (Slider* s = mySlider.Get()) s->SetValueWithoutNotify(value);
 }
-void SliderSetting::ConfigureSlider(float, float, bool) {
-    ReportUnconnected();
+
+void SliderSetting::ConfigureSlider(float minValue, float maxValue, bool wholeNumbers) {
+    Slider* s = mySlider.Get();
+    if (!s) {
+        ReportMissing();
+        return;
+    }
+    s->MinValue = minValue;
+    s->MaxValue = maxValue;
+    s->WholeNumbers = wholeNumbers;
 }
-void SliderSetting::SetLabel(const std::string&) {
-    ReportUnconnected();
+
+void SliderSetting::SetLabel(const std::string& text) {
+    if (Text* label = autoLabel.Get()) label->SetText(text);
 }
+
 void SliderSetting::ListenToSlider() {
-    ReportUnconnected();
+    Slider* s = mySlider.Get();
+    if (!s) {
+        ReportMissing();
+        return;
+    }
+    if (listenerId) s->OnValueChanged.RemoveListener(listenerId);
+    Handle<SliderSetting> self(this);
+    listenerId = s->OnValueChanged.AddListener([self](float v) {
+        if (SliderSetting* me = self.Get()) me->OnValueChanged(v);
+    });
 }

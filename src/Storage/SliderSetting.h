@@ -5,6 +5,8 @@
 // the range.
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
+#include "Platform/UI/Slider.h"
+#include "Platform/UI/Text.h"
 #include "Storage/SettingsManager.h"
 
 #include <optional>
@@ -14,10 +16,9 @@ class SliderSetting : public Component {
 public:
     Pref boundSetting = Pref::Uninitialized;
     // The text element that shows the preference's display name; optional.
-    Handle<Component> autoLabel;
-    // The slider element. Both references are plain components until the platform UI's slider and
-    // text elements are connected; only the functions under "the UI elements" below touch them.
-    Handle<Component> mySlider;
+    Handle<Text> autoLabel;
+    // The slider element; only the functions under "the UI elements" below touch it.
+    Handle<Slider> mySlider;
     // Bound to an Integer preference (whole numbers only), else to a Float one.
     bool integerValue = false;
     // Turned about the screen's normal with the value; optional.
@@ -57,10 +58,11 @@ protected:
 
 private:
     void TurnBall();
-    void ReportUnconnected() const;
+    void ReportMissing() const;
 
     bool bound = false;
     float rangeMin = 0;
     float rangeMax = 1;
-    mutable bool reportedUnconnected = false;
+    mutable bool reportedMissing = false;
+    int listenerId = 0;
 };

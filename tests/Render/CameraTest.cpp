@@ -1,7 +1,7 @@
 // Cameras: projection both ways, the OpenGL view convention and which camera is the main one.
-#include "Platform/Render/Camera.h"
 #include "Platform/Engine.h"
 #include "Platform/InputSystem.h"
+#include "Platform/Render/Camera.h"
 #include "Platform/Scene.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,14 @@
 // The menu toggle and slider: what they show, what they write, their ranges and the turning ball.
-// The platform UI elements are not part of this build, so the tests stand in for them through the
-// controls' element functions, acting as real elements do: setting a value fires the change event.
+// Most tests stand in for the UI elements through the controls' element functions, acting as real
+// elements do (setting a value fires the change event); the last ones use the real toggle and slider.
 #include "StorageTestSupport.h"
 
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
 #include "Platform/Scene.h"
+#include "Platform/UI/Slider.h"
+#include "Platform/UI/Text.h"
+#include "Platform/UI/Toggle.h"
 #include "Storage/SettingsManager.h"
 #include "Storage/SettingsToggle.h"
 #include "Storage/SliderSetting.h"
@@ -18,7 +21,6 @@ using namespace StorageTest;
 
 namespace {
 
-struct LabelElement : Component {};
 
 class TestToggle : public SettingsToggle {
 public:
@@ -88,7 +90,7 @@ protected:
         T* c = o->AddComponent<T>();
         c->boundSetting = bound;
         if (withLabel)
-            c->autoLabel.Reset(engine.ActiveScene().CreateObject("Label")->AddComponent<LabelElement>());
+            c->autoLabel.Reset(engine.ActiveScene().CreateObject("Label")->AddComponent<Text>());
         if constexpr (std::is_base_of_v<SliderSetting, T>) c->integerValue = integer;
         o->SetActive(true);
         return c;
@@ -141,20 +143,33 @@ TEST_F(StorageControls, ToggleBoundToANumberPreferenceFailsLoudly) {
     EXPECT_TRUE(log.ContainsPart("Trying to access Float preference as Bool."));
 }
 
-// The real element functions: no UI toggle exists in this build, and the control says so.
-TEST_F(StorageControls, ToggleWithoutItsUiBindingSaysSoOnce) {
-    LogCapture log;
+// The real elements: a click on the UI toggle reaches the preference, and the toggle and label show it.
+TEST_F(StorageControls, RealToggleAndLabelFollowThePreferenceBothWays) {
+    ValueOf(Pref::InvertX).SetBoolValue(true);
     GameObject* o = engine.ActiveScene().CreateObject("Menu");
     o->SetActive(false);
     auto* t = o->AddComponent<SettingsToggle>();
     t->boundSetting = Pref::InvertX;
-    t->myToggle.Reset(engine.ActiveScene().CreateObject("Toggle")->AddComponent<LabelElement>());
+    auto* toggle = engine.ActiveScene().CreateObject("Toggle")->AddComponent<Toggle>();
+    toggle->SetIsOnWithoutNotify(false);
+    t->myToggle = toggle;
+    t->autoLabel = engine.ActiveScene().CreateObject("Label")->AddComponent<Text>();
+    o->SetActive(true);
+    EXPECT_TRUE(toggle->IsOn);
+    EXPECT_EQ(t->autoLabel->GetText(), "Invert X");
+    toggle->SetIsOn(false); // the player's click
+    EXPECT_FALSE(ValueOf(Pref::InvertX).BoolValue());
+}
+
+TEST_F(StorageControls, ToggleWithoutItsElementSaysSoOnce) {
+    LogCapture log;
+    GameObject* o = engine.ActiveScene().CreateObject("Menu");
+    o->SetActive(false);
+    o->AddComponent<SettingsToggle>()->boundSetting = Pref::InvertX;
     o->SetActive(true);
     engine.RunFrames(2);
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
-    EXPECT_TRUE(
-        log.ContainsPart("SettingsToggle on 'Menu': its toggle and label elements cannot be shown yet"));
-    EXPECT_FALSE(ValueOf(Pref::InvertX).BoolValue());
+    EXPECT_TRUE(log.Contains("SettingsToggle on 'Menu' has no toggle element"));
 }
 
 // ---- slider ----
@@ -247,6 +262,21 @@ TEST_F(StorageControls, SliderCannotBindAPreferenceOfAnotherKind) {
         s->OnValueChanged(3);
         EXPECT_EQ(s->sets, 0);
     }
+}
+
+TEST_F(StorageControls, RealSliderTakesTheRangeAndWritesThePreference) {
+    GameObject* o = engine.ActiveScene().CreateObject("Menu");
+    o->SetActive(false);
+    auto* s = o->AddComponent<SliderSetting>();
+    s->boundSetting = Pref::SensitivityX;
+    auto* slider = engine.ActiveScene().CreateObject("Slider")->AddComponent<Slider>();
+    s->mySlider = slider;
+    o->SetActive(true);
+    EXPECT_EQ(slider->MinValue, s->RangeMin());
+    EXPECT_EQ(slider->MaxValue, s->RangeMax());
+    EXPECT_EQ(slider->Value, ValueOf(Pref::SensitivityX).FloatValue());
+    slider->SetValue(150); // the player's drag
+    EXPECT_EQ(ValueOf(Pref::SensitivityX).FloatValue(), 150);
 }
 
 TEST_F(StorageControls, SliderWithoutItsUiBindingSaysSoOnce) {

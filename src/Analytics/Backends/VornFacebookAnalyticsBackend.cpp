@@ -39,19 +39,7 @@ void VornFacebookAnalyticsBackend::OnInitComplete() {
     FacebookSdk::ActivateApp();
     ready = true;
     Log::Info("[VORN-FB] Activated!");
-    if (eventBuffer.empty()) return;
-    auto buffered = std::move(eventBuffer);
-    eventBuffer.clear();
-    Log::Info("Dispatching {} analytics event(s) that were buffered while initializing Facebook backend...",
-              buffered.size());
-    for (const auto& [type, data] : buffered) {
-        // A buffered event with a clashing key is reported like a live one; the rest still go out.
-        try {
-            LogEvent(type, data);
-        } catch (const std::exception& e) {
-            Log::Warning("Analytics backend {} failed to log an event: {}\n", Name(), e.what());
-        }
-    }
+    DispatchBuffered(eventBuffer, "Facebook");
 }
 
 void VornFacebookAnalyticsBackend::OnHideGame(bool isGameShown) {

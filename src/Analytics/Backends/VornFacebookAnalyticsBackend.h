@@ -35,6 +35,6 @@ private:
     bool enabled = true;
     bool ready = false;
     std::vector<std::pair<std::string, std::string>> customProperties; // in the order first set
-    std::vector<std::pair<VAEv, EventData>> eventBuffer;
+    EventBuffer eventBuffer;
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };

@@ -60,19 +60,7 @@ void VornFirebaseAnalyticsBackend::OnDependenciesChecked(FirebaseSdk::Dependency
     FirebaseSdk::SetAnalyticsCollectionEnabled(true);
     ready = true;
     Log::Info("Firebase VORN init done!");
-    if (eventBuffer.empty()) return;
-    auto buffered = std::move(eventBuffer);
-    eventBuffer.clear();
-    Log::Info("Dispatching {} analytics event(s) that were buffered while initializing Firebase backend...",
-              buffered.size());
-    for (const auto& [type, data] : buffered) {
-        // One bad event must not take the rest of the buffer with it.
-        try {
-            LogEvent(type, data);
-        } catch (const std::exception& e) {
-            Log::Warning("Analytics backend {} failed to log an event: {}\n", Name(), e.what());
-        }
-    }
+    DispatchBuffered(eventBuffer, "Firebase");
 }
 
 bool VornFirebaseAnalyticsBackend::LogEvent(VAEv eventType, const EventData& data) {

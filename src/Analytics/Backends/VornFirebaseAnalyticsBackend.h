@@ -34,7 +34,7 @@ private:
     int appVersionInt = 0;
     bool enabled = true;
     bool ready = false;
-    std::vector<std::pair<VAEv, EventData>> eventBuffer;
+    EventBuffer eventBuffer;
     std::map<VAEv, std::string> translations;
     // Lets a continuation that arrives after this backend is gone do nothing.
     std::shared_ptr<int> alive = std::make_shared<int>(0);

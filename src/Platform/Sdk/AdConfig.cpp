@@ -1,5 +1,7 @@
 #include "Platform/Sdk/AdConfig.h"
 
+#include "Platform/Assets.h"
+
 #include "Platform/Files.h"
 #include "Platform/Log.h"
 
@@ -37,10 +39,7 @@ const std::string& AdConfig::AppKeyFor(PlatformKind platform) const {
     return none;
 }
 
-std::filesystem::path AdConfig::DefaultDataDir() {
-    if (const char* d = std::getenv("KICKRANGE_DATA_DIR"); d && *d) return d;
-    return "data";
-}
+std::filesystem::path AdConfig::DefaultDataDir() { return Assets::DataDir(); }
 
 std::filesystem::path AdConfig::FilePath(const std::filesystem::path& dataDir) {
     return dataDir / "config" / "ads.json";
