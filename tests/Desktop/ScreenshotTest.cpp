@@ -96,15 +96,7 @@ std::string Shell(const std::string& command, int& status) {
     return out;
 }
 
-// The game program once it takes --screenshot; until then the stand-in driver with the same options.
-std::string Program() {
-    fs::path game = fs::path(KICKRANGE_BINARY_DIR) / "src" / "App" / "kickrange";
-    int status = 0;
-    if (fs::exists(game) &&
-        Shell(game.string() + " --help", status).find("--screenshot") != std::string::npos)
-        return game.string();
-    return (fs::path(KICKRANGE_BINARY_DIR) / "src" / "kickrange-shot").string();
-}
+std::string Program() { return (fs::path(KICKRANGE_BINARY_DIR) / "src" / "App" / "kickrange").string(); }
 
 class DemoScreenshot : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // the same, and broken values name the file, object and field. The demo scene loads and shows
 // what it should.
 #include "DemoScene.h"
+#include "Platform/ComponentRegistry.h"
 
 #include "Platform/Animator.h"
 #include "Platform/Assets.h"
@@ -200,11 +201,7 @@ TEST_F(SceneFields, BrokenValuesNameFileObjectAndField) {
 TEST_F(SceneFields, DemoSceneHasItsRoomUiAndCamera) {
     Engine engine;
     engine.GetInput().SetScreenSize(640, 360);
-    auto dropped = DemoScene::Load(engine.ActiveScene(), fs::path(KICKRANGE_SOURCE_DIR) / "data");
-    for (auto& d : dropped)
-        std::printf("demo scene: '%s' is not in this build; left out\n", d.c_str());
-    for (auto& d : dropped)
-        EXPECT_TRUE(d == "Rigidbody" || d == "SphereCollider" || d == "BoxCollider") << "unknown type " << d;
+    DemoScene::Load(engine.ActiveScene(), fs::path(KICKRANGE_SOURCE_DIR) / "data");
     engine.RunFrames(2);
     Camera* cam = Camera::Main();
     ASSERT_TRUE(cam);
