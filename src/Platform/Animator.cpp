@@ -23,12 +23,15 @@ void Animator::Pose::Fields(FieldList<Pose>& f) {
         .Add("Length", &Pose::Length);
 }
 
-void Animator::Fields(FieldList<Animator>& f) { f.Add("Poses", &Animator::Poses); }
+void Animator::Fields(FieldList<Animator>& f) {
+    f.Add("Poses", &Animator::Poses);
+}
 
 int Animator::StringToHash(std::string_view name) {
     // FNV-1a: tiny, stable across runs and platforms.
     uint32_t h = 2166136261u;
-    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    for (unsigned char c : name)
+        h = (h ^ c) * 16777619u;
     int id = static_cast<int>(h);
     Names().try_emplace(id, name);
     return id;
@@ -46,9 +49,13 @@ void Animator::SetTrigger(int id) {
     fired.push_back({id, e ? e->GetTime().Time : 0.0});
 }
 
-void Animator::ResetTrigger(int id) { pending.erase(std::remove(pending.begin(), pending.end(), id), pending.end()); }
+void Animator::ResetTrigger(int id) {
+    pending.erase(std::remove(pending.begin(), pending.end(), id), pending.end());
+}
 
-bool Animator::IsTriggerSet(int id) const { return std::find(pending.begin(), pending.end(), id) != pending.end(); }
+bool Animator::IsTriggerSet(int id) const {
+    return std::find(pending.begin(), pending.end(), id) != pending.end();
+}
 
 int Animator::FiredCount(std::string_view name) const {
     int id = StringToHash(name);
@@ -83,7 +90,8 @@ void Animator::Update() {
 
 void Animator::Apply(float w) {
     const Pose& p = Poses[static_cast<size_t>(active)];
-    target->transform().SetLocalPose(restPosition + p.Offset * w, restRotation * Rotations::Euler(p.Rotation * w));
+    target->transform().SetLocalPose(restPosition + p.Offset * w,
+                                     restRotation * Rotations::Euler(p.Rotation * w));
 }
 
 void Animator::EndPose() {
@@ -92,4 +100,6 @@ void Animator::EndPose() {
     target.Reset();
 }
 
-void Animator::OnDisable() { EndPose(); }
+void Animator::OnDisable() {
+    EndPose();
+}

@@ -20,8 +20,12 @@
 namespace fs = std::filesystem;
 
 namespace {
-void Put32(std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); }
-void Put16(std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); }
+void Put32(std::ofstream& o, uint32_t v) {
+    o.write(reinterpret_cast<const char*>(&v), 4);
+}
+void Put16(std::ofstream& o, uint16_t v) {
+    o.write(reinterpret_cast<const char*>(&v), 2);
+}
 
 // A PCM WAV file of `frames` silent frames, with an extra chunk before "data" as real files have.
 void WriteWav(const fs::path& path, int rate, int channels, int frames) {
@@ -198,12 +202,12 @@ TEST_F(AudioTest, SpatialSoundFadesWithDistanceAndPansBySide) {
         Vec3 At;
         float Blend, Volume, Pan;
     } cases[] = {
-        {{0, 0, 1}, 1, 1, 0},          // inside MinDistance
-        {{0, 0, 8}, 1, 0.25f, 0},      // 2 / 8
-        {{0, 0, 8}, 0.5f, 0.625f, 0},  // halfway to plain stereo
-        {{8, 0, 0}, 1, 0.25f, 1},      // to the right
-        {{-8, 0, 0}, 0, 1, 0},         // 2D: no pan, no fade
-        {{0, 0, 2000}, 1, 0.004f, 0},  // beyond MaxDistance the fading stops at 2 / 500
+        {{0, 0, 1}, 1, 1, 0},         // inside MinDistance
+        {{0, 0, 8}, 1, 0.25f, 0},     // 2 / 8
+        {{0, 0, 8}, 0.5f, 0.625f, 0}, // halfway to plain stereo
+        {{8, 0, 0}, 1, 0.25f, 1},     // to the right
+        {{-8, 0, 0}, 0, 1, 0},        // 2D: no pan, no fade
+        {{0, 0, 2000}, 1, 0.004f, 0}, // beyond MaxDistance the fading stops at 2 / 500
     };
     for (auto& c : cases) {
         source->gameObject()->transform().SetPosition(c.At);
@@ -237,9 +241,10 @@ TEST_F(AudioTest, PlayOnAwakeAndDisableStop) {
 
 TEST(ShippedSounds, EveryClipTheGameNamesLoads) {
     Assets::SetDataDir(fs::path(KICKRANGE_SOURCE_DIR) / "data");
-    for (const char* name : {"kick1", "kick2", "bounce1", "bounce2", "hit", "shatter1", "shatter2", "explosion",
-                             "zap", "coin", "beep", "click", "cheer1", "cheer2", "boo", "combo-up", "combo-lost",
-                             "score", "time-bonus", "buy", "whoosh", "win", "fail"}) {
+    for (const char* name :
+         {"kick1",      "kick2", "bounce1",    "bounce2", "hit",    "shatter1", "shatter2", "explosion",
+          "zap",        "coin",  "beep",       "click",   "cheer1", "cheer2",   "boo",      "combo-up",
+          "combo-lost", "score", "time-bonus", "buy",     "whoosh", "win",      "fail"}) {
         auto clip = AudioClip::Load(name);
         ASSERT_TRUE(clip) << name;
         EXPECT_GT(clip->Length, 0.02f) << name;

@@ -37,7 +37,8 @@ TEST_F(CameraTest, ScreenAndWorldRoundTripInPerspectiveAndOrthographic) {
     for (bool ortho : {false, true}) {
         cam->Orthographic = ortho;
         for (const ScreenCase& c : screenCases) {
-            SCOPED_TRACE(testing::Message() << (ortho ? "ortho " : "persp ") << c.Pixel.x << "," << c.Pixel.y);
+            SCOPED_TRACE(testing::Message()
+                         << (ortho ? "ortho " : "persp ") << c.Pixel.x << "," << c.Pixel.y);
             Vec3 world = cam->ScreenToWorldPoint({c.Pixel.x, c.Pixel.y, c.Depth});
             Vec3 back = cam->WorldToScreenPoint(world);
             EXPECT_NEAR(back.x, c.Pixel.x, 1e-2f);
@@ -47,8 +48,8 @@ TEST_F(CameraTest, ScreenAndWorldRoundTripInPerspectiveAndOrthographic) {
             EXPECT_NEAR(glm::length(ray.Direction), 1.0f, 1e-5f);
             EXPECT_LT(DistanceToRay(ray, world), 1e-3f);
             // The ray starts on the near plane.
-            EXPECT_NEAR(glm::dot(ray.Origin - cam->transform()->Position(), cam->transform()->Forward()), cam->Near,
-                        1e-4f);
+            EXPECT_NEAR(glm::dot(ray.Origin - cam->transform()->Position(), cam->transform()->Forward()),
+                        cam->Near, 1e-4f);
         }
     }
 }

@@ -43,7 +43,8 @@ TEST(AnimationCurveTest, EvaluatesBetweenAndBeyondKeys) {
         {"ping-pong after", Looping(), 2.5f, 0.75f},
         {"ping-pong back", Looping(), 4.5f, 0.25f},
     };
-    for (const CurveCase& c : cases) EXPECT_NEAR(c.Curve.Evaluate(c.Time), c.Expected, 1e-5f) << c.Name;
+    for (const CurveCase& c : cases)
+        EXPECT_NEAR(c.Curve.Evaluate(c.Time), c.Expected, 1e-5f) << c.Name;
 }
 
 TEST(AnimationCurveTest, KeysStayInTimeOrder) {
@@ -100,8 +101,8 @@ TEST(CurveFileTest, EveryFormReadsAndWritingRoundTrips) {
     auto keys = Parse::Read<AnimationCurve>(Json::parse("[[0, 0], [1, 2, 0.5, 0.5]]"));
     ASSERT_EQ(keys.Length(), 2);
     EXPECT_EQ(keys.Keys[1].InTangent, 0.5f);
-    auto objects = Parse::Read<AnimationCurve>(
-        Json::parse(R"({"Keys": [{"Time": 1, "Value": 3}, {"Time": 0, "Value": 1}], "PostWrapMode": "Loop"})"));
+    auto objects = Parse::Read<AnimationCurve>(Json::parse(
+        R"({"Keys": [{"Time": 1, "Value": 3}, {"Time": 0, "Value": 1}], "PostWrapMode": "Loop"})"));
     EXPECT_EQ(objects.Keys[0].Value, 1); // sorted
     EXPECT_EQ(objects.PostWrapMode, CurveWrap::Loop);
     auto ease = Parse::Read<AnimationCurve>(Json::parse(R"({"EaseInOut": [0, 1, 2, 0]})"));
@@ -111,7 +112,8 @@ TEST(CurveFileTest, EveryFormReadsAndWritingRoundTrips) {
     for (const AnimationCurve& c : {keys, objects, ease}) {
         AnimationCurve back = Parse::Read<AnimationCurve>(FieldCodec<AnimationCurve>::Write(c, save));
         ASSERT_EQ(back.Length(), c.Length());
-        for (float t : {-1.0f, 0.3f, 0.9f, 1.7f, 5.0f}) EXPECT_FLOAT_EQ(back.Evaluate(t), c.Evaluate(t));
+        for (float t : {-1.0f, 0.3f, 0.9f, 1.7f, 5.0f})
+            EXPECT_FLOAT_EQ(back.Evaluate(t), c.Evaluate(t));
     }
 
     auto g = Parse::Read<Gradient>(Json::parse(R"([[0, "#ff000080"], [1, [0, 0, 1, 1]]])"));
@@ -120,7 +122,8 @@ TEST(CurveFileTest, EveryFormReadsAndWritingRoundTrips) {
         Json::parse(R"({"ColorKeys": [[0, "#00ff00"]], "AlphaKeys": [[0, 1], [1, 0]], "Mode": "Fixed"})"));
     EXPECT_EQ(g2.Mode, GradientMode::Fixed);
     Gradient g3 = Parse::Read<Gradient>(FieldCodec<Gradient>::Write(g2, save));
-    for (float t : {0.0f, 0.5f, 1.0f}) EXPECT_EQ(g3.Evaluate(t), g2.Evaluate(t));
+    for (float t : {0.0f, 0.5f, 1.0f})
+        EXPECT_EQ(g3.Evaluate(t), g2.Evaluate(t));
 }
 
 TEST(CurveFileTest, BrokenFormsNameTheField) {
@@ -139,7 +142,9 @@ TEST(CurveFileTest, BrokenFormsNameTheField) {
         EXPECT_NE(e.find("test.json"), std::string::npos) << c.Json;
         EXPECT_NE(e.find(c.Part), std::string::npos) << c.Json << " gave: " << e;
     }
-    EXPECT_NE(Parse::Error<Gradient>(Json::parse(R"({"ColorKeys": [[0, "red"]]})")).find("colour"), std::string::npos);
-    EXPECT_NE(Parse::Error<Gradient>(Json::parse(R"({"Mode": "Smooth"})")).find("Blend or Fixed"), std::string::npos);
+    EXPECT_NE(Parse::Error<Gradient>(Json::parse(R"({"ColorKeys": [[0, "red"]]})")).find("colour"),
+              std::string::npos);
+    EXPECT_NE(Parse::Error<Gradient>(Json::parse(R"({"Mode": "Smooth"})")).find("Blend or Fixed"),
+              std::string::npos);
 }
 } // namespace

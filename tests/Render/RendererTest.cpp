@@ -77,7 +77,8 @@ TEST(BoundsTest, MeshBoundsFollowPositionScaleAndRotation) {
     t.SetPose({0, 0, 0}, Rotations::Identity());
     t.SetLocalScale({1, 1, 1});
     ExpectVec(r->GetBounds().Size(), {1, 1, 1});
-    for (auto& v : mesh->Vertices) v *= 3.0f;
+    for (auto& v : mesh->Vertices)
+        v *= 3.0f;
     mesh->Changed();
     ExpectVec(r->GetBounds().Size(), {3, 3, 3});
 }
@@ -91,7 +92,11 @@ TEST(BoundsTest, VisibleOnlyInsideTheCameraView) {
     struct Case {
         Vec3 At;
         bool Visible;
-    } cases[] = {{{0, 0, 5}, true}, {{0, 0, -5}, false}, {{50, 0, 5}, false}, {{0, 0, 2000}, false}, {{3, 2, 5}, true}};
+    } cases[] = {{{0, 0, 5}, true},
+                 {{0, 0, -5}, false},
+                 {{50, 0, 5}, false},
+                 {{0, 0, 2000}, false},
+                 {{3, 2, 5}, true}};
     for (auto& c : cases) {
         r->gameObject()->transform().SetPosition(c.At);
         EXPECT_EQ(r->IsVisibleFrom(*cam), c.Visible) << c.At.x << "," << c.At.y << "," << c.At.z;
@@ -101,7 +106,9 @@ TEST(BoundsTest, VisibleOnlyInsideTheCameraView) {
 TEST(BoundsTest, OnlyEnabledRenderersAreDrawn) {
     Engine engine;
     auto* r = engine.ActiveScene().CreateObject("Box")->AddComponent<MeshRenderer>();
-    auto has = [&] { return std::find(Renderer::All().begin(), Renderer::All().end(), r) != Renderer::All().end(); };
+    auto has = [&] {
+        return std::find(Renderer::All().begin(), Renderer::All().end(), r) != Renderer::All().end();
+    };
     EXPECT_TRUE(has());
     r->SetEnabled(false);
     EXPECT_FALSE(has());
@@ -157,7 +164,8 @@ TEST_F(TrailTest, LeavesAPointEveryMinVertexDistanceAndForgetsOldOnes) {
     EXPECT_FLOAT_EQ(trail->Point(0).x, 0);
     EXPECT_FLOAT_EQ(trail->Point(2).x, 1.2f);
     EXPECT_NEAR(trail->PointAge(0), 0.3f, 1e-4f);
-    for (int i = 0; i < 10; ++i) Frame(1.2f); // standing still: no new points, old ones age out
+    for (int i = 0; i < 10; ++i)
+        Frame(1.2f); // standing still: no new points, old ones age out
     EXPECT_EQ(trail->PointCount(), 1);
     EXPECT_FLOAT_EQ(trail->Point(0).x, 1.2f);
     Frame(1.2f);
@@ -183,7 +191,8 @@ TEST_F(TrailTest, AFullRingDropsTheOldestAndSaysSoOnce) {
     trail->MaxPoints = 4;
     trail->Time = 100;
     LogCapture log;
-    for (int i = 0; i < 10; ++i) Frame(static_cast<float>(i));
+    for (int i = 0; i < 10; ++i)
+        Frame(static_cast<float>(i));
     EXPECT_EQ(trail->PointCount(), 4);
     EXPECT_FLOAT_EQ(trail->Point(0).x, 6);
     EXPECT_FLOAT_EQ(trail->Point(3).x, 9);
@@ -199,8 +208,10 @@ TEST(TextMeshTest, AnchorPlacesTheBlockAroundTheOrigin) {
     struct Case {
         TextAnchor Anchor;
         Vec2 Min;
-    } cases[] = {{TextAnchor::UpperLeft, {0, -h}},        {TextAnchor::MiddleCenter, {-w / 2, -h / 2}},
-                 {TextAnchor::LowerRight, {-w, 0}},       {TextAnchor::UpperCenter, {-w / 2, -h}},
+    } cases[] = {{TextAnchor::UpperLeft, {0, -h}},
+                 {TextAnchor::MiddleCenter, {-w / 2, -h / 2}},
+                 {TextAnchor::LowerRight, {-w, 0}},
+                 {TextAnchor::UpperCenter, {-w / 2, -h}},
                  {TextAnchor::MiddleLeft, {0, -h / 2}}};
     for (auto& c : cases) {
         text->Anchor = c.Anchor;

@@ -2,6 +2,7 @@
 // the same, and broken values name the file, object and field. The demo scene loads and shows
 // what it should.
 #include "DemoScene.h"
+#include "Platform/ComponentRegistry.h"
 
 #include "Platform/Animator.h"
 #include "Platform/Assets.h"
@@ -184,7 +185,8 @@ TEST_F(SceneFields, BrokenValuesNameFileObjectAndField) {
     };
     for (auto& c : cases) {
         Engine engine;
-        std::string text = std::string(R"({"objects": [{"name": "Thing", "components": [)") + c.Component + "]}]}";
+        std::string text =
+            std::string(R"({"objects": [{"name": "Thing", "components": [)") + c.Component + "]}]}";
         try {
             SceneLoader::LoadJson(engine.ActiveScene(), Json::parse(text), "broken.json");
             ADD_FAILURE() << "loaded: " << c.Component;
@@ -199,10 +201,7 @@ TEST_F(SceneFields, BrokenValuesNameFileObjectAndField) {
 TEST_F(SceneFields, DemoSceneHasItsRoomUiAndCamera) {
     Engine engine;
     engine.GetInput().SetScreenSize(640, 360);
-    auto dropped = DemoScene::Load(engine.ActiveScene(), fs::path(KICKRANGE_SOURCE_DIR) / "data");
-    for (auto& d : dropped) std::printf("demo scene: '%s' is not in this build; left out\n", d.c_str());
-    for (auto& d : dropped)
-        EXPECT_TRUE(d == "Rigidbody" || d == "SphereCollider" || d == "BoxCollider") << "unknown type " << d;
+    DemoScene::Load(engine.ActiveScene(), fs::path(KICKRANGE_SOURCE_DIR) / "data");
     engine.RunFrames(2);
     Camera* cam = Camera::Main();
     ASSERT_TRUE(cam);

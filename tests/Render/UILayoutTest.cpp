@@ -23,14 +23,16 @@ TEST_F(Layout, AnchorsPivotAndSizeInsideTheParent) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        RectTransform* rt = Element(c.Name, nullptr, c.AnchorMin, c.AnchorMax, c.Pivot, c.Position, c.SizeDelta);
+        RectTransform* rt =
+            Element(c.Name, nullptr, c.AnchorMin, c.AnchorMax, c.Pivot, c.Position, c.SizeDelta);
         ExpectRect(rt->GetScreenRect(), c.Expected.X, c.Expected.Y, c.Expected.Width, c.Expected.Height);
     }
 }
 
 TEST_F(Layout, ChildrenLayOutInsideTheirParentWithScaleAndTurn) {
     RectTransform* panel = Element("Panel", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {200, 100});
-    RectTransform* child = Element("Child", panel->gameObject(), {0.5f, 0}, {1, 1}, {0, 0}, {0, 10}, {0, -20});
+    RectTransform* child =
+        Element("Child", panel->gameObject(), {0.5f, 0}, {1, 1}, {0, 0}, {0, 10}, {0, -20});
     ExpectRect(child->GetScreenRect(), 200, 110, 100, 80);
 
     // Scale about the pivot: the panel's pivot is its bottom-left corner.

@@ -18,9 +18,10 @@ protected:
         canvas = canvasObject->AddComponent<Canvas>();
     }
     // An element under `parent` (the canvas when null), placed by anchors, pivot, position, size.
-    RectTransform* Element(const std::string& name, GameObject* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
-                           Vec2 position, Vec2 sizeDelta) {
-        GameObject* o = engine.ActiveScene().CreateObject(name, &(parent ? parent : canvasObject)->transform());
+    RectTransform* Element(const std::string& name, GameObject* parent, Vec2 anchorMin, Vec2 anchorMax,
+                           Vec2 pivot, Vec2 position, Vec2 sizeDelta) {
+        GameObject* o =
+            engine.ActiveScene().CreateObject(name, &(parent ? parent : canvasObject)->transform());
         auto* rt = o->AddComponent<RectTransform>();
         rt->AnchorMin = anchorMin;
         rt->AnchorMax = anchorMax;

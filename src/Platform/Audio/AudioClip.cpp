@@ -14,8 +14,12 @@ std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>>& Cache() {
     static std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips;
     return clips;
 }
-uint32_t U32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const unsigned char* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t U16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 } // namespace
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& path, std::string& error) {
@@ -25,7 +29,8 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& path
         return nullptr;
     }
     unsigned char riff[12];
-    if (!in.read(reinterpret_cast<char*>(riff), 12) || std::string_view(reinterpret_cast<char*>(riff), 4) != "RIFF" ||
+    if (!in.read(reinterpret_cast<char*>(riff), 12) ||
+        std::string_view(reinterpret_cast<char*>(riff), 4) != "RIFF" ||
         std::string_view(reinterpret_cast<char*>(riff) + 8, 4) != "WAVE") {
         error = fmt::format("{}: not a WAV file", path.string());
         return nullptr;
@@ -49,7 +54,8 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& path
             blockAlign = U16(fmtChunk + 12);
             clip->BitsPerSample = U16(fmtChunk + 14);
             if (format != 1 && format != 0xFFFE) {
-                error = fmt::format("{}: only PCM WAV files can be played (format {})", path.string(), format);
+                error =
+                    fmt::format("{}: only PCM WAV files can be played (format {})", path.string(), format);
                 return nullptr;
             }
             haveFormat = true;
@@ -94,7 +100,9 @@ std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view name) {
     return clip;
 }
 
-void AudioClip::ClearCache() { Cache().clear(); }
+void AudioClip::ClearCache() {
+    Cache().clear();
+}
 
 void FieldCodec<AudioClipRef>::Read(AudioClipRef& v, const Json& j, LoadContext& c) {
     if (j.is_null()) {

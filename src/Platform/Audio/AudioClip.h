@@ -12,7 +12,7 @@ class AudioClip {
 public:
     std::string Name;
     std::filesystem::path Path;
-    float Length = 0; // seconds
+    float Length = 0;  // seconds
     int Frequency = 0; // samples per second
     int Channels = 0;
     int BitsPerSample = 0;

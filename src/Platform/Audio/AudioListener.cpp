@@ -18,8 +18,12 @@ void Forget(AudioListener* l) {
 }
 } // namespace
 
-float AudioListener::Volume() { return AudioSystem::MasterVolume(); }
-void AudioListener::SetVolume(float v) { AudioSystem::SetMasterVolume(v); }
+float AudioListener::Volume() {
+    return AudioSystem::MasterVolume();
+}
+void AudioListener::SetVolume(float v) {
+    AudioSystem::SetMasterVolume(v);
+}
 
 AudioListener* AudioListener::Main() {
     for (AudioListener* l : Registry())
@@ -31,5 +35,9 @@ void AudioListener::OnEnable() {
     Forget(this);
     Registry().push_back(this);
 }
-void AudioListener::OnDisable() { Forget(this); }
-AudioListener::~AudioListener() { Forget(this); }
+void AudioListener::OnDisable() {
+    Forget(this);
+}
+AudioListener::~AudioListener() {
+    Forget(this);
+}

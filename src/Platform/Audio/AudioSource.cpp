@@ -70,8 +70,8 @@ void AudioSource::PlayOneShot(const AudioClipRef& clip, float volumeScale) {
     float volume, pan;
     Mix(volumeScale, volume, pan);
     double now = Now();
-    AudioSystem::Record(
-        {AudioCall::PlayOneShot, gameObject()->Path(), clip->Name, Volume * volumeScale, Pitch, MixerGroup, now});
+    AudioSystem::Record({AudioCall::PlayOneShot, gameObject()->Path(), clip->Name, Volume * volumeScale,
+                         Pitch, MixerGroup, now});
     int v = -1;
     if (AudioOutput* out = AudioSystem::Output()) v = out->Play(*clip, volume, Pitch, pan, false);
     double ends = now + clip->Length / std::max(0.01f, std::fabs(Pitch));
@@ -91,16 +91,21 @@ void AudioSource::Stop() {
     voice = -1;
     playing = false;
     oneShots.clear();
-    if (any) AudioSystem::Record({AudioCall::Stop, gameObject()->Path(), "", Volume, Pitch, MixerGroup, Now()});
+    if (any)
+        AudioSystem::Record({AudioCall::Stop, gameObject()->Path(), "", Volume, Pitch, MixerGroup, Now()});
 }
 
-bool AudioSource::IsPlaying() const { return playing && (Loop || Now() < endsAt); }
+bool AudioSource::IsPlaying() const {
+    return playing && (Loop || Now() < endsAt);
+}
 
 void AudioSource::OnEnable() {
     if (PlayOnAwake && Clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::LateUpdate() {
     AudioOutput* out = AudioSystem::Output();

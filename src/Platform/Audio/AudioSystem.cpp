@@ -22,9 +22,13 @@ void AudioSystem::SetOutput(AudioOutput* output) {
     S().output = output;
     if (output) output->SetMasterVolume(S().master);
 }
-AudioOutput* AudioSystem::Output() { return S().output; }
+AudioOutput* AudioSystem::Output() {
+    return S().output;
+}
 
-float AudioSystem::MasterVolume() { return S().master; }
+float AudioSystem::MasterVolume() {
+    return S().master;
+}
 void AudioSystem::SetMasterVolume(float v) {
     S().master = std::clamp(v, 0.0f, 1.0f);
     if (S().output) S().output->SetMasterVolume(S().master);
@@ -43,5 +47,9 @@ void AudioSystem::Record(AudioRecord record) {
     if (log.size() >= MaxLogLength) log.pop_front();
     log.push_back(std::move(record));
 }
-const std::deque<AudioRecord>& AudioSystem::PlayLog() { return S().log; }
-void AudioSystem::ClearPlayLog() { S().log.clear(); }
+const std::deque<AudioRecord>& AudioSystem::PlayLog() {
+    return S().log;
+}
+void AudioSystem::ClearPlayLog() {
+    S().log.clear();
+}

@@ -15,8 +15,8 @@ struct AudioRecord {
     std::string Clip;   // clip name ("" for a stop)
     float Volume = 1;   // the source's volume (times the one-shot's scale)
     float Pitch = 1;
-    std::string Group;  // mixer group
-    double Time = 0;    // unscaled seconds since start
+    std::string Group; // mixer group
+    double Time = 0;   // unscaled seconds since start
 };
 
 class AudioSystem {

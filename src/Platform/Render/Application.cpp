@@ -4,5 +4,9 @@ namespace {
 int targetFrameRate = -1;
 }
 
-int Application::TargetFrameRate() { return targetFrameRate; }
-void Application::SetTargetFrameRate(int fps) { targetFrameRate = fps > 0 ? fps : -1; }
+int Application::TargetFrameRate() {
+    return targetFrameRate;
+}
+void Application::SetTargetFrameRate(int fps) {
+    targetFrameRate = fps > 0 ? fps : -1;
+}

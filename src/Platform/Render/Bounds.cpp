@@ -6,6 +6,7 @@ Bounds Bounds::Transformed(const Mat4& m) const {
     Vec3 e = Extents();
     Vec3 r{0, 0, 0};
     for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row) r[row] += std::fabs(m[col][row]) * e[col];
+        for (int row = 0; row < 3; ++row)
+            r[row] += std::fabs(m[col][row]) * e[col];
     return {c - r, c + r};
 }

@@ -28,8 +28,8 @@ struct Bounds {
         return p.x >= Min.x && p.y >= Min.y && p.z >= Min.z && p.x <= Max.x && p.y <= Max.y && p.z <= Max.z;
     }
     bool Intersects(const Bounds& b) const {
-        return Min.x <= b.Max.x && Max.x >= b.Min.x && Min.y <= b.Max.y && Max.y >= b.Min.y && Min.z <= b.Max.z &&
-               Max.z >= b.Min.z;
+        return Min.x <= b.Max.x && Max.x >= b.Min.x && Min.y <= b.Max.y && Max.y >= b.Min.y &&
+               Min.z <= b.Max.z && Max.z >= b.Min.z;
     }
     // The box that holds this one after a transform (its eight corners moved, then boxed again).
     Bounds Transformed(const Mat4& m) const;

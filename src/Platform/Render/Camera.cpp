@@ -37,10 +37,16 @@ void Camera::OnEnable() {
     Forget(this);
     Registry().push_back(this);
 }
-void Camera::OnDisable() { Forget(this); }
-Camera::~Camera() { Forget(this); }
+void Camera::OnDisable() {
+    Forget(this);
+}
+Camera::~Camera() {
+    Forget(this);
+}
 
-const std::vector<Camera*>& Camera::AllCameras() { return Registry(); }
+const std::vector<Camera*>& Camera::AllCameras() {
+    return Registry();
+}
 
 Camera* Camera::Main() {
     Camera* first = nullptr;
@@ -60,7 +66,9 @@ int Camera::PixelHeight() const {
     Engine* e = Engine::CurrentOrNull();
     return e ? std::max(1, e->GetInput().ScreenHeight()) : 720;
 }
-float Camera::Aspect() const { return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight()); }
+float Camera::Aspect() const {
+    return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight());
+}
 
 Mat4 Camera::ViewMatrix() const {
     const Transform* t = transform();

@@ -32,7 +32,7 @@ public:
     // Enabled cameras in the order they were enabled.
     static const std::vector<Camera*>& AllCameras();
 
-    int PixelWidth() const;  // the engine's screen size
+    int PixelWidth() const; // the engine's screen size
     int PixelHeight() const;
     float Aspect() const;
 

@@ -6,8 +6,12 @@ namespace {
 int refreshRate = 60;
 }
 
-int Display::RefreshRate() { return refreshRate; }
-void Display::SetRefreshRate(int hertz) { refreshRate = hertz > 0 ? hertz : 60; }
+int Display::RefreshRate() {
+    return refreshRate;
+}
+void Display::SetRefreshRate(int hertz) {
+    refreshRate = hertz > 0 ? hertz : 60;
+}
 
 int Display::Width() {
     Engine* e = Engine::CurrentOrNull();

@@ -30,11 +30,17 @@ Light* Light::Main() {
         if (l->IsActiveAndEnabled()) return l;
     return nullptr;
 }
-const std::vector<Light*>& Light::All() { return Registry(); }
+const std::vector<Light*>& Light::All() {
+    return Registry();
+}
 
 void Light::OnEnable() {
     Forget(this);
     Registry().push_back(this);
 }
-void Light::OnDisable() { Forget(this); }
-Light::~Light() { Forget(this); }
+void Light::OnDisable() {
+    Forget(this);
+}
+Light::~Light() {
+    Forget(this);
+}

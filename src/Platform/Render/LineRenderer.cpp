@@ -42,7 +42,8 @@ Bounds LineRenderer::GetBounds() const {
         return {p, p};
     }
     Bounds b{WorldPosition(0), WorldPosition(0)};
-    for (int i = 1; i < PositionCount(); ++i) b.Encapsulate(WorldPosition(i));
+    for (int i = 1; i < PositionCount(); ++i)
+        b.Encapsulate(WorldPosition(i));
     b.Expand(std::max(StartWidth, EndWidth));
     return b;
 }

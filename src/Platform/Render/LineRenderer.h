@@ -19,7 +19,10 @@ public:
     Color EndColor = Color::White();
     LineTextureMode TextureMode = LineTextureMode::Stretch;
 
-    LineRenderer() { CastShadows = false; ReceiveShadows = false; }
+    LineRenderer() {
+        CastShadows = false;
+        ReceiveShadows = false;
+    }
 
     int PositionCount() const { return static_cast<int>(Positions.size()); }
     void SetPositionCount(int count) { Positions.resize(static_cast<size_t>(std::max(0, count))); }

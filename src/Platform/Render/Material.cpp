@@ -46,21 +46,30 @@ const std::string& Material::GetTexture(std::string_view name) const {
     auto* p = FindIn(textures, name);
     return p ? p->Texture : empty;
 }
-void Material::SetTexture(std::string_view name, std::string texture) { Texture(name).Texture = std::move(texture); }
+void Material::SetTexture(std::string_view name, std::string texture) {
+    Texture(name).Texture = std::move(texture);
+}
 Vec2 Material::GetTextureOffset(std::string_view name) const {
     auto* p = FindIn(textures, name);
     return p ? p->Offset : Vec2{0, 0};
 }
-void Material::SetTextureOffset(std::string_view name, const Vec2& offset) { Texture(name).Offset = offset; }
+void Material::SetTextureOffset(std::string_view name, const Vec2& offset) {
+    Texture(name).Offset = offset;
+}
 Vec2 Material::GetTextureScale(std::string_view name) const {
     auto* p = FindIn(textures, name);
     return p ? p->Scale : Vec2{1, 1};
 }
-void Material::SetTextureScale(std::string_view name, const Vec2& scale) { Texture(name).Scale = scale; }
+void Material::SetTextureScale(std::string_view name, const Vec2& scale) {
+    Texture(name).Scale = scale;
+}
 
-bool Material::IsTransparent() const { return Shader.find("Transparent") != std::string::npos; }
+bool Material::IsTransparent() const {
+    return Shader.find("Transparent") != std::string::npos;
+}
 
-void FieldCodec<std::shared_ptr<Material>>::Read(std::shared_ptr<Material>& v, const Json& j, LoadContext& c) {
+void FieldCodec<std::shared_ptr<Material>>::Read(std::shared_ptr<Material>& v, const Json& j,
+                                                 LoadContext& c) {
     if (j.is_null()) {
         v.reset();
         return;
@@ -101,7 +110,8 @@ void FieldCodec<std::shared_ptr<Material>>::Read(std::shared_ptr<Material>& v, c
                 }
             }
         } else {
-            c.Fail("a material has Name, Shader, Color, Texture, TextureOffset, TextureScale, Colors and Floats");
+            c.Fail("a material has Name, Shader, Color, Texture, TextureOffset, TextureScale, Colors and "
+                   "Floats");
         }
     }
     c.Field = field;
@@ -126,7 +136,8 @@ Json FieldCodec<std::shared_ptr<Material>>::Write(const std::shared_ptr<Material
         j["TextureOffset"] = Json::array({p.Offset.x, p.Offset.y});
         j["TextureScale"] = Json::array({p.Scale.x, p.Scale.y});
     }
-    for (auto& p : v->Floats()) floats[p.Name] = p.Value;
+    for (auto& p : v->Floats())
+        floats[p.Name] = p.Value;
     if (!colors.empty()) j["Colors"] = colors;
     if (!floats.empty()) j["Floats"] = floats;
     return j;

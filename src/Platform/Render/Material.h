@@ -72,5 +72,7 @@ private:
 template <> struct FieldCodec<std::shared_ptr<Material>> {
     static void Read(std::shared_ptr<Material>& v, const Json& j, LoadContext& c);
     static Json Write(const std::shared_ptr<Material>& v, SaveContext& c);
-    static void Copy(std::shared_ptr<Material>& d, const std::shared_ptr<Material>& s, CopyContext&) { d = s; }
+    static void Copy(std::shared_ptr<Material>& d, const std::shared_ptr<Material>& s, CopyContext&) {
+        d = s;
+    }
 };

@@ -15,7 +15,8 @@ void MeshRenderer::Fields(FieldList<MeshRenderer>& f) {
             return;
         }
         std::string name = FieldCodecs::Text(j, c);
-        if (!r->SetPrimitive(name)) c.Fail("unknown mesh '" + name + "' (box, sphere, cylinder, plane, quad)");
+        if (!r->SetPrimitive(name))
+            c.Fail("unknown mesh '" + name + "' (box, sphere, cylinder, plane, quad)");
     };
     mesh.Write = [](const void* o, SaveContext&) -> Json {
         auto* r = static_cast<const MeshRenderer*>(o);

@@ -40,11 +40,17 @@ bool Renderer::IsVisibleFrom(const Camera& camera) const {
     return true;
 }
 
-const std::vector<Renderer*>& Renderer::All() { return Registry(); }
+const std::vector<Renderer*>& Renderer::All() {
+    return Registry();
+}
 
 void Renderer::OnEnable() {
     Forget(this);
     Registry().push_back(this);
 }
-void Renderer::OnDisable() { Forget(this); }
-Renderer::~Renderer() { Forget(this); }
+void Renderer::OnDisable() {
+    Forget(this);
+}
+Renderer::~Renderer() {
+    Forget(this);
+}

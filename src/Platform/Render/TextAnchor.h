@@ -5,9 +5,15 @@
 #include <vector>
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 enum class FontStyle { Normal, Bold };
@@ -20,6 +26,10 @@ inline const std::vector<std::string>& Names() {
     return names;
 }
 // 0 left / bottom, 0.5 centre, 1 right / top.
-inline float Horizontal(TextAnchor a) { return static_cast<int>(a) % 3 * 0.5f; }
-inline float Vertical(TextAnchor a) { return 1.0f - static_cast<int>(a) / 3 * 0.5f; }
+inline float Horizontal(TextAnchor a) {
+    return static_cast<int>(a) % 3 * 0.5f;
+}
+inline float Vertical(TextAnchor a) {
+    return 1.0f - static_cast<int>(a) / 3 * 0.5f;
+}
 } // namespace TextAnchors

@@ -17,7 +17,9 @@ void TextMesh::Fields(FieldList<TextMesh>& f) {
     BaseFields(f);
 }
 
-int TextMesh::LineCount() const { return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1; }
+int TextMesh::LineCount() const {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
 
 void TextMesh::LocalBlock(Vec2& min, Vec2& max) const {
     size_t longest = 0, run = 0;

@@ -13,10 +13,14 @@ public:
     float LineSpacing = 1.0f;
     ::Color Color = ::Color::White();
     TextAnchor Anchor = TextAnchor::MiddleCenter;
-    TextAnchor Alignment = TextAnchor::MiddleCenter; // only the horizontal part counts: lines within the block
+    TextAnchor Alignment =
+        TextAnchor::MiddleCenter; // only the horizontal part counts: lines within the block
     FontStyle Style = FontStyle::Bold;
 
-    TextMesh() { CastShadows = false; ReceiveShadows = false; }
+    TextMesh() {
+        CastShadows = false;
+        ReceiveShadows = false;
+    }
 
     const std::string& GetText() const { return text; }
     void SetText(std::string t) { text = std::move(t); }

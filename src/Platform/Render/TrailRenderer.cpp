@@ -18,7 +18,9 @@ void TrailRenderer::Fields(FieldList<TrailRenderer>& f) {
     BaseFields(f);
 }
 
-void TrailRenderer::Awake() { Reserve(); }
+void TrailRenderer::Awake() {
+    Reserve();
+}
 
 void TrailRenderer::Reserve() {
     size_t cap = static_cast<size_t>(std::max(2, MaxPoints));
@@ -26,7 +28,8 @@ void TrailRenderer::Reserve() {
     // MaxPoints changed: lay the ring out again, keeping the newest points.
     std::vector<TrailPoint> fresh(cap);
     int keep = std::min(count, static_cast<int>(cap));
-    for (int i = 0; i < keep; ++i) fresh[static_cast<size_t>(i)] = At(count - keep + i);
+    for (int i = 0; i < keep; ++i)
+        fresh[static_cast<size_t>(i)] = At(count - keep + i);
     ring.swap(fresh);
     first = 0;
     count = keep;
@@ -44,15 +47,20 @@ void TrailRenderer::Clear() {
     emitted = false;
 }
 
-Vec3 TrailRenderer::Point(int i) const { return At(i).Position; }
-float TrailRenderer::PointAge(int i) const { return static_cast<float>(now - At(i).Born); }
+Vec3 TrailRenderer::Point(int i) const {
+    return At(i).Position;
+}
+float TrailRenderer::PointAge(int i) const {
+    return static_cast<float>(now - At(i).Born);
+}
 
 void TrailRenderer::Push(const Vec3& p, double t) {
     int cap = static_cast<int>(ring.size());
     if (count == cap) {
         if (!overflowReported) {
-            Log::Warning("TrailRenderer on '{}' holds {} points; the oldest are dropped early (raise MaxPoints)",
-                         gameObject()->Path(), cap);
+            Log::Warning(
+                "TrailRenderer on '{}' holds {} points; the oldest are dropped early (raise MaxPoints)",
+                gameObject()->Path(), cap);
             overflowReported = true;
         }
         first = (first + 1) % cap;
@@ -84,7 +92,8 @@ void TrailRenderer::LateUpdate() {
 Bounds TrailRenderer::GetBounds() const {
     Vec3 head = transform()->Position();
     Bounds b{head, head};
-    for (int i = 0; i < count; ++i) b.Encapsulate(Point(i));
+    for (int i = 0; i < count; ++i)
+        b.Encapsulate(Point(i));
     b.Expand(std::max(StartWidth, EndWidth));
     return b;
 }

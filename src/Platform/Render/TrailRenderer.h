@@ -17,7 +17,10 @@ public:
     bool Emitting = true;
     int MaxPoints = 256; // when full, the oldest point goes first
 
-    TrailRenderer() { CastShadows = false; ReceiveShadows = false; }
+    TrailRenderer() {
+        CastShadows = false;
+        ReceiveShadows = false;
+    }
 
     void Clear();
     // Points oldest first, not counting the object's own position (the live head).
@@ -26,7 +29,8 @@ public:
     float PointAge(int i) const; // seconds since the point was left
     // Position and age pairs from the oldest point to the object itself (while emitting), for drawing.
     template <class F> void ForEachVertex(F&& f) const {
-        for (int i = 0; i < count; ++i) f(Point(i), PointAge(i));
+        for (int i = 0; i < count; ++i)
+            f(Point(i), PointAge(i));
         Vec3 head = transform()->Position();
         if (Emitting && (count == 0 || Point(count - 1) != head)) f(head, 0.0f);
     }
@@ -43,7 +47,9 @@ private:
         Vec3 Position;
         double Born;
     };
-    const TrailPoint& At(int i) const { return ring[static_cast<size_t>((first + i) % static_cast<int>(ring.size()))]; }
+    const TrailPoint& At(int i) const {
+        return ring[static_cast<size_t>((first + i) % static_cast<int>(ring.size()))];
+    }
     void Push(const Vec3& p, double now);
     void Reserve();
 

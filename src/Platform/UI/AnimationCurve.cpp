@@ -4,7 +4,8 @@
 #include <cmath>
 
 AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keys) {
-    for (const Keyframe& k : keys) AddKey(k);
+    for (const Keyframe& k : keys)
+        AddKey(k);
 }
 
 int AnimationCurve::AddKey(const Keyframe& key) {
@@ -40,7 +41,8 @@ float AnimationCurve::Evaluate(float t) const {
     if (t <= first.Time) return first.Value;
     if (t >= last.Time) return last.Value;
 
-    auto it = std::upper_bound(Keys.begin(), Keys.end(), t, [](float v, const Keyframe& k) { return v < k.Time; });
+    auto it =
+        std::upper_bound(Keys.begin(), Keys.end(), t, [](float v, const Keyframe& k) { return v < k.Time; });
     const Keyframe& k1 = *it;
     const Keyframe& k0 = *(it - 1);
     float dt = k1.Time - k0.Time;
@@ -78,9 +80,11 @@ CurveWrap ReadWrap(const Json& j, LoadContext& c) {
 Keyframe ReadKey(const Json& j, LoadContext& c) {
     Keyframe k;
     if (j.is_array()) {
-        if (j.size() != 2 && j.size() != 4) c.Fail("a key is [time, value] or [time, value, in tangent, out tangent]");
+        if (j.size() != 2 && j.size() != 4)
+            c.Fail("a key is [time, value] or [time, value, in tangent, out tangent]");
         float f[4] = {0, 0, 0, 0};
-        for (size_t i = 0; i < j.size(); ++i) f[i] = FieldCodecs::Number(j[i], c);
+        for (size_t i = 0; i < j.size(); ++i)
+            f[i] = FieldCodecs::Number(j[i], c);
         return {f[0], f[1], f[2], f[3]};
     }
     if (!j.is_object()) c.Fail("a key is [time, value, in, out] or {\"Time\": ..., \"Value\": ...}");
@@ -116,7 +120,8 @@ void ReadShorthand(AnimationCurve& curve, const std::string& kind, const Json& j
     if (!j.is_array() || j.size() != n)
         c.Fail(kind == "Constant" ? "expected [t0, t1, value]" : "expected [t0, v0, t1, v1]");
     float f[4];
-    for (size_t i = 0; i < n; ++i) f[i] = FieldCodecs::Number(j[i], c);
+    for (size_t i = 0; i < n; ++i)
+        f[i] = FieldCodecs::Number(j[i], c);
     if (kind == "EaseInOut")
         curve = AnimationCurve::EaseInOut(f[0], f[1], f[2], f[3]);
     else if (kind == "Linear")
@@ -154,7 +159,8 @@ void FieldCodec<AnimationCurve>::Read(AnimationCurve& v, const Json& j, LoadCont
 
 Json FieldCodec<AnimationCurve>::Write(const AnimationCurve& v, SaveContext&) {
     Json keys = Json::array();
-    for (const Keyframe& k : v.Keys) keys.push_back(Json::array({k.Time, k.Value, k.InTangent, k.OutTangent}));
+    for (const Keyframe& k : v.Keys)
+        keys.push_back(Json::array({k.Time, k.Value, k.InTangent, k.OutTangent}));
     if (v.PreWrapMode == CurveWrap::Clamp && v.PostWrapMode == CurveWrap::Clamp) return keys;
     return Json{{"Keys", keys},
                 {"PreWrapMode", wrapNames[static_cast<size_t>(v.PreWrapMode)]},

@@ -41,7 +41,8 @@ public:
 //   a list of keys:  [[0, 0], [1, 1, 0, 0]]  (time, value[, in tangent, out tangent]) or key objects
 //                    {"Time": 0, "Value": 0, "InTangent": 0, "OutTangent": 0};
 //   an object:       {"Keys": [...], "PreWrapMode": "Clamp", "PostWrapMode": "Loop"};
-//   a shorthand:     {"EaseInOut": [t0, v0, t1, v1]}, {"Linear": [t0, v0, t1, v1]}, {"Constant": [t0, t1, v]}.
+//   a shorthand:     {"EaseInOut": [t0, v0, t1, v1]}, {"Linear": [t0, v0, t1, v1]}, {"Constant": [t0, t1,
+//   v]}.
 template <> struct FieldCodec<AnimationCurve> : PlainCopy<AnimationCurve> {
     static void Read(AnimationCurve& v, const Json& j, LoadContext& c);
     static Json Write(const AnimationCurve& v, SaveContext& c);

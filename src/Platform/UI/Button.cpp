@@ -8,4 +8,6 @@ void Button::Press() {
     if (IsActiveAndEnabled() && IsInteractable()) OnClick.Invoke();
 }
 
-void Button::OnPointerClick(const PointerEvent&) { Press(); }
+void Button::OnPointerClick(const PointerEvent&) {
+    Press();
+}

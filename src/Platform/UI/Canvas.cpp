@@ -40,7 +40,9 @@ float Canvas::ScaleFactor() const {
     return std::exp2(lw + (lh - lw) * Mathf::Clamp01(MatchWidthOrHeight));
 }
 
-Vec2 Canvas::Size() const { return ScreenSize() / ScaleFactor(); }
+Vec2 Canvas::Size() const {
+    return ScreenSize() / ScaleFactor();
+}
 
 void Canvas::DrawOrder(std::vector<Canvas*>& out) {
     out.clear();
@@ -50,7 +52,8 @@ void Canvas::DrawOrder(std::vector<Canvas*>& out) {
         if (parent && parent->Owner()->GetComponentInParent<Canvas>()) continue; // drawn with its root
         out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->SortOrder < b->SortOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->SortOrder < b->SortOrder; });
 }
 
 void Canvas::OnEnable() {
@@ -59,5 +62,9 @@ void Canvas::OnEnable() {
     // Pointer events reach the UI from the moment the first canvas shows.
     EventSystem::Get();
 }
-void Canvas::OnDisable() { Forget(this); }
-Canvas::~Canvas() { Forget(this); }
+void Canvas::OnDisable() {
+    Forget(this);
+}
+Canvas::~Canvas() {
+    Forget(this);
+}

@@ -12,4 +12,6 @@ void CanvasGroup::Fields(FieldList<CanvasGroup>& f) {
         .Add("IgnoreParentGroups", &CanvasGroup::IgnoreParentGroups);
 }
 
-float CanvasGroup::EffectiveAlpha() const { return UIState::Of(*gameObject()).Alpha; }
+float CanvasGroup::EffectiveAlpha() const {
+    return UIState::Of(*gameObject()).Alpha;
+}

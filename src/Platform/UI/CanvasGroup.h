@@ -8,7 +8,7 @@ class CanvasGroup : public Component {
 public:
     float Alpha = 1.0f;
     bool BlocksTouches = true;
-    bool Interactable = true;       // buttons, sliders and toggles below react
+    bool Interactable = true;        // buttons, sliders and toggles below react
     bool IgnoreParentGroups = false; // start afresh here instead of multiplying in the groups above
 
     // Product of this group's alpha and the groups above it (as far as IgnoreParentGroups lets it).

@@ -59,7 +59,8 @@ Component* EventSystem::HandlerFor(GameObject* hit) {
     for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->Parent()) {
         GameObject* o = t->Owner();
         for (auto& c : o->Components())
-            if (c->IsAlive() && c->IsActiveAndEnabled() && dynamic_cast<IPointerHandler*>(c.get())) return c.get();
+            if (c->IsAlive() && c->IsActiveAndEnabled() && dynamic_cast<IPointerHandler*>(c.get()))
+                return c.get();
         if (o->GetComponent<Canvas>()) break;
     }
     return nullptr;
@@ -75,7 +76,8 @@ void EventSystem::Route(const PointerEvent& e) {
     switch (e.Phase) {
     case PointerPhase::Down: {
         uint64_t frame = engine ? engine->GetTime().FrameCount : 0;
-        auto d = std::find_if(downFrames.begin(), downFrames.end(), [&](auto& p) { return p.first == e.PointerId; });
+        auto d = std::find_if(downFrames.begin(), downFrames.end(),
+                              [&](auto& p) { return p.first == e.PointerId; });
         if (d == downFrames.end())
             downFrames.emplace_back(e.PointerId, frame);
         else
@@ -89,7 +91,8 @@ void EventSystem::Route(const PointerEvent& e) {
             press.Fallback = true;
         }
         // A press without a release (a lost event) is replaced.
-        presses.erase(std::remove_if(presses.begin(), presses.end(), [&](auto& p) { return p.PointerId == e.PointerId; }),
+        presses.erase(std::remove_if(presses.begin(), presses.end(),
+                                     [&](auto& p) { return p.PointerId == e.PointerId; }),
                       presses.end());
         presses.push_back(press);
         if (press.Fallback) {
@@ -125,13 +128,15 @@ void EventSystem::Route(const PointerEvent& e) {
             }
         } else if (Component* c = press.Handler.Get()) {
             Deliver(c, "OnPointerUp", [&](IPointerHandler& h) { h.OnPointerUp(e); });
-            if (over && HandlerFor(over) == c) Deliver(c, "OnPointerClick", [&](IPointerHandler& h) { h.OnPointerClick(e); });
+            if (over && HandlerFor(over) == c)
+                Deliver(c, "OnPointerClick", [&](IPointerHandler& h) { h.OnPointerClick(e); });
         }
         break;
     }
     }
     // Dead fallbacks leave quietly.
-    fallbacks.erase(std::remove_if(fallbacks.begin(), fallbacks.end(), [](auto& h) { return !h; }), fallbacks.end());
+    fallbacks.erase(std::remove_if(fallbacks.begin(), fallbacks.end(), [](auto& h) { return !h; }),
+                    fallbacks.end());
 }
 
 GameObject* EventSystem::PressedObject(int pointerId) const {
@@ -161,6 +166,7 @@ void EventSystem::AddFallbackHandler(Component& handler) {
 }
 
 void EventSystem::RemoveFallbackHandler(Component& handler) {
-    fallbacks.erase(std::remove_if(fallbacks.begin(), fallbacks.end(), [&](auto& h) { return h.Get() == &handler; }),
-                    fallbacks.end());
+    fallbacks.erase(
+        std::remove_if(fallbacks.begin(), fallbacks.end(), [&](auto& h) { return h.Get() == &handler; }),
+        fallbacks.end());
 }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-Gradient::Gradient(std::vector<GradientColorKey> colors, std::vector<GradientAlphaKey> alphas, GradientMode mode)
+Gradient::Gradient(std::vector<GradientColorKey> colors, std::vector<GradientAlphaKey> alphas,
+                   GradientMode mode)
     : Mode(mode) {
     SetKeys(std::move(colors), std::move(alphas));
 }
@@ -19,7 +20,8 @@ namespace {
 // Index of the first key at or after t, and the blend factor from the key before it.
 template <class K> void Locate(const std::vector<K>& keys, float t, size_t& index, float& blend) {
     index = 0;
-    while (index < keys.size() && keys[index].Time < t) ++index;
+    while (index < keys.size() && keys[index].Time < t)
+        ++index;
     if (index == 0 || index == keys.size()) {
         blend = 1;
         if (index == keys.size()) index = keys.size() - 1;
@@ -110,7 +112,11 @@ void FieldCodec<Gradient>::Read(Gradient& v, const Json& j, LoadContext& c) {
 
 Json FieldCodec<Gradient>::Write(const Gradient& v, SaveContext& ctx) {
     Json colors = Json::array(), alphas = Json::array();
-    for (auto& k : v.ColorKeys) colors.push_back(Json::array({k.Time, FieldCodec<Color>::Write(k.Color.WithAlpha(1), ctx)}));
-    for (auto& k : v.AlphaKeys) alphas.push_back(Json::array({k.Time, k.Alpha}));
-    return Json{{"ColorKeys", colors}, {"AlphaKeys", alphas}, {"Mode", v.Mode == GradientMode::Blend ? "Blend" : "Fixed"}};
+    for (auto& k : v.ColorKeys)
+        colors.push_back(Json::array({k.Time, FieldCodec<Color>::Write(k.Color.WithAlpha(1), ctx)}));
+    for (auto& k : v.AlphaKeys)
+        alphas.push_back(Json::array({k.Time, k.Alpha}));
+    return Json{{"ColorKeys", colors},
+                {"AlphaKeys", alphas},
+                {"Mode", v.Mode == GradientMode::Blend ? "Blend" : "Fixed"}};
 }

@@ -5,4 +5,6 @@
 
 KR_COMPONENT(Graphic);
 
-float Graphic::DrawAlpha() const { return Color.a * UIState::Of(*gameObject()).Alpha; }
+float Graphic::DrawAlpha() const {
+    return Color.a * UIState::Of(*gameObject()).Alpha;
+}

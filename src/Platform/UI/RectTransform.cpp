@@ -40,7 +40,9 @@ UIMatrix ScaleRotate(const Transform& t) {
     m[1] = glm::vec3(-s * sc.y, c * sc.y, 0);
     return m;
 }
-Vec2 Apply(const UIMatrix& m, const Vec2& p) { return Vec2(m * glm::vec3(p, 1.0f)); }
+Vec2 Apply(const UIMatrix& m, const Vec2& p) {
+    return Vec2(m * glm::vec3(p, 1.0f));
+}
 } // namespace
 
 void RectTransform::CanvasLayout(const Canvas& canvas, UIRect& rect, UIMatrix& toScreen) {
@@ -51,8 +53,8 @@ void RectTransform::CanvasLayout(const Canvas& canvas, UIRect& rect, UIMatrix& t
     toScreen[1][1] = sf;
 }
 
-void RectTransform::ChildLayout(const GameObject& child, const UIRect& parentRect, const UIMatrix& parentToScreen,
-                                UIRect& rect, UIMatrix& toScreen) {
+void RectTransform::ChildLayout(const GameObject& child, const UIRect& parentRect,
+                                const UIMatrix& parentToScreen, UIRect& rect, UIMatrix& toScreen) {
     const RectTransform* rt = child.GetComponent<RectTransform>();
     if (!rt) {
         rect = parentRect;
@@ -81,7 +83,8 @@ void RectTransform::ObjectLayout(const GameObject& object, UIRect& rect, UIMatri
     } else {
         // Not under a canvas: lay out against the whole screen at one unit per pixel.
         Engine* e = Engine::CurrentOrNull();
-        rect = {{0, 0}, e ? Vec2(e->GetInput().ScreenWidth(), e->GetInput().ScreenHeight()) : Vec2(1280, 720)};
+        rect = {{0, 0},
+                e ? Vec2(e->GetInput().ScreenWidth(), e->GetInput().ScreenHeight()) : Vec2(1280, 720)};
         toScreen = UIMatrix(1.0f);
     }
     for (int i = n - 1; i >= 0; --i) {
@@ -93,7 +96,9 @@ void RectTransform::ObjectLayout(const GameObject& object, UIRect& rect, UIMatri
     }
 }
 
-void RectTransform::Layout(UIRect& rect, UIMatrix& toScreen) const { ObjectLayout(*gameObject(), rect, toScreen); }
+void RectTransform::Layout(UIRect& rect, UIMatrix& toScreen) const {
+    ObjectLayout(*gameObject(), rect, toScreen);
+}
 
 UIRect RectTransform::Rect() const {
     UIRect r;
@@ -116,7 +121,8 @@ void RectTransform::SetSize(const Vec2& size) {
         ObjectLayout(*p->Owner(), parent, m);
     } else {
         Engine* e = Engine::CurrentOrNull();
-        parent = {{0, 0}, e ? Vec2(e->GetInput().ScreenWidth(), e->GetInput().ScreenHeight()) : Vec2(1280, 720)};
+        parent = {{0, 0},
+                  e ? Vec2(e->GetInput().ScreenWidth(), e->GetInput().ScreenHeight()) : Vec2(1280, 720)};
     }
     SizeDelta = size - (AnchorMax - AnchorMin) * parent.Size;
 }
@@ -156,4 +162,6 @@ bool RectTransform::ContainsScreenPoint(const Vec2& pixels) const {
     return r.Contains(Apply(glm::inverse(m), pixels));
 }
 
-Canvas* RectTransform::GetCanvas() const { return GetComponentInParent<Canvas>(); }
+Canvas* RectTransform::GetCanvas() const {
+    return GetComponentInParent<Canvas>();
+}

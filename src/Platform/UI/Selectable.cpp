@@ -2,7 +2,9 @@
 
 #include "Platform/UI/UIState.h"
 
-bool Selectable::IsInteractable() const { return Interactable && UIState::Of(*gameObject()).Interactable; }
+bool Selectable::IsInteractable() const {
+    return Interactable && UIState::Of(*gameObject()).Interactable;
+}
 
 Color Selectable::CurrentTint() const {
     if (!IsInteractable()) return DisabledTint;

@@ -37,7 +37,9 @@ float Slider::NormalizedValue() const {
     return Mathf::Clamp01((Tidy(Value) - MinValue) / (MaxValue - MinValue));
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(MinValue + (MaxValue - MinValue) * Mathf::Clamp01(t)); }
+void Slider::SetNormalizedValue(float t) {
+    SetValue(MinValue + (MaxValue - MinValue) * Mathf::Clamp01(t));
+}
 
 void Slider::SetFromPointer(const Vec2& pixels) {
     RectTransform* rt = GetComponent<RectTransform>();

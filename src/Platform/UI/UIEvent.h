@@ -21,11 +21,13 @@ public:
         Compact();
     }
     void RemoveAllListeners() {
-        for (auto& l : listeners) l.second = nullptr;
+        for (auto& l : listeners)
+            l.second = nullptr;
         Compact();
     }
     int ListenerCount() const {
-        return static_cast<int>(std::count_if(listeners.begin(), listeners.end(), [](auto& l) { return bool(l.second); }));
+        return static_cast<int>(
+            std::count_if(listeners.begin(), listeners.end(), [](auto& l) { return bool(l.second); }));
     }
 
     void Invoke(Args... args) {

@@ -12,9 +12,9 @@ class Canvas;
 
 struct UIElement {
     Graphic* Source = nullptr;
-    UIRect Rect;         // local space of the element
-    UIMatrix ToScreen;   // local space to screen pixels
-    float Alpha = 1;     // opacity of the groups above (the graphic's own colour not included)
+    UIRect Rect;       // local space of the element
+    UIMatrix ToScreen; // local space to screen pixels
+    float Alpha = 1;   // opacity of the groups above (the graphic's own colour not included)
     bool CatchesTouches = false;
     Color Tint = Color::White(); // from a control that tints this graphic
 };

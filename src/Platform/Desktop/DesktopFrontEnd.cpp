@@ -1,0 +1,453 @@
+#include "Platform/Desktop/DesktopFrontEnd.h"
+
+#include "Platform/Audio/AudioSystem.h"
+#include "Platform/Desktop/GL.h"
+#include "Platform/Desktop/MixerOutput.h"
+#include "Platform/Desktop/RenderTarget.h"
+#include "Platform/Desktop/SceneRenderer.h"
+#include "Platform/Desktop/TextureCache.h"
+#include "Platform/Desktop/UIRenderer.h"
+#include "Platform/Engine.h"
+#include "Platform/InputSystem.h"
+#include "Platform/Log.h"
+#include "Platform/Render/Application.h"
+#include "Platform/Render/Display.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <stb_image_write.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+class DesktopFrontEnd;
+DesktopFrontEnd* current = nullptr;
+std::function<void()> overlay;
+
+const char* const fontFolders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/local/share/fonts/"};
+
+int KeyCode(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_ESCAPE:
+        return Keys::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return Keys::Return;
+    case SDLK_BACKSPACE:
+        return Keys::Backspace;
+    case SDLK_TAB:
+        return Keys::Tab;
+    case SDLK_LEFT:
+        return Keys::Left;
+    case SDLK_RIGHT:
+        return Keys::Right;
+    case SDLK_UP:
+        return Keys::Up;
+    case SDLK_DOWN:
+        return Keys::Down;
+    case SDLK_KP_PLUS:
+        return Keys::Plus;
+    case SDLK_KP_MINUS:
+        return Keys::Minus;
+    default:
+        break;
+    }
+    if (k >= SDLK_F1 && k <= SDLK_F12) return Keys::F1 + (k - SDLK_F1);
+    if (k >= 32 && k < 127) return k >= 'A' && k <= 'Z' ? k - 'A' + 'a' : static_cast<int>(k);
+    return 0;
+}
+
+class DesktopFrontEnd : public FrontEnd {
+public:
+    static std::unique_ptr<DesktopFrontEnd> Open(const DesktopOptions& o, std::string& why) {
+        auto fe = std::unique_ptr<DesktopFrontEnd>(new DesktopFrontEnd(o));
+        if (!fe->Start(why)) return nullptr;
+        return fe;
+    }
+    ~DesktopFrontEnd() override;
+
+    bool PollEvents(Engine& engine) override;
+    void Render(Engine& engine) override;
+    bool IsHeadless() const override { return false; }
+    bool Screenshot(const std::string& path);
+
+private:
+    explicit DesktopFrontEnd(const DesktopOptions& o) : options(o) {}
+    bool Start(std::string& why);
+    void LoadFonts();
+    void SyncScreenSize(InputSystem& input);
+    Vec2 MousePixels(int x, int y) const;
+    int FingerSlot(SDL_FingerID id, bool allocate);
+    void Pace();
+
+    DesktopOptions options;
+    bool videoUp = false;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool imguiUp = false;
+    std::unique_ptr<TextureCache> textures;
+    std::unique_ptr<SceneRenderer> scene;
+    std::unique_ptr<UIRenderer> ui;
+    std::unique_ptr<RenderTarget> target;
+    MixerOutput mixer;
+    int drawW = 0, drawH = 0, winW = 0, winH = 0;
+    bool framed = false;
+    bool mouseToGame = false; // the mouse press went to the game, so its release must too
+    std::vector<SDL_FingerID> fingers;
+    uint64_t lastFrame = 0;
+};
+
+bool DesktopFrontEnd::Start(std::string& why) {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // a mouse is a mouse; touches are fingers
+#if defined(__linux__)
+    // Without a display SDL would fall back to drawing offscreen: fine for a hidden window
+    // (screenshots, benchmarks), but a player asking for a window must hear there is none.
+    bool displayNamed =
+        std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+    if (!displayNamed) {
+        if (!options.Hidden) {
+            why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        why = std::string("no display could be opened (") + SDL_GetError() + ")";
+        return false;
+    }
+    videoUp = true;
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!options.Hidden && (driver == "offscreen" || driver == "dummy")) {
+        why = "no display (SDL has only its " + driver + " video driver)";
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0); // everything is drawn offscreen first
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (options.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.Width, options.Height, flags);
+    if (!window) {
+        why = std::string("no window could be opened (") + SDL_GetError() + ")";
+        return false;
+    }
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        why = std::string("no OpenGL 3.3 context (") + SDL_GetError() + ")";
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    SDL_GL_SetSwapInterval(options.VSync ? 1 : 0);
+    const char* missing = nullptr;
+    if (!gl::Load(&missing)) {
+        why = std::string("the OpenGL driver lacks ") + missing;
+        return false;
+    }
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL2_InitForOpenGL(window, context);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    imguiUp = true;
+
+    textures = std::make_unique<TextureCache>();
+    scene = std::make_unique<SceneRenderer>(*textures);
+    ui = std::make_unique<UIRenderer>(*textures);
+    target = std::make_unique<RenderTarget>();
+    std::string error;
+    if (!scene->Init(error)) {
+        why = "the renderer cannot start: " + error;
+        return false;
+    }
+    LoadFonts();
+
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0)
+        Display::SetRefreshRate(mode.refresh_rate);
+    if (options.Sound) {
+        if (mixer.Open(error))
+            AudioSystem::SetOutput(&mixer);
+        else
+            Log::Warning("No sound: {}", error);
+    }
+    SDL_GetWindowSize(window, &winW, &winH);
+    SDL_GL_GetDrawableSize(window, &drawW, &drawH);
+    if (Engine* e = Engine::CurrentOrNull()) SyncScreenSize(e->GetInput());
+    lastFrame = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void DesktopFrontEnd::LoadFonts() {
+    ImGuiIO& io = ImGui::GetIO();
+    auto find = [](const char* file) -> std::string {
+        for (const char* dir : fontFolders)
+            if (std::filesystem::exists(std::string(dir) + file)) return std::string(dir) + file;
+        return "";
+    };
+    std::string regular = find("DejaVuSans.ttf"), bold = find("DejaVuSans-Bold.ttf");
+    // The first font serves ImGui's own windows; the large ones are scaled down for the game's text.
+    ImFont* small = regular.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(regular.c_str(), 17.0f);
+    if (!small) io.Fonts->AddFontDefault();
+    ImFont* big = regular.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(regular.c_str(), 48.0f);
+    ImFont* bigBold = bold.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(bold.c_str(), 48.0f);
+    if (!big) {
+        Log::Info("DejaVu fonts not found (fonts-dejavu-core); using ImGui's built-in font");
+        ImFontConfig cfg;
+        cfg.SizePixels = 26.0f;
+        big = io.Fonts->AddFontDefault(&cfg);
+    }
+    if (!bigBold) bigBold = big;
+    ImGui_ImplOpenGL3_CreateDeviceObjects(); // builds the atlas texture now: world text needs it
+    ui->SetFonts(big, bigBold);
+    scene->SetFonts(big, bigBold, static_cast<GLuint>(reinterpret_cast<intptr_t>(io.Fonts->TexID)));
+}
+
+DesktopFrontEnd::~DesktopFrontEnd() {
+    if (current == this) current = nullptr;
+    if (AudioSystem::Output() == &mixer) AudioSystem::SetOutput(nullptr);
+    mixer.Close();
+    // GL objects go while their context still exists.
+    target.reset();
+    ui.reset();
+    scene.reset();
+    textures.reset();
+    if (imguiUp) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void DesktopFrontEnd::SyncScreenSize(InputSystem& input) {
+    SDL_GetWindowSize(window, &winW, &winH);
+    SDL_GL_GetDrawableSize(window, &drawW, &drawH);
+    if (input.ScreenWidth() != drawW || input.ScreenHeight() != drawH) input.SetScreenSize(drawW, drawH);
+}
+
+Vec2 DesktopFrontEnd::MousePixels(int x, int y) const {
+    // Window coordinates from the top left to drawable pixels from the bottom left.
+    float sx = winW > 0 ? static_cast<float>(drawW) / winW : 1.0f,
+          sy = winH > 0 ? static_cast<float>(drawH) / winH : 1.0f;
+    return {x * sx, drawH - y * sy};
+}
+
+int DesktopFrontEnd::FingerSlot(SDL_FingerID id, bool allocate) {
+    for (size_t i = 0; i < fingers.size(); ++i)
+        if (fingers[i] == id) return static_cast<int>(i);
+    if (!allocate) return -1;
+    for (size_t i = 0; i < fingers.size(); ++i)
+        if (fingers[i] == -1) {
+            fingers[i] = id;
+            return static_cast<int>(i);
+        }
+    fingers.push_back(id);
+    return static_cast<int>(fingers.size()) - 1;
+}
+
+bool DesktopFrontEnd::PollEvents(Engine& engine) {
+    InputSystem& input = engine.GetInput();
+    SyncScreenSize(input);
+    bool keepRunning = true;
+    bool imguiWantsMouse = imguiUp && ImGui::GetIO().WantCaptureMouse;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        if (imguiUp) ImGui_ImplSDL2_ProcessEvent(&ev);
+        switch (ev.type) {
+        case SDL_QUIT:
+            keepRunning = false;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                SyncScreenSize(input);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                engine.SetApplicationFocused(true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                engine.SetApplicationFocused(false);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                engine.SetApplicationPaused(true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                engine.SetApplicationPaused(false);
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (ev.button.which == SDL_TOUCH_MOUSEID) break; // the finger events carry it
+            int button = ev.button.button == SDL_BUTTON_LEFT     ? 0
+                         : ev.button.button == SDL_BUTTON_RIGHT  ? 1
+                         : ev.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                 : -1;
+            if (button < 0) break;
+            Vec2 at = MousePixels(ev.button.x, ev.button.y);
+            if (ev.type == SDL_MOUSEBUTTONDOWN) {
+                if (imguiWantsMouse || mouseToGame) break; // over a debug window, or a second button
+                mouseToGame = true;
+                input.PointerPressed(0, at, button);
+            } else if (mouseToGame && input.PointerHeld(0)) {
+                mouseToGame = false;
+                input.PointerReleased(0, at);
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (!imguiWantsMouse || mouseToGame) input.PointerMoved(0, MousePixels(ev.motion.x, ev.motion.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Vec2 at{ev.tfinger.x * drawW, (1.0f - ev.tfinger.y) * drawH};
+            int slot = FingerSlot(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
+            if (slot < 0) break;
+            if (ev.type == SDL_FINGERDOWN) {
+                input.PointerPressed(slot, at, 0);
+            } else if (ev.type == SDL_FINGERMOTION) {
+                input.PointerMoved(slot, at);
+            } else {
+                input.PointerReleased(slot, at);
+                fingers[static_cast<size_t>(slot)] = -1;
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (imguiUp && ImGui::GetIO().WantCaptureKeyboard) break;
+            int key = KeyCode(ev.key.keysym.sym);
+            if (!key) break;
+            if (ev.type == SDL_KEYDOWN && !ev.key.repeat)
+                input.KeyPressed(key);
+            else if (ev.type == SDL_KEYUP)
+                input.KeyReleased(key);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return keepRunning;
+}
+
+void DesktopFrontEnd::Render(Engine&) {
+    if (drawW <= 0 || drawH <= 0) return; // minimised
+    if (!target->Resize(drawW, drawH)) {
+        Log::Error("The picture of {}x{} pixels cannot be drawn", drawW, drawH);
+        return;
+    }
+    // 1. the scene, offscreen
+    target->Bind();
+    scene->Render(drawW, drawH);
+    // 2. the screen UI (and debug windows) on top
+    target->Bind();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ui->Draw(ImGui::GetBackgroundDrawList(), static_cast<float>(drawH));
+    if (overlay) overlay();
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // 3. to the window
+    target->BlitToWindow(drawW, drawH);
+    SDL_GL_SwapWindow(window);
+    framed = true;
+    Pace();
+}
+
+void DesktopFrontEnd::Pace() {
+    // Wait out the rest of the frame when the game wants fewer frames than the display gives.
+    int fps = Application::TargetFrameRate();
+    Uint64 freq = SDL_GetPerformanceFrequency();
+    if (fps > 0 && !(options.VSync && fps >= Display::RefreshRate())) {
+        Uint64 due = lastFrame + freq / static_cast<Uint64>(fps);
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (now < due) SDL_Delay(static_cast<Uint32>((due - now) * 1000 / freq));
+    }
+    lastFrame = SDL_GetPerformanceCounter();
+}
+
+bool DesktopFrontEnd::Screenshot(const std::string& path) {
+    if (!framed) {
+        Log::Error("No frame has been drawn yet; no screenshot '{}'", path);
+        return false;
+    }
+    std::vector<unsigned char> rgba;
+    target->ReadPixels(rgba);
+    if (!stbi_write_png(path.c_str(), target->Width(), target->Height(), 4, rgba.data(),
+                        target->Width() * 4)) {
+        Log::Error("Cannot write the screenshot '{}'", path);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+std::unique_ptr<FrontEnd> CreateDesktopFrontEnd(const DesktopOptions& options, std::string* whyNot) {
+    if (current) {
+        std::string why = "a desktop window is already open";
+        if (whyNot)
+            *whyNot = why;
+        else
+            Log::Error(why);
+        return nullptr;
+    }
+    std::string why;
+    auto fe = DesktopFrontEnd::Open(options, why);
+    if (!fe) {
+        if (whyNot)
+            *whyNot = why;
+        else
+            Log::Error(why);
+        return nullptr;
+    }
+    current = fe.get();
+    return fe;
+}
+
+bool SaveScreenshot(const std::string& pngPath) {
+    if (!current) {
+        Log::Error("No desktop window to take a screenshot of ('{}')", pngPath);
+        return false;
+    }
+    return current->Screenshot(pngPath);
+}
+
+bool ParseWindowSize(std::string_view text, int& width, int& height) {
+    size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    auto number = [](std::string_view s, int& out) {
+        auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+        return r.ec == std::errc() && r.ptr == s.data() + s.size() && out >= 64 && out <= 16384;
+    };
+    int w = 0, h = 0;
+    if (!number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+void SetDesktopOverlay(std::function<void()> drawImGui) {
+    overlay = std::move(drawImGui);
+}

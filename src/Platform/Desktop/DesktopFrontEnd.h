@@ -1,0 +1,39 @@
+#pragma once
+// The desktop front end: an SDL2 window with an OpenGL 3.3 picture of the scene and its screen UI,
+// sound through SDL2_mixer, and mouse, touch and keys fed into the engine's input.
+//
+//   Engine engine;                                   // first, so the window can size its input
+//   std::string why;
+//   auto fe = CreateDesktopFrontEnd(options, &why);
+//   if (!fe) { print why; suggest --headless; exit 2 }
+//   engine.SetFrontEnd(std::move(fe));
+#include "Platform/FrontEnd.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct DesktopOptions {
+    int Width = 1280;
+    int Height = 720;
+    bool Fullscreen = false; // the desktop's resolution, no mode change
+    std::string Title = "kickrange";
+    bool VSync = true;
+    bool Hidden = false; // no visible window (screenshots, benchmarks); frames are still drawn
+    bool Sound = true;
+};
+
+// Null when no window can be opened (no display, no OpenGL 3.3); `whyNot` then holds one line
+// saying why (or, when null, the reason is logged as an error).
+std::unique_ptr<FrontEnd> CreateDesktopFrontEnd(const DesktopOptions& options, std::string* whyNot = nullptr);
+
+// Writes the last frame of the open desktop front end as a PNG. False (and an error logged) when
+// there is no window, no frame yet, or the file cannot be written.
+bool SaveScreenshot(const std::string& pngPath);
+
+// "1280x720" to numbers; false unless both are whole numbers from 64 to 16384.
+bool ParseWindowSize(std::string_view text, int& width, int& height);
+
+// Extra ImGui drawing each frame, after the screen UI (the debug console's windows). Empty removes it.
+void SetDesktopOverlay(std::function<void()> drawImGui);

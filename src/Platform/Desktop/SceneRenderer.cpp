@@ -1,0 +1,694 @@
+#include "Platform/Desktop/SceneRenderer.h"
+
+#include "Platform/Desktop/TextureCache.h"
+#include "Platform/GameObject.h"
+#include "Platform/Log.h"
+#include "Platform/Mesh.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Render/Light.h"
+#include "Platform/Render/LineRenderer.h"
+#include "Platform/Render/MeshRenderer.h"
+#include "Platform/Render/Shadows.h"
+#include "Platform/Render/TextMesh.h"
+#include "Platform/Render/TrailRenderer.h"
+
+#include <imgui.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace {
+const char* litVS = R"(#version 330 core
+in vec3 aPosition;
+in vec3 aNormal;
+in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uTexST;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vLight;
+out vec3 vWorld;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(uNormalMatrix) * aNormal;
+    vUV = aUV * uTexST.xy + uTexST.zw;
+    vLight = uLightViewProj * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* litFS = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vLight;
+in vec3 vWorld;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+uniform int uShadowMode;    // 0 none, 1 hard, 2 soft
+uniform float uShadowTexel;
+uniform float uShadowDistance;
+uniform vec3 uCameraPos;
+uniform int uReceive;
+out vec4 fragColor;
+
+float Shadow(vec3 n) {
+    if (uShadowMode == 0 || uReceive == 0) return 1.0;
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    // Surfaces turned away from the sun need more bias against acne.
+    float slope = 1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0);
+    p.z -= uShadowTexel * (0.6 + 2.0 * slope);
+    float s = 0.0;
+    if (uShadowMode == 1) {
+        s = texture(uShadow, p);
+    } else {
+        for (int x = -1; x <= 1; ++x)
+            for (int y = -1; y <= 1; ++y) s += texture(uShadow, p + vec3(x, y, 0) * uShadowTexel);
+        s /= 9.0;
+    }
+    // Shadows fade out over the last tenth of their distance instead of ending at a line.
+    float d = distance(vWorld, uCameraPos);
+    return mix(1.0, s, clamp((uShadowDistance - d) / (0.1 * uShadowDistance), 0.0, 1.0));
+}
+
+void main() {
+    vec4 base = uColor * texture(uTex, vUV);
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float direct = max(dot(n, -uLightDir), 0.0) * mix(1.0, Shadow(n), uShadowStrength);
+    vec3 ambient = uAmbient * (0.8 + 0.2 * n.y); // a little more from the sky than from the ground
+    fragColor = vec4(base.rgb * (ambient + uLightColor * direct), base.a);
+}
+)";
+
+const char* unlitVS = R"(#version 330 core
+in vec3 aPosition;
+in vec2 aUV;
+in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec4 uTexST;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV * uTexST.xy + uTexST.zw;
+    vColor = aColor;
+    gl_Position = uViewProj * uModel * vec4(aPosition, 1.0);
+}
+)";
+
+const char* unlitFS = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    fragColor = uColor * vColor * texture(uTex, vUV);
+    if (fragColor.a <= 0.002) discard;
+}
+)";
+
+const char* depthVS = R"(#version 330 core
+in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
+)";
+
+const char* depthFS = R"(#version 330 core
+void main() {}
+)";
+
+Color Mul(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+bool IsUnlit(const Material* m) {
+    return m && m->Shader.rfind("Unlit", 0) == 0;
+}
+bool IsTransparent(const Material* m) {
+    return m && (m->IsTransparent() || m->Color().a < 0.999f);
+}
+
+void PlanesOf(const Mat4& vp, Vec4 planes[6]) {
+    Mat4 m = glm::transpose(vp);
+    planes[0] = m[3] + m[0];
+    planes[1] = m[3] - m[0];
+    planes[2] = m[3] + m[1];
+    planes[3] = m[3] - m[1];
+    planes[4] = m[3] + m[2];
+    planes[5] = m[3] - m[2];
+}
+
+// Next code point of UTF-8 text; malformed bytes read as '?'.
+unsigned NextCodePoint(const char*& s, const char* end) {
+    auto c = static_cast<unsigned char>(*s++);
+    if (c < 0x80) return c;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    if (extra < 0) return '?';
+    unsigned cp = c & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i) {
+        if (s >= end || (static_cast<unsigned char>(*s) & 0xC0) != 0x80) return '?';
+        cp = cp << 6 | (static_cast<unsigned char>(*s++) & 0x3F);
+    }
+    return cp;
+}
+} // namespace
+
+bool SceneRenderer::Frustum::Sees(const Bounds& b) const {
+    for (const Vec4& p : Planes) {
+        Vec3 v{p.x >= 0 ? b.Max.x : b.Min.x, p.y >= 0 ? b.Max.y : b.Min.y, p.z >= 0 ? b.Max.z : b.Min.z};
+        if (p.x * v.x + p.y * v.y + p.z * v.z + p.w < 0) return false;
+    }
+    return true;
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& [m, g] : meshes) {
+        gl::DeleteVertexArrays(1, &g.Vao);
+        gl::DeleteBuffers(1, &g.Vbo);
+        gl::DeleteBuffers(1, &g.Ebo);
+    }
+    if (dynVao) gl::DeleteVertexArrays(1, &dynVao);
+    if (dynVbo) gl::DeleteBuffers(1, &dynVbo);
+    if (shadowTex) gl::DeleteTextures(1, &shadowTex);
+    if (shadowFbo) gl::DeleteFramebuffers(1, &shadowFbo);
+}
+
+bool SceneRenderer::Init(std::string& error) {
+    if (!lit.Build("lit", litVS, litFS, error) || !unlit.Build("unlit", unlitVS, unlitFS, error) ||
+        !depth.Build("shadow", depthVS, depthFS, error))
+        return false;
+    gl::GenVertexArrays(1, &dynVao);
+    gl::GenBuffers(1, &dynVbo);
+    gl::BindVertexArray(dynVao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, dynVbo);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynVertex),
+                            reinterpret_cast<void*>(offsetof(DynVertex, Position)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(DynVertex),
+                            reinterpret_cast<void*>(offsetof(DynVertex, UV)));
+    gl::EnableVertexAttribArray(3);
+    gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(DynVertex),
+                            reinterpret_cast<void*>(offsetof(DynVertex, Tint)));
+    gl::BindVertexArray(0);
+    gl::GenFramebuffers(1, &shadowFbo);
+    dyn.reserve(4096);
+    dynDraws.reserve(64);
+    return true;
+}
+
+void SceneRenderer::SetFonts(const ImFont* regular, const ImFont* bold, GLuint atlas) {
+    fontRegular = regular;
+    fontBold = bold;
+    fontAtlas = atlas;
+}
+
+SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
+    if (!mesh || mesh->Indices.empty()) return nullptr;
+    GpuMesh& g = meshes[mesh.get()];
+    if (g.Vao && g.Source.lock() == mesh && g.Version == mesh->Version) return &g;
+    // New, changed, or a new mesh where a freed one lived: upload again.
+    if (!g.Vao) {
+        gl::GenVertexArrays(1, &g.Vao);
+        gl::GenBuffers(1, &g.Vbo);
+        gl::GenBuffers(1, &g.Ebo);
+    }
+    std::vector<float> v;
+    v.reserve(mesh->Vertices.size() * 8);
+    for (size_t i = 0; i < mesh->Vertices.size(); ++i) {
+        const Vec3& p = mesh->Vertices[i];
+        Vec3 n = i < mesh->Normals.size() ? mesh->Normals[i] : Vec3{0, 1, 0};
+        Vec2 uv = i < mesh->UVs.size() ? mesh->UVs[i] : Vec2{0, 0};
+        v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    gl::BindVertexArray(g.Vao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, g.Vbo);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                   GL_STATIC_DRAW);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ebo);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices.size() * sizeof(uint32_t)),
+                   mesh->Indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    gl::BindVertexArray(0);
+    g.Source = mesh;
+    g.Version = mesh->Version;
+    g.IndexCount = static_cast<GLsizei>(mesh->Indices.size());
+    return &g;
+}
+
+void SceneRenderer::Prune() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (it->second.Source.expired()) {
+            gl::DeleteVertexArrays(1, &it->second.Vao);
+            gl::DeleteBuffers(1, &it->second.Vbo);
+            gl::DeleteBuffers(1, &it->second.Ebo);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SceneRenderer::Render(int width, int height) {
+    ++frame;
+    stats = {};
+    GLint target = 0;
+    gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    // Our view mirrors z, so faces turned to the camera wind clockwise on screen.
+    gl::FrontFace(GL_CW);
+    gl::CullFace(GL_BACK);
+
+    cameras.clear();
+    for (Camera* c : Camera::AllCameras())
+        if (c->IsActiveAndEnabled()) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
+
+    Light* light = Light::Main();
+    Camera* main = Camera::Main();
+    shadowsOn = light && main && light->ShadowType != LightShadows::None && Shadows::Distance() > 0;
+    if (shadowsOn) RenderShadows(*main, *light);
+
+    gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    gl::Viewport(0, 0, width, height);
+    if (cameras.empty()) {
+        gl::ClearColor(0.08f, 0.08f, 0.1f, 1);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (Camera* c : cameras)
+        DrawCamera(*c, width, height, light);
+    if (frame % 300 == 0) Prune();
+}
+
+void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
+    int size = Shadows::ResolutionPixels();
+    if (size != shadowSize) {
+        if (shadowTex) gl::DeleteTextures(1, &shadowTex);
+        gl::GenTextures(1, &shadowTex);
+        gl::BindTexture(GL_TEXTURE_2D, shadowTex);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                       nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const float border[4] = {1, 1, 1, 1};
+        gl::TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        gl::DrawBuffer(GL_NONE);
+        gl::ReadBuffer(GL_NONE);
+        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Error("The shadow map of {} texels cannot be drawn; shadows are off", size);
+            shadowsOn = false;
+            return;
+        }
+        shadowSize = size;
+    }
+
+    // A sphere around the part of the main camera's view that gets shadows.
+    float reach = std::min(Shadows::Distance(), main.Far);
+    Vec3 corners[8];
+    int k = 0;
+    for (float d : {main.Near, reach})
+        for (float x : {0.0f, 1.0f})
+            for (float y : {0.0f, 1.0f})
+                corners[k++] = main.ViewportToWorldPoint({x, y, d});
+    Vec3 center{0, 0, 0};
+    for (const Vec3& c : corners)
+        center += c / 8.0f;
+    float radius = 0;
+    for (const Vec3& c : corners)
+        radius = std::max(radius, glm::distance(c, center));
+    radius = std::max(radius, 0.5f);
+
+    Vec3 dir = Vectors::Normalized(light.Direction());
+    if (glm::length(dir) < 0.5f) dir = Vectors::Down;
+    Quat rot = Rotations::LookRotation(dir, std::fabs(dir.y) > 0.99f ? Vectors::Forward : Vectors::Up);
+    // Keep the map on whole texels as the camera moves, so shadow edges do not crawl.
+    float texel = 2 * radius / size;
+    Vec3 local = Rotations::Inverse(rot) * center;
+    local.x = std::floor(local.x / texel) * texel;
+    local.y = std::floor(local.y / texel) * texel;
+    center = rot * local;
+    const float behind = 60.0f; // casters between the sun and the sphere still cast
+    Vec3 eye = center - dir * (radius + behind);
+    Mat4 view = glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(PoseMatrix(eye, rot, Vectors::One));
+    Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.1f, 2 * radius + behind);
+    lightViewProj = proj * view;
+    Frustum f;
+    PlanesOf(lightViewProj, f.Planes);
+
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    gl::Viewport(0, 0, size, size);
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(1.5f, 3.0f);
+    depth.Use();
+    depth.Set("uLightViewProj", lightViewProj);
+    for (const Renderer* r : Renderer::All()) {
+        auto* mr = dynamic_cast<const MeshRenderer*>(r);
+        if (!mr || !mr->CastShadows || !mr->IsActiveAndEnabled() || IsTransparent(mr->SharedMaterial().get()))
+            continue;
+        if (!f.Sees(mr->GetBounds())) continue;
+        GpuMesh* g = MeshFor(mr->SharedMesh());
+        if (!g) continue;
+        depth.Set("uModel", mr->transform()->LocalToWorld());
+        gl::BindVertexArray(g->Vao);
+        gl::DrawElements(GL_TRIANGLES, g->IndexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.ShadowCasters;
+        ++stats.DrawCalls;
+    }
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::Collect(const Camera& cam, const Frustum& f) {
+    opaque.clear();
+    transparent.clear();
+    ribbons.clear();
+    for (const Renderer* r : Renderer::All()) {
+        if (!r->IsActiveAndEnabled()) continue;
+        if (!((cam.CullingMask >> r->gameObject()->Layer()) & 1)) continue;
+        if (!f.Sees(r->GetBounds())) continue;
+        if (auto* mr = dynamic_cast<const MeshRenderer*>(r)) {
+            if (!mr->SharedMesh()) continue;
+            (IsTransparent(mr->SharedMaterial().get()) ? transparent : opaque).push_back(r);
+        } else {
+            ribbons.push_back(r);
+        }
+    }
+}
+
+void SceneRenderer::SetMaterial(ShaderProgram& p, const Material* m, Color extra, GLuint* textureOut) {
+    Color c = extra;
+    GLuint tex;
+    Vec4 st{1, 1, 0, 0};
+    if (m) {
+        c = Mul(Mul(c, m->Color()), m->GetColor("_TintColor"));
+        tex = textures.Get(m->MainTexture());
+        Vec2 s = m->GetTextureScale("_MainTex"), o = m->GetTextureOffset("_MainTex");
+        st = {s.x, s.y, o.x, o.y};
+    } else {
+        tex = textures.Get("");
+    }
+    if (textureOut) *textureOut = tex;
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, tex);
+    p.Set("uColor", c);
+    gl::Uniform4f(p.Location("uTexST"), st.x, st.y, st.z, st.w);
+}
+
+void SceneRenderer::DrawMesh(ShaderProgram& p, const MeshRenderer& r, const Material* m) {
+    GpuMesh* g = MeshFor(r.SharedMesh());
+    if (!g) return;
+    const Mat4& model = r.transform()->LocalToWorld();
+    p.Set("uModel", model);
+    if (&p == &lit) {
+        p.Set("uNormalMatrix", glm::transpose(glm::inverse(model)));
+        p.Set("uReceive", r.ReceiveShadows ? 1 : 0);
+    }
+    SetMaterial(p, m, Color::White());
+    gl::BindVertexArray(g->Vao);
+    gl::DrawElements(GL_TRIANGLES, g->IndexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.DrawCalls;
+    stats.Triangles += g->IndexCount / 3;
+}
+
+void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* light) {
+    (void)width;
+    (void)height;
+    Mat4 vp = cam.ViewProjectionMatrix();
+    if (cam.ClearFlags == CameraClear::SolidColor) {
+        gl::ClearColor(cam.ClearColor.r, cam.ClearColor.g, cam.ClearColor.b, cam.ClearColor.a);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam.ClearFlags == CameraClear::DepthOnly) {
+        gl::Clear(GL_DEPTH_BUFFER_BIT);
+    }
+    Frustum f;
+    PlanesOf(vp, f.Planes);
+    Collect(cam, f);
+    Vec3 eye = cam.transform()->Position();
+
+    // 1. opaque meshes, lit or unlit
+    lit.Use();
+    lit.Set("uViewProj", vp);
+    lit.Set("uLightViewProj", lightViewProj);
+    lit.Set("uTex", 0);
+    lit.Set("uShadow", 1);
+    lit.Set("uCameraPos", eye);
+    if (light) {
+        lit.Set("uLightDir", Vectors::Normalized(light->Direction()));
+        lit.Set("uLightColor", Vec3(light->Color.r, light->Color.g, light->Color.b) * light->Intensity);
+        lit.Set("uAmbient", Vec3(light->Ambient.r, light->Ambient.g, light->Ambient.b));
+        lit.Set("uShadowStrength", Mathf::Clamp01(light->ShadowStrength));
+        lit.Set("uShadowMode", shadowsOn ? static_cast<int>(light->ShadowType) : 0);
+    } else {
+        lit.Set("uLightDir", Vec3(0, -1, 0));
+        lit.Set("uLightColor", Vec3(0, 0, 0));
+        lit.Set("uAmbient", Vec3(0.8f, 0.8f, 0.8f));
+        lit.Set("uShadowMode", 0);
+    }
+    lit.Set("uShadowTexel", shadowSize > 0 ? 1.0f / shadowSize : 0.0f);
+    lit.Set("uShadowDistance", Shadows::Distance());
+    gl::ActiveTexture(GL_TEXTURE1);
+    gl::BindTexture(GL_TEXTURE_2D, shadowTex);
+    unlit.Use();
+    unlit.Set("uViewProj", vp);
+    unlit.Set("uTex", 0);
+    gl::VertexAttrib4f(3, 1, 1, 1, 1); // meshes carry no vertex colours
+
+    gl::Enable(GL_CULL_FACE);
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
+    for (const Renderer* r : opaque) {
+        auto* mr = static_cast<const MeshRenderer*>(r);
+        const Material* m = mr->SharedMaterial().get();
+        ShaderProgram& p = IsUnlit(m) ? unlit : lit;
+        p.Use();
+        DrawMesh(p, *mr, m);
+    }
+
+    // 2. transparent meshes, far ones first
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+    auto farFirst = [&](const Renderer* a, const Renderer* b) {
+        if (a->SortingOrder != b->SortingOrder) return a->SortingOrder < b->SortingOrder;
+        return glm::distance(a->GetBounds().Center(), eye) > glm::distance(b->GetBounds().Center(), eye);
+    };
+    std::sort(transparent.begin(), transparent.end(), farFirst);
+    for (const Renderer* r : transparent) {
+        auto* mr = static_cast<const MeshRenderer*>(r);
+        const Material* m = mr->SharedMaterial().get();
+        ShaderProgram& p = IsUnlit(m) ? unlit : lit;
+        p.Use();
+        DrawMesh(p, *mr, m);
+    }
+
+    // 3. lines, trails and world text: built on the CPU facing this camera
+    std::sort(ribbons.begin(), ribbons.end(), farFirst);
+    BuildDynamic(cam);
+    if (!dynDraws.empty()) {
+        gl::BindBuffer(GL_ARRAY_BUFFER, dynVbo);
+        size_t bytes = dyn.size() * sizeof(DynVertex);
+        if (bytes > dynCapacity) {
+            dynCapacity = std::max(bytes, dynCapacity * 2);
+            gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynCapacity), nullptr, GL_DYNAMIC_DRAW);
+        }
+        gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), dyn.data());
+        gl::Disable(GL_CULL_FACE);
+        unlit.Use();
+        unlit.Set("uModel", Mat4(1.0f));
+        gl::BindVertexArray(dynVao);
+        gl::ActiveTexture(GL_TEXTURE0);
+        for (const DynDraw& d : dynDraws) {
+            gl::BindTexture(GL_TEXTURE_2D, d.Texture);
+            unlit.Set("uColor", d.Tint);
+            gl::Uniform4f(unlit.Location("uTexST"), d.TexST.x, d.TexST.y, d.TexST.z, d.TexST.w);
+            gl::DrawArrays(GL_TRIANGLES, d.First, d.Count);
+            ++stats.DrawCalls;
+            stats.Triangles += d.Count / 3;
+        }
+    }
+    gl::BindVertexArray(0);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+}
+
+void SceneRenderer::BuildDynamic(const Camera& cam) {
+    dyn.clear();
+    dynDraws.clear();
+    Vec3 eye = cam.transform()->Position();
+    Vec3 forward = cam.transform()->Forward();
+    for (const Renderer* r : ribbons) {
+        GLint first = static_cast<GLint>(dyn.size());
+        const Material* m = r->SharedMaterial().get();
+        scratchPoints.clear();
+        scratchWidths.clear();
+        scratchColors.clear();
+        scratchUs.clear();
+        if (auto* line = dynamic_cast<const LineRenderer*>(r)) {
+            int n = line->PositionCount();
+            if (n < 2) continue;
+            int total = n + (line->Loop ? 1 : 0);
+            float length = 0;
+            for (int i = 0; i < total; ++i) {
+                Vec3 p = line->WorldPosition(i % n);
+                if (i > 0) length += glm::distance(p, scratchPoints.back());
+                scratchPoints.push_back(p);
+                scratchUs.push_back(length);
+            }
+            for (int i = 0; i < total; ++i) {
+                float t = length > 0 ? scratchUs[static_cast<size_t>(i)] / length : 0.0f;
+                scratchWidths.push_back(line->WidthAt(t));
+                scratchColors.push_back(line->ColorAt(t));
+                if (line->TextureMode == LineTextureMode::Stretch) scratchUs[static_cast<size_t>(i)] = t;
+            }
+        } else if (auto* trail = dynamic_cast<const TrailRenderer*>(r)) {
+            float life = std::max(1e-4f, trail->Time);
+            trail->ForEachVertex([&](const Vec3& p, float age) {
+                float t = Mathf::Clamp01(age / life);
+                scratchPoints.push_back(p);
+                scratchWidths.push_back(trail->StartWidth + (trail->EndWidth - trail->StartWidth) * t);
+                scratchColors.push_back(Color::Lerp(trail->StartColor, trail->EndColor, t));
+                scratchUs.push_back(t);
+            });
+            if (scratchPoints.size() < 2) continue;
+        } else if (auto* text = dynamic_cast<const TextMesh*>(r)) {
+            AddText(*text);
+            if (static_cast<GLint>(dyn.size()) > first)
+                dynDraws.push_back({first,
+                                    static_cast<GLsizei>(dyn.size()) - first,
+                                    fontAtlas,
+                                    Color::White(),
+                                    {1, 1, 0, 0}});
+            continue;
+        } else {
+            continue;
+        }
+        AddRibbon(scratchPoints.data(), scratchWidths.data(), scratchColors.data(), scratchUs.data(),
+                  static_cast<int>(scratchPoints.size()), eye, !cam.Orthographic, forward);
+        if (static_cast<GLint>(dyn.size()) == first) continue;
+        DynDraw d{first, static_cast<GLsizei>(dyn.size()) - first, 0, Color::White(), {1, 1, 0, 0}};
+        if (m) {
+            d.Tint = Mul(m->Color(), m->GetColor("_TintColor"));
+            Vec2 s = m->GetTextureScale("_MainTex"), o = m->GetTextureOffset("_MainTex");
+            d.TexST = {s.x, s.y, o.x, o.y};
+        }
+        d.Texture = textures.Get(m ? m->MainTexture() : "");
+        dynDraws.push_back(d);
+    }
+}
+
+void SceneRenderer::AddRibbon(const Vec3* p, const float* widths, const Color* colors, const float* us, int n,
+                              const Vec3& eye, bool perspective, const Vec3& viewForward) {
+    Vec3 lastSide{0, 0, 0};
+    Vec3 left = {}, right = {};
+    for (int i = 0; i < n; ++i) {
+        Vec3 tangent = i == 0 ? p[1] - p[0] : i == n - 1 ? p[n - 1] - p[n - 2] : p[i + 1] - p[i - 1];
+        Vec3 toEye = perspective ? eye - p[i] : -viewForward;
+        Vec3 side = glm::cross(tangent, toEye);
+        float len = glm::length(side);
+        side = len > 1e-6f ? side / len : lastSide; // along the view: keep the previous side
+        lastSide = side;
+        Vec3 half = side * (widths[i] * 0.5f);
+        Vec3 l = p[i] - half, rr = p[i] + half;
+        if (i > 0) {
+            const Color& c0 = colors[i - 1];
+            const Color& c1 = colors[i];
+            float u0 = us[i - 1], u1 = us[i];
+            dyn.push_back({left, {u0, 0}, c0});
+            dyn.push_back({right, {u0, 1}, c0});
+            dyn.push_back({l, {u1, 0}, c1});
+            dyn.push_back({right, {u0, 1}, c0});
+            dyn.push_back({rr, {u1, 1}, c1});
+            dyn.push_back({l, {u1, 0}, c1});
+        }
+        left = l;
+        right = rr;
+    }
+}
+
+void SceneRenderer::AddText(const TextMesh& t) {
+    const ImFont* font = t.Style == FontStyle::Bold && fontBold ? fontBold : fontRegular;
+    const std::string& s = t.GetText();
+    if (!font || s.empty()) return;
+    float scale = t.CharacterSize / font->FontSize;
+    float lineHeight = t.CharacterSize * t.LineSpacing;
+    // Measure the lines first: the anchor and alignment need the widths.
+    float widths[64];
+    int lines = 0;
+    float w = 0, blockWidth = 0;
+    const char* end = s.data() + s.size();
+    for (const char* c = s.data(); c < end;) {
+        unsigned cp = NextCodePoint(c, end);
+        if (cp == '\n') {
+            if (lines < 64) widths[lines] = w;
+            ++lines;
+            blockWidth = std::max(blockWidth, w);
+            w = 0;
+            continue;
+        }
+        if (const ImFontGlyph* g = font->FindGlyph(static_cast<ImWchar>(cp))) w += g->AdvanceX * scale;
+    }
+    if (lines < 64) widths[lines] = w;
+    ++lines;
+    blockWidth = std::max(blockWidth, w);
+    float blockHeight = t.CharacterSize + (lines - 1) * lineHeight;
+    float left = -blockWidth * TextAnchors::Horizontal(t.Anchor);
+    float top = blockHeight * (1 - TextAnchors::Vertical(t.Anchor));
+    float align = TextAnchors::Horizontal(t.Alignment);
+
+    const Mat4& m = t.transform()->LocalToWorld();
+    auto at = [&](float x, float y) { return Vec3(m * Vec4(x, y, 0, 1)); };
+    int line = 0;
+    float x = left + (blockWidth - widths[0]) * align;
+    float y = top;
+    for (const char* c = s.data(); c < end;) {
+        unsigned cp = NextCodePoint(c, end);
+        if (cp == '\n') {
+            ++line;
+            x = left + (blockWidth - widths[std::min(line, 63)]) * align;
+            y -= lineHeight;
+            continue;
+        }
+        const ImFontGlyph* g = font->FindGlyph(static_cast<ImWchar>(cp));
+        if (!g) continue;
+        if (g->Visible) {
+            // Glyph offsets run downwards from the top of the line.
+            Vec3 a = at(x + g->X0 * scale, y - g->Y0 * scale), b = at(x + g->X1 * scale, y - g->Y0 * scale);
+            Vec3 cc = at(x + g->X1 * scale, y - g->Y1 * scale), d = at(x + g->X0 * scale, y - g->Y1 * scale);
+            dyn.push_back({a, {g->U0, g->V0}, t.Color});
+            dyn.push_back({b, {g->U1, g->V0}, t.Color});
+            dyn.push_back({cc, {g->U1, g->V1}, t.Color});
+            dyn.push_back({a, {g->U0, g->V0}, t.Color});
+            dyn.push_back({cc, {g->U1, g->V1}, t.Color});
+            dyn.push_back({d, {g->U0, g->V1}, t.Color});
+        }
+        x += g->AdvanceX * scale;
+    }
+}

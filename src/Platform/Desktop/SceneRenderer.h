@@ -1,0 +1,101 @@
+#pragma once
+// Draws the 3D scene with OpenGL 3.3: every enabled camera in depth order; the first light with a
+// shadow map around the main camera (Shadows::Distance, Shadows::ResolutionPixels); opaque meshes,
+// then transparent ones back to front, then lines, trails and world text as camera-facing ribbons
+// and quads. Into whatever framebuffer is bound.
+#include "Platform/Desktop/GL.h"
+#include "Platform/Desktop/ShaderProgram.h"
+#include "Platform/Math.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class Camera;
+class Light;
+class Mesh;
+class Material;
+class Renderer;
+class MeshRenderer;
+class TextureCache;
+struct ImFont;
+
+class SceneRenderer {
+public:
+    explicit SceneRenderer(TextureCache& textures) : textures(textures) {}
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    bool Init(std::string& error);
+    // World text uses the UI's fonts and their atlas texture.
+    void SetFonts(const ImFont* regular, const ImFont* bold, GLuint atlas);
+    void Render(int width, int height);
+
+    struct Stats {
+        int DrawCalls = 0;
+        int Triangles = 0;
+        int ShadowCasters = 0;
+    };
+    const Stats& LastFrame() const { return stats; }
+
+private:
+    struct GpuMesh {
+        std::weak_ptr<const Mesh> Source;
+        uint32_t Version = 0;
+        GLuint Vao = 0, Vbo = 0, Ebo = 0;
+        GLsizei IndexCount = 0;
+    };
+    struct DynVertex {
+        Vec3 Position;
+        Vec2 UV;
+        Color Tint;
+    };
+    struct DynDraw {
+        GLint First;
+        GLsizei Count;
+        GLuint Texture;
+        Color Tint;
+        Vec4 TexST;
+    };
+    struct Frustum {
+        Vec4 Planes[6];
+        bool Sees(const struct Bounds& b) const;
+    };
+
+    GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
+    void Collect(const Camera& cam, const Frustum& f);
+    void RenderShadows(const Camera& main, const Light& light);
+    void DrawCamera(Camera& cam, int width, int height, const Light* light);
+    void DrawMesh(ShaderProgram& p, const MeshRenderer& r, const Material* m);
+    void BuildDynamic(const Camera& cam);
+    void AddRibbon(const Vec3* points, const float* widths, const Color* colors, const float* us, int n,
+                   const Vec3& eye, bool perspective, const Vec3& viewForward);
+    void AddText(const class TextMesh& t);
+    void SetMaterial(ShaderProgram& p, const Material* m, Color extra, GLuint* textureOut = nullptr);
+    void Prune();
+
+    TextureCache& textures;
+    ShaderProgram lit, unlit, depth;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    Mat4 lightViewProj{1.0f};
+    bool shadowsOn = false;
+    GLuint dynVao = 0, dynVbo = 0;
+    size_t dynCapacity = 0;
+    std::vector<DynVertex> dyn;
+    std::vector<DynDraw> dynDraws;
+    std::vector<const Renderer*> opaque, transparent, ribbons;
+    std::vector<Camera*> cameras;
+    std::vector<Vec3> scratchPoints;
+    std::vector<float> scratchWidths, scratchUs;
+    std::vector<Color> scratchColors;
+    const ImFont* fontRegular = nullptr;
+    const ImFont* fontBold = nullptr;
+    GLuint fontAtlas = 0;
+    uint64_t frame = 0;
+    Stats stats;
+};

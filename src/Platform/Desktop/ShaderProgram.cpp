@@ -1,0 +1,64 @@
+#include "Platform/Desktop/ShaderProgram.h"
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+ShaderProgram::~ShaderProgram() {
+    if (program) gl::DeleteProgram(program);
+}
+
+namespace {
+GLuint Compile(GLenum kind, const char* source, const char* name, std::string& error) {
+    GLuint s = gl::CreateShader(kind);
+    gl::ShaderSource(s, 1, &source, nullptr);
+    gl::CompileShader(s);
+    GLint ok = 0;
+    gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        gl::GetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = fmt::format("{} {} shader: {}", name, kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+        gl::DeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+} // namespace
+
+bool ShaderProgram::Build(const char* name, const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, name, error);
+    if (!v) return false;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name, error);
+    if (!f) {
+        gl::DeleteShader(v);
+        return false;
+    }
+    program = gl::CreateProgram();
+    gl::AttachShader(program, v);
+    gl::AttachShader(program, f);
+    gl::BindAttribLocation(program, 0, "aPosition");
+    gl::BindAttribLocation(program, 1, "aNormal");
+    gl::BindAttribLocation(program, 2, "aUV");
+    gl::BindAttribLocation(program, 3, "aColor");
+    gl::LinkProgram(program);
+    gl::DeleteShader(v);
+    gl::DeleteShader(f);
+    GLint ok = 0;
+    gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        gl::GetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = fmt::format("{} shader program: {}", name, log);
+        return false;
+    }
+    return true;
+}
+
+GLint ShaderProgram::Location(const char* uniform) {
+    for (auto& [n, loc] : locations)
+        if (n == uniform || std::strcmp(n, uniform) == 0) return loc;
+    GLint loc = gl::GetUniformLocation(program, uniform);
+    locations.emplace_back(uniform, loc);
+    return loc;
+}
