@@ -1,0 +1,64 @@
+#include "GameUI/ComboDisplay.h"
+
+#include "Platform/ComponentRegistry.h"
+
+#include <algorithm>
+#include <string>
+
+KR_COMPONENT(ComboDisplay);
+
+void ComboDisplay::Fields(FieldList<ComboDisplay>& f) {
+    f.Add("comboLabel", &ComboDisplay::comboLabel)
+        .Add("comboSlider", &ComboDisplay::comboSlider)
+        .Add("sliderFill", &ComboDisplay::sliderFill)
+        .Add("fillGradient", &ComboDisplay::fillGradient);
+}
+
+void ComboDisplay::Awake() {
+    // The meter is the panel: on this object, else on its first child (so this one stays active).
+    panel.Reset(GetComponent<DynamicUI>());
+    if (!panel && transform()->ChildCount() > 0)
+        panel.Reset(transform()->GetChild(0)->Owner()->GetComponent<DynamicUI>());
+    if (comboLabel) textColor = originalColor = comboLabel->Color;
+}
+
+void ComboDisplay::ApplyComboMode(ComboMode mode) {
+    DynamicUI* p = Panel();
+    if (!p) return;
+    if (mode != ComboMode::Off) {
+        if (p->IsHidden()) p->Show();
+    } else if (p->IsShown()) {
+        p->Hide();
+    }
+}
+
+void ComboDisplay::Show(const Reading& r, float dt) {
+    const int m = r.Multiplier;
+    // 1./2. A rise pops the new multiplier up; a drop tells how many hits the combo had.
+    if (m > lastComboMultiplier) {
+        labelScale = 0.25f * static_cast<float>(m);
+        lastComboMultiplier = m;
+        if (comboLabel) comboLabel->SetText("COMBO\n" + std::to_string(m) + "x");
+        textColor = originalColor.WithAlpha(1);
+    } else if (m < lastComboMultiplier) {
+        if (comboLabel) comboLabel->SetText(std::to_string(r.LastComboHits) + "\nhits");
+        textColor = Color(1, 0, 0, 1);
+        lastComboMultiplier = m;
+    }
+    // 3. Without a running combo the label fades out over two seconds.
+    if (m <= 1) textColor.a = std::max(0.0f, textColor.a - 0.5f * dt);
+    // 4. The pop decays by a tenth every frame.
+    labelScale *= 0.9f;
+    if (comboLabel) {
+        comboLabel->Color = textColor;
+        const float s = 1 + labelScale;
+        comboLabel->transform()->SetLocalScale({s, s, s});
+    }
+    // 5. The bar towards the next multiplier.
+    if (comboSlider) {
+        comboSlider->MinValue = 0;
+        comboSlider->MaxValue = static_cast<float>(r.CurrentComboTarget - 1);
+        comboSlider->SetValueWithoutNotify(static_cast<float>(r.CurrentComboCount));
+    }
+    if (sliderFill) sliderFill->Color = fillGradient.Evaluate(1 - r.ComboFade);
+}

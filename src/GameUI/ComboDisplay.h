@@ -1,0 +1,51 @@
+#pragma once
+// The combo meter of the heads-up display: "COMBO / 3x" popping up when the multiplier rises, the
+// hits of a broken combo in red, fading away while no combo runs, and a bar towards the next
+// multiplier whose colour shows how much time is left for the next hit.
+#include "GameUI/DynamicUI.h"
+#include "Logic/ComboMode.h"
+#include "Platform/Component.h"
+#include "Platform/Fields.h"
+#include "Platform/Math.h"
+#include "Platform/UI/Gradient.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/Slider.h"
+#include "Platform/UI/Text.h"
+
+// Not yet a game component: reading the scoring system every frame and hearing about stage starts
+// come with it; until then the meter shows what it is given.
+class ComboDisplay : public Component {
+public:
+    // What the meter shows, as read from the scoring system every frame.
+    struct Reading {
+        int Multiplier = 1;
+        int LastComboHits = 0;
+        int CurrentComboTarget = 5;
+        int CurrentComboCount = 0;
+        float ComboFade = 0;
+    };
+
+    // --- configuration (scene) ---
+    Handle<Text> comboLabel;
+    Handle<Slider> comboSlider;
+    Handle<Image> sliderFill;
+    Gradient fillGradient; // over 1 - ComboFade: 0 just hit, 1 the combo about to time out
+
+    // One frame of the meter; `dt` is the frame's game time.
+    void Show(const Reading& r, float dt);
+
+    // At a stage start: the meter shows unless the stage plays without combos.
+    void ApplyComboMode(ComboMode mode);
+
+    float LabelScale() const { return labelScale; }
+    DynamicUI* Panel() const { return panel.Get(); }
+    void Awake() override;
+    static void Fields(FieldList<ComboDisplay>& f);
+
+private:
+    Handle<DynamicUI> panel;
+    float labelScale = 0;
+    int lastComboMultiplier = 1;
+    Color textColor = Color::White();
+    Color originalColor = Color::White();
+};
