@@ -110,6 +110,9 @@ constexpr int KeyM = 'm';
 
 // ---- launch parameters, access and registry ----
 
+GameManager::GameManager() = default;
+GameManager::~GameManager() = default;
+
 void GameManager::PrepareCampaign(std::string name, std::vector<Handle<GameObject>> stages,
                                   std::vector<LevelData> levels, int firstStage, int progressionAnchor,
                                   bool firstTime, bool atEnd) {

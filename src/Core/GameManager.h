@@ -119,6 +119,9 @@ public:
     IGameFeedback& Feedback() const { return *feedback; }
     HeadlessFeedback& Headless() { return headless; }
 
+    GameManager();
+    ~GameManager() override;
+
     // --- engine hooks ---
     void Awake() override;
     void Update() override;
