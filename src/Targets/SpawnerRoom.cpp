@@ -10,7 +10,10 @@
 KR_COMPONENT(SpawnerRoom);
 
 const TextAsset& SpawnerRoom::StageText() {
-    if (!StageAsset) StageAsset = Assets::Text(stageData);
+    if (!StageAsset) {
+        if (stageData.empty()) throw SceneError("Room '" + gameObject()->Path() + "' has no stage script (stageData)");
+        StageAsset = Assets::Text(stageData);
+    }
     return *StageAsset;
 }
 

@@ -10,6 +10,7 @@
 #include "Core/StageContainer.h"
 #include "Platform/Animator.h"
 #include "Platform/Engine.h"
+#include "Platform/Assets.h"
 #include "Platform/Files.h"
 #include "Platform/Random.h"
 #include "Platform/Render/Camera.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -82,6 +84,9 @@ protected:
         GameManager::LastGADukats = 0;
         PlayTracking::LastInGameplay = -1;
         PlayTracking::LeaveViaNext = false;
+        originalDataDir = Assets::DataDir();
+        Assets::SetDataDir(dir);
+        Assets::Clear();
         engine = std::make_unique<Engine>();
     }
 
@@ -90,6 +95,8 @@ protected:
         templates.reset();
         Vornlytics::Shutdown();
         UserData::ResetForTests();
+        Assets::SetDataDir(originalDataDir);
+        Assets::Clear();
         std::filesystem::remove_all(dir);
     }
 
@@ -100,7 +107,11 @@ protected:
         GameObject* room = scene.CreateObject("Room" + std::to_string(index));
         room->transform().SetPosition({index * 40.0f, 0, 0});
         auto* r = room->AddComponent<SpawnerRoom>();
-        r->StageAsset = std::make_shared<TextAsset>(TextAsset{"room" + std::to_string(index), script});
+        // Scripts live in files, as in the game: room copies find them through stageData.
+        const std::string relative = "stages/room" + std::to_string(index) + ".stage";
+        std::filesystem::create_directories(dir / "stages");
+        std::ofstream(dir / relative) << script;
+        r->stageData = relative;
         GameObject* spot = scene.CreateObject("Spot", &room->transform());
         spot->transform().SetLocalPosition({0, 0, -5});
         r->ShootingSpot = spot;
@@ -195,6 +206,7 @@ protected:
     }
 
     std::filesystem::path dir;
+    std::filesystem::path originalDataDir;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<Scene> templates;
     std::vector<Handle<GameObject>> playlist;
