@@ -826,7 +826,8 @@ int GameManager::GetBallsHit(int typeID, bool global) const {
 // ---- ball stock and gates ----
 
 int GameManager::GetBallCount(int ballTypeID) const {
-    if (ballTypeID == TemporaryBallInfinity) return Unlimited;
+    // Only a real type can be unlimited for now: -1 means "none", not "id -1".
+    if (TemporaryBallInfinity >= 0 && ballTypeID == TemporaryBallInfinity) return Unlimited;
     if (ballTypeID < 0 || ballTypeID >= static_cast<int>(ballCounts.size())) return 0;
     return ballCounts[static_cast<size_t>(ballTypeID)];
 }
