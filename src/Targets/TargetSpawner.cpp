@@ -1,74 +1,74 @@
 #include "Targets/TargetSpawner.h"
 
 #include "Platform/ComponentRegistry.h"
+#include "Platform/Time.h"
 
 KR_COMPONENT(TargetSpawner);
 
 void TargetSpawner::SpawnTarget(ITargetListener* listener, int dukatWorth, float timeout, bool showOff,
                                 bool bonus, float timeBonus, std::optional<EffectId> effect) {
-    if (target) return;
-    StopAllRoutines();
-    target = std::make_unique<ShownTarget>();
-    target->DukatWorth = dukatWorth;
-    target->TimeBonus = timeBonus;
-    target->ShowOff = showOff;
-    target->Bonus = bonus;
-    target->Effect = effect;
+    if (shown) return;
+    target = ShownTarget{};
+    target.DukatWorth = dukatWorth;
+    target.TimeBonus = timeBonus;
+    target.ShowOff = showOff;
+    target.Bonus = bonus;
+    target.Effect = effect;
+    shown = true;
     targetListener = listener;
     hiding = false;
-    if (timeout > 0) StartRoutine(TimedHide(timeout));
-    if (listener) listener->NotifyTargetShown(*target);
-}
-
-Routine TargetSpawner::TimedHide(float delay) {
-    co_await WaitSeconds{delay};
-    // Hand over to the hide routine; this one ends when it is replaced.
-    HideTarget(0);
+    timeoutLeft = timeout > 0 ? timeout : 0; // counts from the start of the pop-up
+    if (listener) listener->NotifyTargetShown(target);
 }
 
 bool TargetSpawner::HideTarget(float animationStart) {
-    if (!target) return false;
-    StopAllRoutines();
+    if (!shown) return false;
+    timeoutLeft = 0;
     hiding = true;
-    StartRoutine(Hide(animationStart));
+    // The hide phase runs from animationStart to 3 over DespawnTime of game time.
+    hideLeft = (3.0f - animationStart) / 3.0f * DespawnTime;
     return true;
 }
 
-// The hide phase runs from q to 3 over DespawnTime of game time; the target is gone at its end.
-Routine TargetSpawner::Hide(float phase) {
-    const float remaining = (3.0f - phase) / 3.0f * DespawnTime;
-    if (remaining > 0) co_await WaitSeconds{remaining};
-    Remove(true);
+void TargetSpawner::Update() {
+    if (!shown) return;
+    const float dt = Time::DeltaTime();
+    if (hiding) {
+        hideLeft -= dt;
+        if (hideLeft <= 0) Remove(true);
+    } else if (timeoutLeft > 0) {
+        timeoutLeft -= dt;
+        if (timeoutLeft <= 0) HideTarget(0);
+    }
 }
 
 void TargetSpawner::TargetWasHit() {
-    if (!target) return;
-    StopAllRoutines();
+    if (!shown) return;
     ITargetListener* listener = targetListener;
-    std::unique_ptr<ShownTarget> hit = std::move(target);
+    shown = false;
     targetListener = nullptr;
     hiding = false;
-    if (listener) listener->NotifyTargetHit(*hit);
+    timeoutLeft = 0;
+    if (listener) listener->NotifyTargetHit(target);
 }
 
 void TargetSpawner::InstantDiscard() {
-    if (!target) return;
-    StopAllRoutines();
-    target.reset();
+    shown = false;
     targetListener = nullptr;
     hiding = false;
+    timeoutLeft = 0;
 }
 
 void TargetSpawner::Remove(bool tellHidden) {
-    if (!target) return;
+    if (!shown) return;
     ITargetListener* listener = targetListener;
-    std::unique_ptr<ShownTarget> gone = std::move(target);
+    shown = false;
     targetListener = nullptr;
     hiding = false;
-    if (tellHidden && listener) listener->NotifyTargetHidden(*gone);
+    if (tellHidden && listener) listener->NotifyTargetHidden(target);
 }
 
 void TargetSpawner::OnDestroy() {
-    target.reset();
+    shown = false;
     targetListener = nullptr;
 }

@@ -9,7 +9,6 @@
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
 
-#include <memory>
 #include <optional>
 
 class SpawnerGroup;
@@ -46,18 +45,22 @@ public:
     // The shown target was hit: the listener hears it and the target is gone.
     void TargetWasHit();
 
-    bool HasTarget() const { return target != nullptr; }
-    const ShownTarget* CurrentTarget() const { return target.get(); }
+    bool HasTarget() const { return shown; }
+    const ShownTarget* CurrentTarget() const { return shown ? &target : nullptr; }
     bool IsHiding() const { return hiding; }
 
+    // The timed hide and the hide animation count down here rather than in routines: spawning
+    // happens all the time in survival and must not allocate.
+    void Update() override;
     void OnDestroy() override;
 
 private:
-    Routine TimedHide(float delay);
-    Routine Hide(float phase);
     void Remove(bool tellHidden);
 
-    std::unique_ptr<ShownTarget> target;
+    ShownTarget target;
+    bool shown = false;
     ITargetListener* targetListener = nullptr;
     bool hiding = false;
+    float timeoutLeft = 0; // > 0: a timed hide is pending
+    float hideLeft = 0;    // game seconds until a hiding target is gone
 };
