@@ -28,6 +28,8 @@
 #include "Platform/Scene.h"
 #include "Platform/Sdk/AdConfig.h"
 #include "Platform/Sdk/AdNetwork.h"
+#include "Platform/SceneList.h"
+#include "Platform/Sdk/DebugConsole.h"
 #include "Platform/Sdk/GameAnalyticsSdk.h"
 #include "Platform/Sdk/Haptics.h"
 #include "Platform/Time.h"
@@ -229,6 +231,7 @@ void GameManager::CheckInit() {
     animSuccess = Animator::StringToHash("Success");
     animFail = Animator::StringToHash("Fail");
 
+    RegisterConsoleCommands();
     Haptics::InitIOS();
     const PlatformKind platform = AppInfo::Platform();
     if (platform == PlatformKind::Android || platform == PlatformKind::IOS) {
@@ -1024,6 +1027,44 @@ bool GameManager::StartControlsTutorial(std::string_view spawnerTag) {
     if (!GetSpawner(spawnerTag)) return false;
     Log::Warning("The controls tutorial towards '{}' is not part of this build yet", spawnerTag);
     return true;
+}
+
+// ---- debug console ----
+
+void GameManager::RegisterConsoleCommands() {
+    DebugConsole::RegisterCommand("addBalls", "Adds [Y] balls of [X] type", std::function<void(int, int)>(CON_addBalls));
+    DebugConsole::RegisterCommand("addDukats", "Adds [X] dukats", std::function<void(int)>(CON_addDukats));
+    DebugConsole::RegisterCommand("loadScene", "Loads scene [X]", std::function<void(int)>(CON_loadScene));
+    DebugConsole::RegisterCommand("advanceSurvival", "Advances survival by [X] times 4 stages",
+                                  std::function<void(int)>(CON_advanceSurvival));
+    DebugConsole::RegisterCommand("clearData", "Factory reset of the game", std::function<void()>(CON_clearData));
+}
+
+void GameManager::CON_addBalls(int typeID, int count) {
+    if (GameManager* gm = GetInstance()) gm->AddBalls(typeID, count);
+}
+
+void GameManager::CON_addDukats(int amount) {
+    AccountManager::SetDukats(AccountManager::Dukats() + amount);
+}
+
+void GameManager::CON_loadScene(int index) {
+    const SceneEntry* entry = SceneList::At(index);
+    if (!entry) {
+        Log::Error("loadScene: there is no scene {}", index);
+        return;
+    }
+    Engine::Current().LoadScene(entry->Name);
+}
+
+void GameManager::CON_advanceSurvival(int n) {
+    if (GameManager* gm = GetInstance()) gm->survivalStage += 4 * n;
+}
+
+void GameManager::CON_clearData() {
+    UserData::ClearAllData();
+    UserData::Save();
+    Engine::Current().Quit();
 }
 
 // ---- camera moves ----

@@ -185,6 +185,14 @@ public:
     float EffectTimer() const { return effectTime; }
     static void GA_DukatsCheck(const std::string& itemType, const std::string& itemID);
 
+    // --- debug console commands (registered at start-up) ---
+    static void RegisterConsoleCommands();
+    static void CON_addBalls(int typeID, int count);
+    static void CON_addDukats(int amount);
+    static void CON_loadScene(int index);
+    static void CON_advanceSurvival(int n);
+    static void CON_clearData();
+
     // --- camera moves ---
     void SetupStartingPosition(GameObject* target);
     void UpdateRoomActivity();

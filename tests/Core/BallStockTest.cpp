@@ -2,6 +2,7 @@
 #include "GameTestScene.h"
 #include "GameEffects/AGameEffect.h"
 #include "Platform/Log.h"
+#include "Platform/Sdk/DebugConsole.h"
 
 namespace {
 class BallStock : public GameSceneTest {
@@ -255,4 +256,60 @@ TEST_F(BallStock, DukatChangesAreReportedOnlyWhenTheBalanceMoved) {
     EXPECT_EQ(events[1].Args["flowType"], "Sink");
     EXPECT_EQ(events[1].Args["amount"], 200);
     EXPECT_EQ(events[1].Args["currency"], "Dukat");
+}
+
+TEST_F(BallStock, ConsoleCommands) {
+    DebugConsole::Reset();
+    Start();
+    ASSERT_TRUE(DebugConsole::HasCommand("addBalls"));
+    EXPECT_TRUE(DebugConsole::Execute("addBalls 1 4"));
+    EXPECT_EQ(gm->BallCounts()[1], 4);
+    DebugConsole::Execute("addBalls 3 4"); // no such type: nothing
+    gm->SetBalls(0, GameManager::Unlimited);
+    DebugConsole::Execute("addBalls 0 -4"); // unlimited stays unlimited
+    EXPECT_EQ(gm->BallCounts()[0], GameManager::Unlimited);
+    const int dukats = AccountManager::Dukats();
+    DebugConsole::Execute("addDukats -30");
+    EXPECT_EQ(AccountManager::Dukats(), dukats - 30);
+    gm->SetSurvivalStage(2);
+    DebugConsole::Execute("advanceSurvival 1");
+    EXPECT_EQ(gm->SurvivalStage(), 6);
+    gm->SetSpawnDelay(1e9f);
+    Score(5001);
+    Frames(1);
+    ASSERT_TRUE(gm->OnNextStage());
+    FramesUntil([this] { return gm->StageActive(); });
+    EXPECT_EQ(gm->scoreStageTarget, 12000);
+    UserData::SetInt("someKey", 4);
+    DebugConsole::Execute("clearData");
+    EXPECT_FALSE(UserData::HasKey("someKey"));
+    EXPECT_TRUE(engine->QuitRequested());
+}
+
+TEST_F(BallStock, SpawnerHidesAfterItsAnimationAndDiscardsSilently) {
+    Start();
+    struct Listener : ITargetListener {
+        int shown = 0, hit = 0, hidden = 0;
+        void NotifyTargetShown(ITarget&) override { ++shown; }
+        void NotifyTargetHit(ITarget&) override { ++hit; }
+        void NotifyTargetHidden(ITarget&) override { ++hidden; }
+    } listener;
+    TargetSpawner* s = Spawner(0);
+    s->SpawnTarget(&listener, 0, 0, false, false, 0, std::nullopt);
+    EXPECT_EQ(listener.shown, 1);
+    s->SpawnTarget(&listener, 0, 0, false, false, 0, std::nullopt); // one at a time
+    EXPECT_EQ(listener.shown, 1);
+    ASSERT_TRUE(s->HideTarget(2)); // 4/3 s from phase 2
+    Frames(10);                    // 1.25 s
+    EXPECT_TRUE(s->HasTarget());
+    Frames(1);
+    EXPECT_FALSE(s->HasTarget());
+    EXPECT_EQ(listener.hidden, 1);
+    Frames(20);
+    EXPECT_EQ(listener.hidden, 1);
+    EXPECT_FALSE(s->HideTarget(2));
+    s->SpawnTarget(&listener, 0, 0, false, false, 0, std::nullopt);
+    s->InstantDiscard();
+    EXPECT_FALSE(s->HasTarget());
+    EXPECT_EQ(listener.hidden + listener.hit, 1);
 }
