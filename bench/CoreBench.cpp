@@ -32,7 +32,8 @@
 #include <vector>
 
 static void BM_BusySurvivalFrame(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / ("kickrange-bench-core-" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kickrange-bench-core-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     Files::SetPersistentDataPath(dir);
     UserData::ResetForTests();
@@ -67,17 +68,20 @@ static void BM_BusySurvivalFrame(benchmark::State& state) {
         auto* scoring = s.CreateObject("Scoring", &game->transform())->AddComponent<ScoringSystem>();
         GameObject* roomObject = s.CreateObject("Room");
         auto* room = roomObject->AddComponent<SpawnerRoom>();
-        room->StageAsset = std::make_shared<TextAsset>(TextAsset{"bench", "Sequence start:\n\tWait 100000\n"});
+        room->StageAsset =
+            std::make_shared<TextAsset>(TextAsset{"bench", "Sequence start:\n\tWait 100000\n"});
         GameObject* group = s.CreateObject("A", &roomObject->transform());
         group->AddComponent<SpawnerGroup>();
-        for (int i = 0; i < 12; ++i) s.CreateObject("S", &group->transform())->AddComponent<TargetSpawner>();
+        for (int i = 0; i < 12; ++i)
+            s.CreateObject("S", &group->transform())->AddComponent<TargetSpawner>();
         gm->SurvivalData.push_back(room);
         s.CreateObject("Aim")->AddComponent<AimPanel>();
         s.EndBatch();
 
         constexpr float frame = 1.0f / 60;
         engine.RunFrames(120, frame); // the stage starts after one second
-        for (int i = 0; i < 5; ++i) scoring->NotifyBallLaunch();
+        for (int i = 0; i < 5; ++i)
+            scoring->NotifyBallLaunch();
         engine.RunFrames(600, frame); // spawning settles at its limit, buffers reach their size
 
         std::vector<double> times;
@@ -88,12 +92,15 @@ static void BM_BusySurvivalFrame(benchmark::State& state) {
             const auto t0 = std::chrono::steady_clock::now();
             engine.Step(frame);
             const auto t1 = std::chrono::steady_clock::now();
-            if (times.size() < times.capacity()) times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            if (times.size() < times.capacity())
+                times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
             shownSum += gm->ActiveTargets();
         }
         const long allocs = AllocsNow() - before;
         std::sort(times.begin(), times.end());
-        auto pct = [&](double p) { return times.empty() ? 0.0 : times[static_cast<size_t>(p * (times.size() - 1))]; };
+        auto pct = [&](double p) {
+            return times.empty() ? 0.0 : times[static_cast<size_t>(p * (times.size() - 1))];
+        };
         state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocs) / state.iterations());
         state.counters["p50_us"] = pct(0.5);
         state.counters["p99_us"] = pct(0.99);

@@ -13,8 +13,9 @@ void GameComponent::Awake() {
     }
     if (!GMgr) return;
     const SuppliedHandlers supplied = Handlers();
-    GMgr->RegisterComponent(this, supplied.InternalSetup ? GameManager::ComponentInitFunction([this] { InternalSetup(); })
-                                                         : nullptr);
+    GMgr->RegisterComponent(this, supplied.InternalSetup
+                                      ? GameManager::ComponentInitFunction([this] { InternalSetup(); })
+                                      : nullptr);
     if (supplied.OnStageStart) startSub = GMgr->stageStartedEvent.Subscribe([this] { OnStageStart(); });
     if (supplied.OnStageEnd) endSub = GMgr->stageEndedEvent.Subscribe([this] { OnStageEnd(); });
     if (supplied.OnGameOver) overSub = GMgr->gameOverEvent.Subscribe([this] { OnGameOver(); });

@@ -74,14 +74,14 @@ private:
 };
 
 // A handler counts as supplied when &Class::Handler no longer names the base's own member.
-#define KR_GAME_COMPONENT(Class)                                                                          \
-protected:                                                                                                \
-    ::GameComponent::SuppliedHandlers Handlers() const override {                                        \
-        using Base = void (::GameComponent::*)();                                                          \
-        return {!std::is_same_v<decltype(&Class::InternalSetup), Base>,                                   \
-                !std::is_same_v<decltype(&Class::OnStageStart), Base>,                                    \
-                !std::is_same_v<decltype(&Class::OnStageEnd), Base>,                                      \
-                !std::is_same_v<decltype(&Class::OnGameOver), Base>};                                     \
-    }                                                                                                     \
-                                                                                                          \
+#define KR_GAME_COMPONENT(Class)                                                                             \
+protected:                                                                                                   \
+    ::GameComponent::SuppliedHandlers Handlers() const override {                                            \
+        using Base = void (::GameComponent::*)();                                                            \
+        return {!std::is_same_v<decltype(&Class::InternalSetup), Base>,                                      \
+                !std::is_same_v<decltype(&Class::OnStageStart), Base>,                                       \
+                !std::is_same_v<decltype(&Class::OnStageEnd), Base>,                                         \
+                !std::is_same_v<decltype(&Class::OnGameOver), Base>};                                        \
+    }                                                                                                        \
+                                                                                                             \
 private:

@@ -26,9 +26,9 @@
 #include "Platform/Render/Display.h"
 #include "Platform/Render/Shadows.h"
 #include "Platform/Scene.h"
+#include "Platform/SceneList.h"
 #include "Platform/Sdk/AdConfig.h"
 #include "Platform/Sdk/AdNetwork.h"
-#include "Platform/SceneList.h"
 #include "Platform/Sdk/DebugConsole.h"
 #include "Platform/Sdk/GameAnalyticsSdk.h"
 #include "Platform/Sdk/Haptics.h"
@@ -167,7 +167,8 @@ void GameManager::CheckInit() {
     stageBallsHit.assign(types, 0);
     globalBallsHit.assign(types, 0);
     ballCounts[0] = StartingBalls;
-    for (size_t id = 1; id < types; ++id) ballCounts[id] = AccountManager::GetBallCount(static_cast<int>(id));
+    for (size_t id = 1; id < types; ++id)
+        ballCounts[id] = AccountManager::GetBallCount(static_cast<int>(id));
 
     globalStartDukats = AccountManager::Dukats();
     scoringSystem = GetComponentInChildren<ScoringSystem>(true);
@@ -176,7 +177,8 @@ void GameManager::CheckInit() {
         rooms.clear();
         for (auto& r : SurvivalData)
             if (r) rooms.push_back(r.Get());
-        for (SpawnerRoom* r : rooms) r->DoIndexing();
+        for (SpawnerRoom* r : rooms)
+            r->DoIndexing();
         UpdateRoomActivity();
         if (!rooms.empty()) {
             for (SpawnerRoom* r : rooms) {
@@ -198,7 +200,8 @@ void GameManager::CheckInit() {
         if (launch) {
             Log::Info("Using launch parameters: {} stage(s), starting from {}, campaign anchor: {}",
                       launchStages.size(), stageStart, stageAnchor);
-            retryMode = stageFirstTime ? StageIteration::FirstRunFirstTime : StageIteration::LaterRunFirstTime;
+            retryMode =
+                stageFirstTime ? StageIteration::FirstRunFirstTime : StageIteration::LaterRunFirstTime;
             LoadCampaignRooms(launchStages);
             stageID = stageStart;
         } else if (!CampaignPlaylist.empty()) {
@@ -208,8 +211,9 @@ void GameManager::CheckInit() {
             AccountManager::SetDukats(0);
         }
         if (rooms.empty() || stageID < 0 || stageID >= static_cast<int>(rooms.size())) {
-            Log::Error("GameManager: a campaign scene needs launch parameters or a campaign playlist with stage {}",
-                       stageID);
+            Log::Error(
+                "GameManager: a campaign scene needs launch parameters or a campaign playlist with stage {}",
+                stageID);
         } else {
             UpdateRoomActivity();
             Log::Info("Found {} rooms in this scene.", rooms.size());
@@ -256,7 +260,8 @@ void GameManager::LoadCampaignRooms(const std::vector<Handle<GameObject>>& templ
     Scene& scene = *GetScene();
     stageContainers.clear();
     if (auto* collection = scene.FindFirst<ContainerCollection>(true))
-        for (auto& c : collection->containers) stageContainers.push_back(c.Get());
+        for (auto& c : collection->containers)
+            stageContainers.push_back(c.Get());
     for (size_t i = 0; i < templates.size(); ++i) {
         if (!templates[i]) {
             Log::Error("GameManager: campaign stage {} has no room template", i);
@@ -275,10 +280,13 @@ void GameManager::LoadCampaignRooms(const std::vector<Handle<GameObject>>& templ
         if (container && container->roomOrigin) {
             Transform& origin = container->roomOrigin->transform();
             std::vector<Transform*> old = origin.Children();
-            for (Transform* child : old) scene.Destroy(child->Owner());
+            for (Transform* child : old)
+                scene.Destroy(child->Owner());
             copy->transform().SetParent(&origin, false);
         } else {
-            Log::Error("GameManager: no stage container with a room origin for stage {}; the room stays at the scene root", i);
+            Log::Error("GameManager: no stage container with a room origin for stage {}; the room stays at "
+                       "the scene root",
+                       i);
         }
         copy->transform().SetLocalPose(Vectors::Zero, Rotations::Identity());
         copy->transform().SetLocalScale(Vectors::One);
@@ -293,8 +301,8 @@ void GameManager::RegisterComponent(GameComponent* component, ComponentInitFunct
     const std::type_index type(typeid(*component));
     if (component->SingleInstance()) {
         if (!singleInstances.emplace(type, component).second)
-            throw std::logic_error("A second single-instance component of class " + ComponentRegistry::NameOf(type) +
-                                   " registered");
+            throw std::logic_error("A second single-instance component of class " +
+                                   ComponentRegistry::NameOf(type) + " registered");
     }
     if (!vitalComponents.empty()) {
         auto vital = std::find(vitalComponents.begin(), vitalComponents.end(), type);
@@ -304,7 +312,8 @@ void GameManager::RegisterComponent(GameComponent* component, ComponentInitFunct
             if (vitalComponents.empty()) {
                 std::vector<ComponentInitFunction> deferred = std::move(deferedInits);
                 deferedInits.clear();
-                for (auto& f : deferred) f();
+                for (auto& f : deferred)
+                    f();
             }
         } else if (initFunc) {
             deferedInits.push_back(std::move(initFunc));
@@ -361,11 +370,13 @@ void GameManager::Update() {
             Shadows::SetDistance(shadowDistanceTarget);
             animatingShadowDistance = false;
         } else {
-            Shadows::SetDistance(shadowDistanceStart + (shadowDistanceTarget - shadowDistanceStart) * Ease(shadowPhase));
+            Shadows::SetDistance(shadowDistanceStart +
+                                 (shadowDistanceTarget - shadowDistanceStart) * Ease(shadowPhase));
         }
     }
     // 6. debug speed key
-    if (Engine::Current().GetInput().GetKeyDown(KeyM)) Time::SetTimeScale(Time::TimeScale() < 1 ? 1.0f : 0.1f);
+    if (Engine::Current().GetInput().GetKeyDown(KeyM))
+        Time::SetTimeScale(Time::TimeScale() < 1 ? 1.0f : 0.1f);
     // 7. automatic spawning
     if (Mode == GameMode::Survival || endlessSpawning) StepSpawning();
     // 8. campaign: the stage script and its end
@@ -436,7 +447,8 @@ void GameManager::ProgressionEvent(int status, bool withScore) {
 }
 
 StageContainer* GameManager::ContainerOf(int id) const {
-    return id >= 0 && id < static_cast<int>(stageContainers.size()) ? stageContainers[static_cast<size_t>(id)] : nullptr;
+    return id >= 0 && id < static_cast<int>(stageContainers.size()) ? stageContainers[static_cast<size_t>(id)]
+                                                                    : nullptr;
 }
 
 // ---- stage lifecycle ----
@@ -481,7 +493,8 @@ void GameManager::StartStage() {
     stageStartDukats = AccountManager::Dukats();
 
     if (Mode == GameMode::Survival)
-        effectSpawnTime = static_cast<int>(Random::Range(0.25f * stageBonusTimeLimit, 0.6f * stageBonusTimeLimit));
+        effectSpawnTime =
+            static_cast<int>(Random::Range(0.25f * stageBonusTimeLimit, 0.6f * stageBonusTimeLimit));
     effectSpawned = false;
 
     PlayTracking::LastInGameplay = Mode == GameMode::ScriptedLevels ? stageID + stageAnchor : -1;
@@ -519,8 +532,9 @@ void GameManager::CampaignStageEnd() {
         if (grade == 3) {
             feedback->AnnounceStock("WinStagePerfected");
             if (confettiCannons) {
-                Vec3 at = playerAnimator ? playerAnimator->transform()->Position()
-                                         : (ShootingSpot ? ShootingSpot->transform().Position() : Vectors::Zero);
+                Vec3 at = playerAnimator
+                              ? playerAnimator->transform()->Position()
+                              : (ShootingSpot ? ShootingSpot->transform().Position() : Vectors::Zero);
                 at.y = 0;
                 const Quat rot = currentRoom ? currentRoom->transform()->Rotation() : Rotations::Identity();
                 GameObject* confetti = GetScene()->Instantiate(*confettiCannons, at, rot);
@@ -534,8 +548,9 @@ void GameManager::CampaignStageEnd() {
             if (StageContainer* c = ContainerOf(stageID))
                 for (auto& gate : c->gates)
                     if (gate) gate->TransitionTo("Open", 1);
-        const Vec3 player = playerAnimator ? playerAnimator->transform()->Position()
-                                           : (ShootingSpot ? ShootingSpot->transform().Position() : Vectors::Zero);
+        const Vec3 player = playerAnimator
+                                ? playerAnimator->transform()->Position()
+                                : (ShootingSpot ? ShootingSpot->transform().Position() : Vectors::Zero);
         StartRoutine(DoCameraSpin(player, 3, 0.5f, 0.3f, false));
         GA_DukatsCheck("StageEndCampaign", StageKey());
         ProgressionEvent(static_cast<int>(GameAnalyticsSdk::ProgressionStatus::Complete), true);
@@ -561,7 +576,8 @@ void GameManager::SurvivalStageCleared() {
     feedback->AnnounceStock("WinStagePerfected");
     SetTrigger(animSuccess);
     if (currentRoom)
-        for (TargetSpawner* s : currentRoom->AllSpawners()) s->HideTarget(0);
+        for (TargetSpawner* s : currentRoom->AllSpawners())
+            s->HideTarget(0);
     ProgressionEvent(static_cast<int>(GameAnalyticsSdk::ProgressionStatus::Complete), false);
 }
 
@@ -589,7 +605,8 @@ void GameManager::RecoverGame(float minTime, int minBasicBalls) {
 
 void GameManager::SaveData(bool includeBalls) {
     if (!includeBalls || !(Mode == GameMode::Survival || shoppingMode)) return;
-    for (size_t id = 0; id < ballCounts.size(); ++id) AccountManager::SetBallCount(static_cast<int>(id), ballCounts[id]);
+    for (size_t id = 0; id < ballCounts.size(); ++id)
+        AccountManager::SetBallCount(static_cast<int>(id), ballCounts[id]);
 }
 
 std::string GameManager::StageKey() const {
@@ -625,7 +642,8 @@ bool GameManager::RestartStage() {
         Log::Info("CLEANUP NEEDED!");
         feedback->HideMessage();
         if (Launcher) Launcher->ClearCurrentBall();
-        for (TargetSpawner* s : currentRoom->AllSpawners()) s->InstantDiscard();
+        for (TargetSpawner* s : currentRoom->AllSpawners())
+            s->InstantDiscard();
         feedback->DestroyAllPopups();
         StopEffect();
     }
@@ -841,7 +859,8 @@ void GameManager::AddBalls(int typeID, int count) {
     int& stock = ballCounts[static_cast<size_t>(typeID)];
     if (stock == Unlimited) return;
     stock += count;
-    if (typeID > 0 && (Mode == GameMode::Survival || shoppingMode)) AccountManager::SetBallCount(typeID, stock);
+    if (typeID > 0 && (Mode == GameMode::Survival || shoppingMode))
+        AccountManager::SetBallCount(typeID, stock);
     AutoSwitchBalls();
 }
 
@@ -884,8 +903,8 @@ bool GameManager::PlayerInControl() const {
 }
 
 bool GameManager::CanShoot() const {
-    return PlayerInControl() && ShootingEnabled && (Mode == GameMode::Survival || currentStage) && stageRunning &&
-           scoringSystem->Alive() && GetBallCount(SelectedBallID()) > 0;
+    return PlayerInControl() && ShootingEnabled && (Mode == GameMode::Survival || currentStage) &&
+           stageRunning && scoringSystem->Alive() && GetBallCount(SelectedBallID()) > 0;
 }
 
 // ---- spawning, bonuses, effects ----
@@ -894,7 +913,8 @@ void GameManager::SpawnNow() {
     if (!currentRoom || currentRoom->AllSpawners().empty()) return;
     const auto& spawners = currentRoom->AllSpawners();
     const float t = Mathf::Clamp01(survivalStage / 20.0f);
-    TargetSpawner* spawner = spawners[static_cast<size_t>(Random::Range(0, static_cast<int>(spawners.size())))];
+    TargetSpawner* spawner =
+        spawners[static_cast<size_t>(Random::Range(0, static_cast<int>(spawners.size())))];
     if (spawner->HasTarget()) return;
     int dukats = 0;
     float timeBonus = 0;
@@ -929,8 +949,8 @@ bool GameManager::TimeSpawnChance() {
     return Random::Range(0.0f, 30.0f) < 0.5f * (1 + 0.15f * std::min(20, survivalStage));
 }
 
-void GameManager::StartEndlessSpawning(ITargetListener* listener, float dukatChance, int dukatMin, int dukatMax,
-                                       float timeChanceValue) {
+void GameManager::StartEndlessSpawning(ITargetListener* listener, float dukatChance, int dukatMin,
+                                       int dukatMax, float timeChanceValue) {
     endlessListener = listener;
     dukatsChance = dukatChance;
     dukatRangeMin = dukatMin;
@@ -941,7 +961,8 @@ void GameManager::StartEndlessSpawning(ITargetListener* listener, float dukatCha
 
 void GameManager::HideAll(float cooldown) {
     if (currentRoom)
-        for (TargetSpawner* s : currentRoom->AllSpawners()) s->HideTarget(2);
+        for (TargetSpawner* s : currentRoom->AllSpawners())
+            s->HideTarget(2);
     if (cooldown > 0) spawnDelay = cooldown;
 }
 
@@ -986,8 +1007,8 @@ void GameManager::GA_DukatsCheck(const std::string& itemType, const std::string&
     if (balance == LastGADukats) return;
     const auto flow = balance > LastGADukats ? GameAnalyticsSdk::ResourceFlowType::Source
                                              : GameAnalyticsSdk::ResourceFlowType::Sink;
-    GameAnalyticsSdk::AddResourceEvent(flow, "Dukat", static_cast<float>(std::abs(balance - LastGADukats)), itemType,
-                                       itemID);
+    GameAnalyticsSdk::AddResourceEvent(flow, "Dukat", static_cast<float>(std::abs(balance - LastGADukats)),
+                                       itemType, itemID);
     LastGADukats = balance;
 }
 
@@ -1006,15 +1027,17 @@ void GameManager::MoveCameraHome(float time) {
 }
 
 bool GameManager::MoveCameraTo(std::string_view objectName, float time) {
-    GameObject* marker = currentRoom ? Util::FindInDescendants(currentRoom->gameObject(), objectName) : nullptr;
+    GameObject* marker =
+        currentRoom ? Util::FindInDescendants(currentRoom->gameObject(), objectName) : nullptr;
     if (!marker) return false;
     MoveCameraTo(marker, time);
     return true;
 }
 
-IStageContext::TransitionResult GameManager::TransitionObject(std::string_view objectName, std::string_view state,
-                                                              float time) {
-    GameObject* object = currentRoom ? Util::FindInDescendants(currentRoom->gameObject(), objectName) : nullptr;
+IStageContext::TransitionResult GameManager::TransitionObject(std::string_view objectName,
+                                                              std::string_view state, float time) {
+    GameObject* object =
+        currentRoom ? Util::FindInDescendants(currentRoom->gameObject(), objectName) : nullptr;
     if (!object) return TransitionResult::NoObject;
     auto* slider = object->GetComponent<PositionSlider>();
     if (!slider) return TransitionResult::NoSlider;
@@ -1032,12 +1055,14 @@ bool GameManager::StartControlsTutorial(std::string_view spawnerTag) {
 // ---- debug console ----
 
 void GameManager::RegisterConsoleCommands() {
-    DebugConsole::RegisterCommand("addBalls", "Adds [Y] balls of [X] type", std::function<void(int, int)>(CON_addBalls));
+    DebugConsole::RegisterCommand("addBalls", "Adds [Y] balls of [X] type",
+                                  std::function<void(int, int)>(CON_addBalls));
     DebugConsole::RegisterCommand("addDukats", "Adds [X] dukats", std::function<void(int)>(CON_addDukats));
     DebugConsole::RegisterCommand("loadScene", "Loads scene [X]", std::function<void(int)>(CON_loadScene));
     DebugConsole::RegisterCommand("advanceSurvival", "Advances survival by [X] times 4 stages",
                                   std::function<void(int)>(CON_advanceSurvival));
-    DebugConsole::RegisterCommand("clearData", "Factory reset of the game", std::function<void()>(CON_clearData));
+    DebugConsole::RegisterCommand("clearData", "Factory reset of the game",
+                                  std::function<void()>(CON_clearData));
 }
 
 void GameManager::CON_addBalls(int typeID, int count) {
@@ -1126,7 +1151,8 @@ void GameManager::MoveCameraTo(GameObject* targetMarker, float time) {
 }
 
 void GameManager::ResetCamera() {
-    if (Launcher) StartRoutine(SimpleCameraTransition(Launcher->RestingPosition(), Launcher->RestingRotation(), 0.25f));
+    if (Launcher)
+        StartRoutine(SimpleCameraTransition(Launcher->RestingPosition(), Launcher->RestingRotation(), 0.25f));
 }
 
 Routine GameManager::TransitionCameraTo(Vec3 targetPosition, Quat targetRotation, float time, bool doSetup) {
@@ -1134,7 +1160,8 @@ Routine GameManager::TransitionCameraTo(Vec3 targetPosition, Quat targetRotation
     Transform& cam = MainCamera->gameObject()->transform();
     const Vec3 startPos = cam.Position();
     const Quat startRot = cam.Rotation();
-    const Vec3 overviewPos = targetPosition + 3.0f * (targetRotation * Vectors::Forward) + 3.0f * (targetRotation * Vectors::Up);
+    const Vec3 overviewPos =
+        targetPosition + 3.0f * (targetRotation * Vectors::Forward) + 3.0f * (targetRotation * Vectors::Up);
     const Quat overviewRot = targetRotation * Rotations::AngleAxis(7, Vectors::Right);
     const float mainTime = 0.75f * time, backTime = 0.25f * time;
     transitionPhase = true;
@@ -1195,7 +1222,9 @@ Routine GameManager::DoCameraSpin(Vec3 origin, float radius, float initialTimeSc
     constexpr float inLength = 0.5f, spinLength = 3, outLength = 0.7f, smoothingTime = 0.5f;
     Vec3 velocity{0, 0, 0};
     Vec3 currentPosition = startPos;
-    auto lookAtOrigin = [&](const Vec3& from) { return Rotations::LookRotation(Vectors::Normalized(origin - from), Vectors::Up); };
+    auto lookAtOrigin = [&](const Vec3& from) {
+        return Rotations::LookRotation(Vectors::Normalized(origin - from), Vectors::Up);
+    };
     auto smoothTo = [&](const Vec3& p, float smoothing) {
         currentPosition = Vectors::SmoothDamp(currentPosition, p, velocity, std::max(0.0001f, smoothing),
                                               Time::UnscaledDeltaTime());
@@ -1218,7 +1247,8 @@ Routine GameManager::DoCameraSpin(Vec3 origin, float radius, float initialTimeSc
     phase = 0;
     for (;;) {
         const float angle = Mathf::PI * (1 - phase);
-        smoothTo(origin + right * radius * std::cos(angle) - towardsOriginal * radius * std::sin(angle), smoothingTime);
+        smoothTo(origin + right * radius * std::cos(angle) - towardsOriginal * radius * std::sin(angle),
+                 smoothingTime);
         cam.SetRotation(lookAtOrigin(cam.Position()));
         co_await NextFrame{};
         phase += Time::UnscaledDeltaTime() / spinLength;

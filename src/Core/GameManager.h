@@ -19,10 +19,10 @@
 #include "Logic/Stage.h"
 #include "Logic/StageIteration.h"
 #include "Platform/Audio/AudioClip.h"
-#include "ProgressionScene/LevelData.h"
 #include "Platform/Component.h"
 #include "Platform/Event.h"
 #include "Platform/Fields.h"
+#include "ProgressionScene/LevelData.h"
 
 #include <climits>
 #include <functional>
@@ -92,7 +92,8 @@ public:
     float stageBonusTimeLimit = 30;
     int maxActiveTargets = DefaultMaxActiveTargets;
     float startDelay = 0.5f, endDelay = 0.5f;
-    float targetWindowMinStart = 5, targetWindowMinEnd = 1.5f, targetWindowMaxStart = 10, targetWindowMaxEnd = 3;
+    float targetWindowMinStart = 5, targetWindowMinEnd = 1.5f, targetWindowMaxStart = 10,
+          targetWindowMaxEnd = 3;
     std::vector<BallDefinition> ballTypes;
     int selectedBallType = 0;
     Event stageStartedEvent, stageEndedEvent, gameOverEvent;
@@ -160,7 +161,9 @@ public:
     void AddBalls(int typeID, int count);
     void SetBalls(int typeID, int count) override;
     void AutoSwitchBalls();
-    int SelectedBallID() const { return TemporaryBallInfinity >= 0 ? TemporaryBallInfinity : selectedBallType; }
+    int SelectedBallID() const {
+        return TemporaryBallInfinity >= 0 ? TemporaryBallInfinity : selectedBallType;
+    }
     const BallDefinition* SelectedBallType() const;
     int SelectedBallsCount() const { return GetBallCount(SelectedBallID()); }
     bool InfiniteBalls() const;
@@ -201,7 +204,8 @@ public:
     Routine SimpleCameraTransition(Handle<GameObject> targetMarker, float time);
     void MoveCameraTo(GameObject* targetMarker, float time);
     void ResetCamera();
-    Routine DoCameraSpin(Vec3 origin, float radius, float initialTimeScale, float spinTimeScale, bool playSounds);
+    Routine DoCameraSpin(Vec3 origin, float radius, float initialTimeScale, float spinTimeScale,
+                         bool playSounds);
     void SpinCameraAround(Vec3 point);
     void RampShadowDistance(float target, float time);
     Routine RampSpeed(float target, float transitionTime);
@@ -259,7 +263,8 @@ public:
     void StartEffect(EffectId effect, bool indefinite) override;
     void MoveCameraHome(float time) override;
     bool MoveCameraTo(std::string_view objectName, float time) override;
-    TransitionResult TransitionObject(std::string_view objectName, std::string_view state, float time) override;
+    TransitionResult TransitionObject(std::string_view objectName, std::string_view state,
+                                      float time) override;
     bool StartControlsTutorial(std::string_view spawnerTag) override;
     bool ShowMessage(std::string_view text) override { return feedback->ShowMessage(text); }
     bool IsMessageVisible() const override { return feedback->IsMessageVisible(); }
@@ -314,7 +319,8 @@ private:
     int survivalStage = 0;
     bool transitionPhase = false;
     bool shoppingMode = false;
-    std::vector<int> ballCounts{0}, stageBallsShot{0}, globalBallsShot{0}, stageBallsHit{0}, globalBallsHit{0};
+    std::vector<int> ballCounts{0}, stageBallsShot{0}, globalBallsShot{0}, stageBallsHit{0},
+        globalBallsHit{0};
     int stageTargetsSpawned = 0, globalTargetsSpawned = 0;
     int globalStartDukats = 0;
     std::vector<GameComponent*> allComponents;

@@ -4,7 +4,8 @@
 #include "Platform/Log.h"
 #include "Platform/Scene.h"
 
-void HeadlessFeedback::Announce(std::string_view text, const std::array<float, 4>&, std::string_view, float length) {
+void HeadlessFeedback::Announce(std::string_view text, const std::array<float, 4>&, std::string_view,
+                                float length) {
     Log::Info("Announce: {} ({}s)", text, length);
     Announcements.emplace_back(text);
 }

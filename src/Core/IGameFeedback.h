@@ -15,8 +15,8 @@ public:
     virtual ~IGameFeedback() = default;
     // Announcer: free text (colour r, g, b, a in 0..1) with the sound of a predefined announcement
     // (empty for none), or a predefined announcement by name ("WinStagePerfected", "Combo3", ...).
-    virtual void Announce(std::string_view text, const std::array<float, 4>& color, std::string_view stockSound,
-                          float length) = 0;
+    virtual void Announce(std::string_view text, const std::array<float, 4>& color,
+                          std::string_view stockSound, float length) = 0;
     virtual void AnnounceStock(std::string_view name) = 0;
     // Message panel; false when the scene has none.
     virtual bool ShowMessage(std::string_view text) = 0;

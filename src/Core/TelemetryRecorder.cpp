@@ -9,7 +9,7 @@
 #include <ctime>
 
 TelemetryRecorder::TelemetryRecorder(GameManager& gm) : GMgr(gm) {
-    snapbuffer.reserve(64);
+    snapbuffer.reserve(128); // a stage of 30 s and a few continues, without growing
     sb.reserve(128);
 }
 
@@ -29,7 +29,8 @@ TelemetryRecorder::Snapshot TelemetryRecorder::Take() const {
             scoring ? scoring->Score() : 0,
             dukats,
             dukats - GMgr.StageStartDukats(),
-            static_cast<int>(limit * (static_cast<float>(GMgr.StageScore()) / static_cast<float>(GMgr.scoreStageTarget))),
+            static_cast<int>(
+                limit * (static_cast<float>(GMgr.StageScore()) / static_cast<float>(GMgr.scoreStageTarget))),
             static_cast<int>(limit - GMgr.StageTime()),
             GMgr.GetBallCount(0),
             GMgr.GetBallCount(1),

@@ -210,7 +210,8 @@ Bounds Util::CalculateBounds(const GameObject& object) {
     Bounds box = Bounds::FromCenterSize(object.transform().Position(), Vec3(0));
     std::vector<Renderer*> renderers;
     object.GetComponentsInChildren<Renderer>(renderers, true);
-    for (Renderer* r : renderers) box.Encapsulate(r->GetBounds());
+    for (Renderer* r : renderers)
+        box.Encapsulate(r->GetBounds());
     return box;
 }
 

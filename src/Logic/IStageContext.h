@@ -4,9 +4,9 @@
 // announcements. The game manager implements it; the checker parses without one, and tests drive
 // scripts with a fake.
 #include "GameEffects/GameEffectFactory.h"
+#include "Logic/ComboMode.h"
 #include "Logic/ITargetListener.h"
 #include "Logic/ITargetSpawner.h"
-#include "Logic/ComboMode.h"
 
 #include <array>
 #include <optional>

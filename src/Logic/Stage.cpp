@@ -1,8 +1,8 @@
 #include "Logic/Stage.h"
 
 #include "Core/Util.h"
-#include "Logic/ParsingException.h"
 #include "Logic/IStageContext.h"
+#include "Logic/ParsingException.h"
 #include "Logic/SequenceFactory.h"
 #include "Platform/Log.h"
 
@@ -253,7 +253,8 @@ void Stage::Start(StageIteration mode) {
     TimerPaused = false;
 
     if (game.IsCampaign())
-        for (int type = 0; type < static_cast<int>(Balls.size()); ++type) game.SetBalls(type, Balls[type]);
+        for (int type = 0; type < static_cast<int>(Balls.size()); ++type)
+            game.SetBalls(type, Balls[type]);
     game.SetHitBallReward(HitBallReward);
 
     constexpr std::array<float, 4> yellow = {1, 0.92f, 0.016f, 1};

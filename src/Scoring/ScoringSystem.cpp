@@ -4,8 +4,8 @@
 #include "Core/Util.h"
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/ComponentRegistry.h"
-#include "Platform/Random.h"
 #include "Platform/Engine.h"
+#include "Platform/Random.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
@@ -63,7 +63,8 @@ float ScoringSystem::ComboFade() const {
 void ScoringSystem::AddScore(int score, int balls, int sequential, Vec3 worldPos, int dukats, float seconds) {
     if (!GMgr || !GMgr->StageActive()) return;
     if (realScore == 0) {
-        if (GMgr->AutoAnnouncements && GMgr->Mode != GameMode::ScriptedLevels) GMgr->Feedback().AnnounceStock("FirstBlood");
+        if (GMgr->AutoAnnouncements && GMgr->Mode != GameMode::ScriptedLevels)
+            GMgr->Feedback().AnnounceStock("FirstBlood");
         CrowdCheer();
     }
     const int total = score * GlobalMultiplier * ComboMultiplier();
@@ -79,7 +80,8 @@ void ScoringSystem::AddScore(int score, int balls, int sequential, Vec3 worldPos
     const float now = Now();
     if (sequential <= 1) {
         const bool counts = GMgr->ComboMode == ComboMode::FailSafe ||
-                            now - lastHit <= comboCooldowns[static_cast<size_t>(comboStep)] || comboCount == 0;
+                            now - lastHit <= comboCooldowns[static_cast<size_t>(comboStep)] ||
+                            comboCount == 0;
         if (counts) {
             ++comboCount;
             if (CurrentComboCount() >= CurrentComboTarget() && comboStep < 5) {
@@ -106,7 +108,8 @@ void ScoringSystem::CrowdCheer() {
     if (now <= lastCheer + 3) return;
     lastCheer = now;
     if (sndAudioCheer && !sndCrowdCheers.empty())
-        sndAudioCheer->PlayOneShot(sndCrowdCheers[static_cast<size_t>(Random::Range(0, static_cast<int>(sndCrowdCheers.size())))]);
+        sndAudioCheer->PlayOneShot(
+            sndCrowdCheers[static_cast<size_t>(Random::Range(0, static_cast<int>(sndCrowdCheers.size())))]);
 }
 
 void ScoringSystem::CrowdBoo() {

@@ -30,7 +30,8 @@ void SpawnerGroup::DoIndexing() {
     int next = 0;
     for (TargetSpawner* s : found) {
         if (s->SpawnerID >= 0) continue;
-        while (taken.contains(next)) ++next;
+        while (taken.contains(next))
+            ++next;
         s->SpawnerID = next;
         taken.insert(next);
         s->ParentGroup = this;
@@ -39,5 +40,6 @@ void SpawnerGroup::DoIndexing() {
         highest = std::max(highest, next);
     }
     ChildSpawners.assign(static_cast<size_t>(highest + 1), nullptr);
-    for (TargetSpawner* s : members) ChildSpawners[static_cast<size_t>(s->SpawnerID)] = s;
+    for (TargetSpawner* s : members)
+        ChildSpawners[static_cast<size_t>(s->SpawnerID)] = s;
 }

@@ -11,7 +11,8 @@ KR_COMPONENT(SpawnerRoom);
 
 const TextAsset& SpawnerRoom::StageText() {
     if (!StageAsset) {
-        if (stageData.empty()) throw SceneError("Room '" + gameObject()->Path() + "' has no stage script (stageData)");
+        if (stageData.empty())
+            throw SceneError("Room '" + gameObject()->Path() + "' has no stage script (stageData)");
         StageAsset = Assets::Text(stageData);
     }
     return *StageAsset;
@@ -34,7 +35,8 @@ void SpawnerRoom::DoIndexing() {
         }
     }
     if (!ShootingSpot)
-        if (RoomMarker* marker = gameObject()->GetComponentInChildren<RoomMarker>()) ShootingSpot = marker->gameObject();
+        if (RoomMarker* marker = gameObject()->GetComponentInChildren<RoomMarker>())
+            ShootingSpot = marker->gameObject();
     std::vector<PositionSlider*> sliders;
     gameObject()->GetComponentsInChildren<PositionSlider>(sliders);
     for (PositionSlider* s : sliders) {
@@ -64,8 +66,10 @@ void SpawnerRoom::Freeze(bool discardAll) {
 
 void SpawnerRoom::Unfreeze() {
     if (!frozen) return;
-    for (size_t i = 0; i < dynamicComponents.size(); ++i) dynamicComponents[i]->SetEnabled(componentStates[i]);
-    for (TargetSpawner* s : allSpawners) s->SetEnabled(true);
+    for (size_t i = 0; i < dynamicComponents.size(); ++i)
+        dynamicComponents[i]->SetEnabled(componentStates[i]);
+    for (TargetSpawner* s : allSpawners)
+        s->SetEnabled(true);
     frozen = false;
 }
 

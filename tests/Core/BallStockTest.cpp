@@ -1,6 +1,6 @@
 // Ball stock, shooting gates, automatic spawning and its bonus rolls, time bonuses and effects.
-#include "GameTestScene.h"
 #include "GameEffects/AGameEffect.h"
+#include "GameTestScene.h"
 #include "Platform/Log.h"
 #include "Platform/Sdk/DebugConsole.h"
 
@@ -124,7 +124,8 @@ TEST_F(BallStock, SpawningKeepsFewerTargetsThanSpawnersAndTheMaximum) {
         Frames(400);
         EXPECT_EQ(gm->ActiveTargets(), c.expectedShown);
         int shown = 0;
-        for (TargetSpawner* s : gm->CurrentRoom()->AllSpawners()) shown += s->HasTarget();
+        for (TargetSpawner* s : gm->CurrentRoom()->AllSpawners())
+            shown += s->HasTarget();
         EXPECT_EQ(shown, c.expectedShown);
         EXPECT_EQ(gm->StageTargetsSpawned(), c.expectedShown);
     }
@@ -179,11 +180,13 @@ TEST_F(BallStock, BonusRollsFollowTheSurvivalStageAndTheMultiplier) {
     Start();
     // 100 x the chance: always Dukats.
     gm->DukatChanceMultiplier = 100;
-    for (int i = 0; i < 50; ++i) EXPECT_TRUE(gm->DukatSpawnChance());
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(gm->DukatSpawnChance());
     gm->DukatChanceMultiplier = 1;
     int hits = 0;
     const int rolls = 30000;
-    for (int i = 0; i < rolls; ++i) hits += gm->DukatSpawnChance();
+    for (int i = 0; i < rolls; ++i)
+        hits += gm->DukatSpawnChance();
     EXPECT_NEAR(hits / static_cast<double>(rolls), 1.0 / 30, 0.006);
     for (int i = 0; i < 200; ++i) {
         const int amount = gm->DukatSpawnAmount();

@@ -125,7 +125,8 @@ TEST_F(CameraMoves, RoomsAreFrozenOnlyWithMoreThanThreeRooms) {
         SetUp();
         Build(GameMode::Survival, std::vector<std::string>(static_cast<size_t>(rooms), Scripts::Survival));
         int frozen = 0;
-        for (SpawnerRoom* r : gm->Rooms()) frozen += r->Frozen();
+        for (SpawnerRoom* r : gm->Rooms())
+            frozen += r->Frozen();
         EXPECT_EQ(frozen, rooms > 3 ? rooms - 1 : 0);
         EXPECT_FALSE(gm->CurrentRoom()->Frozen());
     }

@@ -18,7 +18,8 @@ protected:
     // Plays the two-target stage with `shots` balls kicked.
     void Win(int shots) {
         Frames(3);
-        for (int i = 0; i < shots; ++i) gm->NotifyBallShot(0);
+        for (int i = 0; i < shots; ++i)
+            gm->NotifyBallShot(0);
         Spawner(0)->TargetWasHit();
         Spawner(1)->TargetWasHit();
         ASSERT_GT(FramesUntil([this] { return !gm->StageActive(); }, 20), 0);

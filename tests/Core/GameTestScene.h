@@ -9,8 +9,8 @@
 #include "Core/GameManager.h"
 #include "Core/StageContainer.h"
 #include "Platform/Animator.h"
-#include "Platform/Engine.h"
 #include "Platform/Assets.h"
+#include "Platform/Engine.h"
 #include "Platform/Files.h"
 #include "Platform/Random.h"
 #include "Platform/Render/Camera.h"
@@ -123,7 +123,8 @@ protected:
         marker->transform().SetLocalPosition({0, 8, 0});
         GameObject* door = scene.CreateObject("Door", &room->transform());
         auto* slider = door->AddComponent<PositionSlider>();
-        slider->States = {{"Closed", {0, 0, 0}, Rotations::Identity()}, {"Open", {0, 3, 0}, Rotations::Identity()}};
+        slider->States = {{"Closed", {0, 0, 0}, Rotations::Identity()},
+                          {"Open", {0, 3, 0}, Rotations::Identity()}};
         slider->DefaultState = "Closed";
         return room;
     }
@@ -150,7 +151,11 @@ protected:
         if (beforeManager) beforeManager(s);
         gm = gameObject->AddComponent<GameManager>();
         gm->Mode = mode;
-        gm->ballTypes = {{"Ball", "", 0}, {"Bomb", "", 1}, {"Electro", "", 2}};
+        gm->ballTypes.resize(3);
+        for (int t = 0; t < 3; ++t) {
+            gm->ballTypes[static_cast<size_t>(t)].ID = t;
+            gm->ballTypes[static_cast<size_t>(t)].Name = t == 0 ? "Ball" : t == 1 ? "Bomb" : "Electro";
+        }
         gm->ballTypes[1].Price = 50;
         gm->MainCamera = camera;
         gm->CameraSpinner = spinner;
@@ -160,7 +165,8 @@ protected:
         scoring = s.CreateObject("Scoring", &gameObject->transform())->AddComponent<ScoringSystem>();
         if (mode == GameMode::Survival) {
             for (size_t i = 0; i < scripts.size(); ++i)
-                gm->SurvivalData.push_back(MakeRoom(s, static_cast<int>(i), scripts[i])->GetComponent<SpawnerRoom>());
+                gm->SurvivalData.push_back(
+                    MakeRoom(s, static_cast<int>(i), scripts[i])->GetComponent<SpawnerRoom>());
         } else {
             templates = std::make_unique<Scene>(nullptr, "templates");
             GameObject* collection = s.CreateObject("Stages");
@@ -172,13 +178,15 @@ protected:
                 container->roomOrigin = s.CreateObject("Origin", &slot->transform());
                 s.CreateObject("Placeholder", &container->roomOrigin->transform());
                 auto* gate = s.CreateObject("Gate", &slot->transform())->AddComponent<PositionSlider>();
-                gate->States = {{"Closed", {0, 0, 0}, Rotations::Identity()}, {"Open", {0, 4, 0}, Rotations::Identity()}};
+                gate->States = {{"Closed", {0, 0, 0}, Rotations::Identity()},
+                                {"Open", {0, 4, 0}, Rotations::Identity()}};
                 container->gates.push_back(gate);
                 containers->containers.push_back(container);
                 playlist.push_back(MakeRoom(*templates, static_cast<int>(i), scripts[i]));
             }
             if (useLaunchParameters)
-                GameManager::PrepareCampaign("Meadow", playlist, levels, launchStart, 10, launchFirstTime, shopAtEnd);
+                GameManager::PrepareCampaign("Meadow", playlist, levels, launchStart, 10, launchFirstTime,
+                                             shopAtEnd);
             else
                 gm->CampaignPlaylist = playlist;
         }
@@ -196,12 +204,15 @@ protected:
         }
         return -1;
     }
-    TargetSpawner* Spawner(int i) const { return gm->CurrentRoom()->AllSpawners().at(static_cast<size_t>(i)); }
+    TargetSpawner* Spawner(int i) const {
+        return gm->CurrentRoom()->AllSpawners().at(static_cast<size_t>(i));
+    }
     // Scores `points` at once (a stage must be running).
     void Score(int points) { scoring->AddScore(points, 0, 1, {0, 0, 0}, 0, 0); }
     int CountSent(VAEv type) const {
         int n = 0;
-        for (auto& e : sent) n += e.Type == type;
+        for (auto& e : sent)
+            n += e.Type == type;
         return n;
     }
 
@@ -233,6 +244,7 @@ namespace Scripts {
 // A survival room: the manager spawns; the script only needs a main sequence.
 inline const std::string Survival = "Sequence start:\n\tWait 1000\n";
 // A campaign stage won by hitting "A.0" and "A.1"; three stars for at most two balls.
-inline const std::string TwoTargets = "Title Two\nRegular balls 10\n0 stars: any\n3 stars: B2\nSequence start:\n"
-                                      "\tHit all:\n\t\t+A.0\n\t\t+A.1\n\t\t---\n";
+inline const std::string TwoTargets =
+    "Title Two\nRegular balls 10\n0 stars: any\n3 stars: B2\nSequence start:\n"
+    "\tHit all:\n\t\t+A.0\n\t\t+A.1\n\t\t---\n";
 } // namespace Scripts

@@ -16,17 +16,19 @@
 namespace {
 std::vector<std::string> Keys(const GenericReport& r) {
     std::vector<std::string> keys;
-    for (auto& [k, v] : r.Data()) keys.push_back(k);
+    for (auto& [k, v] : r.Data())
+        keys.push_back(k);
     return keys;
 }
 using K = std::vector<std::string>;
 const K header = {"GameMode", "StageID", "StageKey", "Score", "Dukats"};
 const K stock = {"BallCount_Type0", "BallCount_Type1", "BallCount_Type2"};
-const K totals = {"DukatsDelta",     "TargetsSpawned", "BallShots_Type0", "BallHits_Type0", "BallShots_Type1",
-                  "BallHits_Type1",  "BallShots_Type2", "BallHits_Type2", "GameplayTime"};
+const K totals = {"DukatsDelta",    "TargetsSpawned",  "BallShots_Type0", "BallHits_Type0", "BallShots_Type1",
+                  "BallHits_Type1", "BallShots_Type2", "BallHits_Type2",  "GameplayTime"};
 K Join(std::initializer_list<K> parts) {
     K all;
-    for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    for (auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
@@ -50,23 +52,31 @@ TEST_F(Reports, KeysAndOrderOfEveryReport) {
         K keys;
     };
     Case cases[] = {
-        {"StageStart", std::make_unique<StageStart>(*gm), VAEv::SurvivalStageStart, Join({header, {"GameplayTime"}, stock})},
-        {"StageRestart", std::make_unique<StageRestart>(*gm), VAEv::SurvivalRestart, Join({header, {"GameplayTime"}, stock})},
+        {"StageStart", std::make_unique<StageStart>(*gm), VAEv::SurvivalStageStart,
+         Join({header, {"GameplayTime"}, stock})},
+        {"StageRestart", std::make_unique<StageRestart>(*gm), VAEv::SurvivalRestart,
+         Join({header, {"GameplayTime"}, stock})},
         {"GameOver", std::make_unique<GameOver>(*gm), VAEv::SurvivalGameOver, Join({header, totals})},
         {"StageEnd", std::make_unique<StageEnd>(*gm), VAEv::SurvivalStageWin,
          Join({header,
-               {"DukatsDelta", "TimeElapsed", "TargetsSpawned", "BallShots_Type0", "BallHits_Type0", "BallShots_Type1",
-                "BallHits_Type1", "BallShots_Type2", "BallHits_Type2", "GameplayTime"}})},
-        {"DukatTargetHit", std::make_unique<DukatTargetHit>(*gm, 50), VAEv::DukatTargetHit,
+               {"DukatsDelta", "TimeElapsed", "TargetsSpawned", "BallShots_Type0", "BallHits_Type0",
+                "BallShots_Type1", "BallHits_Type1", "BallShots_Type2", "BallHits_Type2", "GameplayTime"}})},
+        {"DukatTargetHit",
+         std::make_unique<DukatTargetHit>(*gm, 50),
+         VAEv::DukatTargetHit,
          {"GameMode", "StageID", "StageKey", "Score", "DukatsGained", "Dukats", "GameplayTime"}},
         {"StoreEnter", std::make_unique<StoreEnter>(*gm), VAEv::StoreEnter, Join({header, {"GameplayTime"}})},
         {"BallPurchase", std::make_unique<BallPurchase>(*gm, 1), VAEv::StoreBallBuy,
-         Join({{"GameMode", "StageID", "StageKey", "Dukats", "DukatsDelta", "BallName"}, stock, {"GameplayTime"}})},
-        {"StoreLeave", std::make_unique<StoreLeave>(*gm, 12.5f, std::vector<int>{0, 3, 1}, 150), VAEv::StoreLeave,
+         Join({{"GameMode", "StageID", "StageKey", "Dukats", "DukatsDelta", "BallName"},
+               stock,
+               {"GameplayTime"}})},
+        {"StoreLeave", std::make_unique<StoreLeave>(*gm, 12.5f, std::vector<int>{0, 3, 1}, 150),
+         VAEv::StoreLeave,
          Join({header,
                {"DukatsDelta", "GameplayTime", "ShoppingTime", "BallsPurchased_Type0", "BallsPurchased_Type1",
                 "BallsPurchased_Type2"}})},
-        {"AdStart", std::make_unique<AdStart>(*gm, "SurvivalContinue"), VAEv::AdStart, Join({{"AdPurpose"}, header, totals})},
+        {"AdStart", std::make_unique<AdStart>(*gm, "SurvivalContinue"), VAEv::AdStart,
+         Join({{"AdPurpose"}, header, totals})},
         {"AdComplete", std::make_unique<AdComplete>(*gm, "SurvivalContinue"), VAEv::AdComplete,
          Join({{"AdPurpose"}, header, totals})},
         {"AdUnavailable", std::make_unique<AdUnavailable>(*gm, "RetryBonus"), VAEv::AdUnavailable,

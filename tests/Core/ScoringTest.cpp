@@ -36,7 +36,8 @@ TEST_F(Scoring, ComboStepsAtItsThresholdsAndMultipliesFromTheNextHit) {
     EXPECT_EQ(scoring->ComboStep(), 1);
     EXPECT_EQ(std::count(Announced().begin(), Announced().end(), "Combo1"), 1);
     // Steps 2 .. 5 at the 15th, 30th, 70th and 150th counted hit.
-    for (int hit = 7; hit <= 150; ++hit) HitAt(hit * 0.5f);
+    for (int hit = 7; hit <= 150; ++hit)
+        HitAt(hit * 0.5f);
     EXPECT_EQ(scoring->ComboStep(), 5);
     EXPECT_EQ(scoring->ComboMultiplier(), 6);
     EXPECT_EQ(std::count(Announced().begin(), Announced().end(), "Combo5"), 1);
@@ -116,7 +117,8 @@ TEST_F(Scoring, GlobalMultiplierAndPopupContent) {
 TEST_F(Scoring, PopupsAppearOnTheThirdFrameAfterAHitAndAtMostEveryThirdFrame) {
     Start();
     auto& popups = gm->Headless().Popups;
-    for (int i = 0; i < 3; ++i) HitAt(1);
+    for (int i = 0; i < 3; ++i)
+        HitAt(1);
     std::vector<int> shownAt;
     for (int frame = 1; frame <= 9; ++frame) {
         const size_t n = popups.size();
@@ -153,15 +155,16 @@ TEST_F(Scoring, HitsOutsideAStageScoreNothingAndScoreCanPay) {
 }
 
 TEST_F(Scoring, StarBarFillsTowardsTheNextGrade) {
-    Start("Scoring on\n0 stars: any\n1 star: P1000\n2 stars: P2000\n3 stars: P4000\nSequence start:\n\tWait 1000\n");
+    Start("Scoring on\n0 stars: any\n1 star: P1000\n2 stars: P2000\n3 stars: P4000\nSequence start:\n\tWait "
+          "1000\n");
     GameObject* bar = engine->ActiveScene().CreateObject("Stars");
     scoring->starsRating = bar->AddComponent<Image>();
     struct Case {
         int score;
         float fill;
     };
-    for (const Case& c : {Case{500, 1 / 6.0f}, Case{1500, 1 / 3.0f + 1 / 6.0f}, Case{3000, 2 / 3.0f + 1 / 6.0f},
-                          Case{4000, 1}}) {
+    for (const Case& c : {Case{500, 1 / 6.0f}, Case{1500, 1 / 3.0f + 1 / 6.0f},
+                          Case{3000, 2 / 3.0f + 1 / 6.0f}, Case{4000, 1}}) {
         scoring->ResetScoreTo(c.score);
         EXPECT_NEAR(scoring->SetStarRating(), c.fill, 1e-5f) << c.score;
         EXPECT_NEAR(scoring->starsRating->FillAmount, c.fill, 1e-5f);

@@ -1,7 +1,7 @@
 // Survival: the first stage one second after start-up, clear above the score target, loss on time
 // (tested before the score) or on balls, continues, and the next stage's camera travel.
-#include "GameTestScene.h"
 #include "Core/TelemetryRecorder.h"
+#include "GameTestScene.h"
 #include "Platform/Log.h"
 #include "Platform/Sdk/AdNetwork.h"
 
@@ -133,7 +133,8 @@ TEST_F(Survival, NextStageTravelsSetsUpAtTheMidpointAndStartsOneSecondLater) {
     EXPECT_EQ(gm->scoreStageTarget, 6000);
     EXPECT_EQ(gm->StageStartScore(), 5001); // the score runs on across stages
     // The camera arrived at the mount's pose over the new stand.
-    EXPECT_LT(glm::distance(camera->gameObject()->transform().Position(), secondSpot + Vec3(0, 1.5f, -2)), 1e-4f);
+    EXPECT_LT(glm::distance(camera->gameObject()->transform().Position(), secondSpot + Vec3(0, 1.5f, -2)),
+              1e-4f);
 
     // The rooms cycle.
     Score(6001);
@@ -160,10 +161,13 @@ TEST_F(Survival, TelemetryRowsAndFileFormat) {
     rec->Close();
     std::ifstream in(dir / name);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "\"Time\",\"Stage\",\"Score\",\"Dukats\",\"StageDukats\",\"StageCompletion\",\"StageTimer\","
-                        "\"Balls0\",\"Balls1\",\"Balls2\",\"ComboMultiplier\",\"ActiveTargets\",\"BallsShot\",\"TargetsHit\"");
+    EXPECT_EQ(lines[0],
+              "\"Time\",\"Stage\",\"Score\",\"Dukats\",\"StageDukats\",\"StageCompletion\",\"StageTimer\","
+              "\"Balls0\",\"Balls1\",\"Balls2\",\"ComboMultiplier\",\"ActiveTargets\",\"BallsShot\","
+              "\"TargetsHit\"");
     // Start row, seconds 1 .. 12, the clear row.
     ASSERT_EQ(lines.size(), 1u + 1 + 12 + 1);
     // Stage timer counts down: the start row shows 30 s left.

@@ -13,7 +13,8 @@ protected:
         return *stage;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) stage->Update();
+        for (int i = 0; i < n; ++i)
+            stage->Update();
     }
     FakeStageContext game; // 0.25 s per frame
     std::unique_ptr<Stage> stage;
@@ -46,8 +47,9 @@ TEST_F(StageRun, TimeLimitFailsOrGradesWhileTheMainSequenceStillRuns) {
 }
 
 TEST_F(StageRun, ClockRunsOnlyDuringTheUnpausedMainSequence) {
-    Stage& s = Make("0 stars: any\nSetup:\n\tWait 1\nSequence start:\n\tTimer pause\n\tWait 1\n\tTimer resume\n"
-                    "\tWait 1\nOn win:\n\tWait 1\n");
+    Stage& s =
+        Make("0 stars: any\nSetup:\n\tWait 1\nSequence start:\n\tTimer pause\n\tWait 1\n\tTimer resume\n"
+             "\tWait 1\nOn win:\n\tWait 1\n");
     s.Start(StageIteration::FirstRunFirstTime);
     Frames(3); // setup: 1 s
     EXPECT_EQ(s.TimeElapsed(), 0);
@@ -57,8 +59,8 @@ TEST_F(StageRun, ClockRunsOnlyDuringTheUnpausedMainSequence) {
         ++frames;
     }
     ASSERT_TRUE(s.IsDone());
-    EXPECT_GE(frames * 0.25f, 2.0f);       // two seconds of main sequence ...
-    EXPECT_GE(s.TimeElapsed(), 0.75f);     // ... of which only the unpaused one counted
+    EXPECT_GE(frames * 0.25f, 2.0f);   // two seconds of main sequence ...
+    EXPECT_GE(s.TimeElapsed(), 0.75f); // ... of which only the unpaused one counted
     EXPECT_LE(s.TimeElapsed(), 1.5f);
     const float atEnd = s.TimeElapsed();
     Frames(4); // the win sequence runs without the clock
@@ -98,8 +100,8 @@ TEST_F(StageRun, HighestMetGradeWinsAndMissingZeroStarsFails) {
         EXPECT_TRUE(log.Contains("GRADING: targets = 0, balls = " + std::to_string(c.shots)));
         EXPECT_TRUE(log.Contains("Final grade = " + std::to_string(c.grade)));
         EXPECT_TRUE(log.Contains(std::string("Stage completed: ") +
-                                 (c.outcome == Outcome::Success ? "Success" : "Fail") + ", Grade: " +
-                                 std::to_string(c.grade)));
+                                 (c.outcome == Outcome::Success ? "Success" : "Fail") +
+                                 ", Grade: " + std::to_string(c.grade)));
     }
 }
 

@@ -4,7 +4,8 @@
 #include "Core/GameManager.h"
 #include "Storage/AccountManager.h"
 
-AdUnavailable::AdUnavailable(const GameManager& gm, const std::string& reason) : GenericReport(VAEv::AdUnavailable) {
+AdUnavailable::AdUnavailable(const GameManager& gm, const std::string& reason)
+    : GenericReport(VAEv::AdUnavailable) {
     data.Add("AdPurpose", reason);
     ReportFields::AddHeader(data, gm);
     ReportFields::AddRunTotals(data, gm);

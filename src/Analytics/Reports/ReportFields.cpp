@@ -35,5 +35,6 @@ void ReportFields::AddRunTotals(EventData& data, const GameManager& gm) {
 }
 
 void ReportFields::AddBallStock(EventData& data, const GameManager& gm) {
-    for (int t = 0; t < gm.BallTypes(); ++t) data.Add("BallCount_Type" + std::to_string(t), gm.GetBallCount(t));
+    for (int t = 0; t < gm.BallTypes(); ++t)
+        data.Add("BallCount_Type" + std::to_string(t), gm.GetBallCount(t));
 }

@@ -5,7 +5,8 @@
 #include "Storage/AccountManager.h"
 
 StageStart::StageStart(const GameManager& gm)
-    : GenericReport(gm.Mode == GameMode::ScriptedLevels ? VAEv::CampaignStageStart : VAEv::SurvivalStageStart) {
+    : GenericReport(gm.Mode == GameMode::ScriptedLevels ? VAEv::CampaignStageStart
+                                                        : VAEv::SurvivalStageStart) {
     ReportFields::AddHeader(data, gm);
     data.Add("GameplayTime", gm.TotalGameplayTime());
     ReportFields::AddBallStock(data, gm);

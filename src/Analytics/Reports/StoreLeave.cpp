@@ -10,5 +10,6 @@ StoreLeave::StoreLeave(const GameManager& gm, float time, const std::vector<int>
     data.Add("DukatsDelta", -dukatsSpent);
     data.Add("GameplayTime", gm.TotalGameplayTime());
     data.Add("ShoppingTime", time);
-    for (size_t i = 0; i < balls.size(); ++i) data.Add("BallsPurchased_Type" + std::to_string(i), balls[i]);
+    for (size_t i = 0; i < balls.size(); ++i)
+        data.Add("BallsPurchased_Type" + std::to_string(i), balls[i]);
 }
