@@ -1,6 +1,7 @@
 // Camera moves: pose moves run on game time (held by a pause), the spin on real time, the rig yaw
 // follows the launcher, the shadow ramp eases, and time-scale ramps and pauses.
 #include "GameTestScene.h"
+#include "Platform/InputSystem.h"
 #include "Platform/Render/Shadows.h"
 
 namespace {
@@ -130,4 +131,16 @@ TEST_F(CameraMoves, RoomsAreFrozenOnlyWithMoreThanThreeRooms) {
         EXPECT_EQ(frozen, rooms > 3 ? rooms - 1 : 0);
         EXPECT_FALSE(gm->CurrentRoom()->Frozen());
     }
+}
+
+TEST_F(CameraMoves, SpeedKeyTogglesSlowMotion) {
+    Start();
+    engine->GetInput().KeyPressed('m');
+    Frames(1);
+    EXPECT_NEAR(Time::TimeScale(), 0.1f, 1e-6f);
+    engine->GetInput().KeyReleased('m');
+    Frames(1);
+    engine->GetInput().KeyPressed('m');
+    Frames(1);
+    EXPECT_EQ(Time::TimeScale(), 1);
 }
