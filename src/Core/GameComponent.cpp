@@ -24,7 +24,7 @@ void GameComponent::Awake() {
 void GameComponent::OnDestroy() {
     if (!GMgr) return;
     // The manager may already be gone when the scene unloads as a whole.
-    if (GameManager* gm = GameManager::GetInstance(); gm == GMgr) {
+    if (GameManager* gm = GameManager::Existing(); gm == GMgr) {
         gm->UnregisterComponent(this);
         if (startSub) gm->stageStartedEvent.Unsubscribe(startSub);
         if (endSub) gm->stageEndedEvent.Unsubscribe(endSub);

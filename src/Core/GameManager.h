@@ -107,6 +107,8 @@ public:
 
     // --- access and registry ---
     static GameManager* GetInstance();
+    // The manager if one is set and alive, without looking for one (for components going away).
+    static GameManager* Existing() { return instance.Get(); }
     void CheckInit();
     void RegisterComponent(GameComponent* component, ComponentInitFunction initFunc);
     void UnregisterComponent(GameComponent* component);
