@@ -113,7 +113,9 @@ TEST_F(Campaign, StoredGradeOnlyRises) {
         for (GameObject* root : engine->ActiveScene().Roots())
             copies += root != confetti && root->Name().starts_with("Confetti");
         EXPECT_EQ(copies, c.shots <= 2 ? 1 : 0);
-        if (c.shots > 2) EXPECT_EQ(gm->Headless().Announcements.back(), "WinStageRegular");
+        if (c.shots > 2) {
+            EXPECT_EQ(gm->Headless().Announcements.back(), "WinStageRegular");
+        }
     }
 }
 
