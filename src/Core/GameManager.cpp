@@ -1156,10 +1156,14 @@ void GameManager::ResetCamera() {
 }
 
 Routine GameManager::TransitionCameraTo(Vec3 targetPosition, Quat targetRotation, float time, bool doSetup) {
-    if (!MainCamera) co_return;
-    Transform& cam = MainCamera->gameObject()->transform();
-    const Vec3 startPos = cam.Position();
-    const Quat startRot = cam.Rotation();
+    // Without a camera the travel still takes its time, so the stage set-up and start keep their timing.
+    if (!MainCamera) Log::Error("GameManager: no main camera to move between rooms");
+    Transform* cam = MainCamera ? &MainCamera->gameObject()->transform() : nullptr;
+    auto place = [cam](const Vec3& p, const Quat& q) {
+        if (cam) cam->SetPose(p, q);
+    };
+    const Vec3 startPos = cam ? cam->Position() : targetPosition;
+    const Quat startRot = cam ? cam->Rotation() : targetRotation;
     const Vec3 overviewPos =
         targetPosition + 3.0f * (targetRotation * Vectors::Forward) + 3.0f * (targetRotation * Vectors::Up);
     const Quat overviewRot = targetRotation * Rotations::AngleAxis(7, Vectors::Right);
@@ -1169,7 +1173,7 @@ Routine GameManager::TransitionCameraTo(Vec3 targetPosition, Quat targetRotation
     // Up to the overview point.
     for (;;) {
         const float s = Ease(phase);
-        cam.SetPose(Vectors::Lerp(startPos, overviewPos, s), Blend(startRot, overviewRot, s));
+        place(Vectors::Lerp(startPos, overviewPos, s), Blend(startRot, overviewRot, s));
         co_await NextFrame{};
         phase += Time::DeltaTime() / mainTime;
         if (phase >= 1) break;
@@ -1192,7 +1196,7 @@ Routine GameManager::TransitionCameraTo(Vec3 targetPosition, Quat targetRotation
     phase = 0;
     for (;;) {
         const float s = Ease(phase);
-        cam.SetPose(Vectors::Lerp(overviewPos, targetPosition, s), Blend(overviewRot, targetRotation, s));
+        place(Vectors::Lerp(overviewPos, targetPosition, s), Blend(overviewRot, targetRotation, s));
         co_await NextFrame{};
         phase += Time::DeltaTime() / backTime;
         if (phase >= 1) break;
@@ -1201,7 +1205,7 @@ Routine GameManager::TransitionCameraTo(Vec3 targetPosition, Quat targetRotation
     if (CameraSpinner && ShootingSpot)
         CameraSpinner->transform().SetRotation(
             Rotations::AngleAxis(YawOf(ShootingSpot->transform().Rotation()), Vectors::Up));
-    cam.SetPose(targetPosition, targetRotation);
+    place(targetPosition, targetRotation);
 }
 
 Routine GameManager::DoCameraSpin(Vec3 origin, float radius, float initialTimeScale, float spinTimeScale,
