@@ -1,5 +1,11 @@
 #include "Core/Util.h"
 
+#include "Platform/GameObject.h"
+#include "Platform/Random.h"
+#include "Platform/Render/Renderer.h"
+
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -185,4 +191,34 @@ bool Util::GetArgument(std::string_view line, std::string_view name, std::string
     if (line[name.size()] != ' ') return false;
     value = line.substr(name.size() + 1);
     return true;
+}
+
+int Util::RandomIndex(int count) {
+    return Random::Range(0, count);
+}
+
+float Util::InvPow(float x, float power) {
+    return 1 - std::pow(1 - x, power);
+}
+
+float Util::InvSquare01(float phase) {
+    const float p = std::clamp(phase, 0.0f, 1.0f);
+    return 1 - (1 - p) * (1 - p);
+}
+
+Bounds Util::CalculateBounds(const GameObject& object) {
+    Bounds box = Bounds::FromCenterSize(object.transform().Position(), Vec3(0));
+    std::vector<Renderer*> renderers;
+    object.GetComponentsInChildren<Renderer>(renderers, true);
+    for (Renderer* r : renderers)
+        box.Encapsulate(r->GetBounds());
+    return box;
+}
+
+GameObject* Util::FindInDescendants(GameObject* object, std::string_view name) {
+    if (!object) return nullptr;
+    if (object->Name() == name) return object;
+    for (Transform* child : object->transform().Children())
+        if (GameObject* found = FindInDescendants(child->Owner(), name)) return found;
+    return nullptr;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Shared helpers of the game. The text readers here are the value forms of stage scripts; numbers are
 // always read in the en-US form, whatever locale the process runs in.
+#include "Platform/Render/Bounds.h"
+
 #include <array>
 #include <cstddef>
 #include <stdexcept>
@@ -16,6 +18,8 @@ concept NamedEnum = std::is_enum_v<T> && requires(T v) {
     {EnumNames(v)};
     { EnumTypeName(v) } -> std::convertible_to<std::string_view>;
 };
+
+class GameObject;
 
 class Util {
 public:
@@ -72,7 +76,23 @@ public:
     static std::vector<std::string_view> SplitSpaces(std::string_view text);
     // The tokens of a command line: trimmed, then split at spaces.
     static std::vector<std::string_view> SplitTokens(std::string_view line);
+    // One entry picked uniformly at random (the list must not be empty).
+    template <class T> static const T& PickClip(const std::vector<T>& clips) {
+        return clips.at(static_cast<std::size_t>(RandomIndex(static_cast<int>(clips.size()))));
+    }
+    // 1 - (1 - x)^power.
+    static float InvPow(float x, float power);
+    // An ease-out of phase clamped to 0..1: 1 - (1 - p)^2.
+    static float InvSquare01(float phase);
+    // A world box around the object's position and every renderer on it and below it.
+    static Bounds CalculateBounds(const GameObject& object);
+    // Depth-first, pre-order: the object itself, then each child's whole subtree in order.
+    static GameObject* FindInDescendants(GameObject* object, std::string_view name);
+
     // Booleans and numbers as debug descriptions show them ("True", "1.5").
     static const char* BoolText(bool value);
     static std::string FloatText(float value);
+
+private:
+    static int RandomIndex(int count);
 };

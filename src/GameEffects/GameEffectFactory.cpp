@@ -1,4 +1,5 @@
 #include "GameEffects/GameEffectFactory.h"
+#include "Platform/Random.h"
 
 namespace {
 struct EffectEntry {
@@ -54,4 +55,25 @@ std::string_view GameEffectFactory::Name(EffectId effect) {
 
 EffectKind GameEffectFactory::Kind(EffectId effect) {
     return registry[static_cast<std::size_t>(effect)].Kind;
+}
+
+std::optional<EffectId> GameEffectFactory::GetRandomEffect() {
+    const auto all = AllEffects();
+    if (all.empty()) return std::nullopt;
+    return all[static_cast<size_t>(Random::Range(0, static_cast<int>(all.size())))];
+}
+
+namespace {
+std::array<AGameEffect*, GameEffectFactory::EffectCount>& Instances() {
+    static std::array<AGameEffect*, GameEffectFactory::EffectCount> instances{};
+    return instances;
+}
+} // namespace
+
+AGameEffect* GameEffectFactory::Instance(EffectId effect) {
+    return Instances()[static_cast<size_t>(effect)];
+}
+
+void GameEffectFactory::RegisterInstance(EffectId effect, AGameEffect* instance) {
+    Instances()[static_cast<size_t>(effect)] = instance;
 }

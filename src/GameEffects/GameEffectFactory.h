@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+class AGameEffect;
+
 enum class EffectKind { Neutral = 0, Bad = 1, Good = 2 };
 
 constexpr std::array<std::string_view, 3> EnumNames(EffectKind) {
@@ -45,4 +47,9 @@ public:
 
     static std::string_view Name(EffectId effect);
     static EffectKind Kind(EffectId effect);
+    // A uniformly random effect (through the game's random source).
+    static std::optional<EffectId> GetRandomEffect();
+    // The running instance of an effect, once its class has registered one; none before.
+    static AGameEffect* Instance(EffectId effect);
+    static void RegisterInstance(EffectId effect, AGameEffect* instance);
 };

@@ -4,6 +4,7 @@
 // announcements. The game manager implements it; the checker parses without one, and tests drive
 // scripts with a fake.
 #include "GameEffects/GameEffectFactory.h"
+#include "Logic/ComboMode.h"
 #include "Logic/ITargetListener.h"
 #include "Logic/ITargetSpawner.h"
 
@@ -33,7 +34,7 @@ public:
 
     virtual void SetInputEnabled(bool enabled) = 0;
     virtual void SetShootingEnabled(bool enabled) = 0;
-    virtual void SelectBalls(int ballTypeId) = 0;
+    virtual bool SelectBalls(int ballTypeId) = 0; // false for a type without balls
 
     // An indefinite effect runs until StopEffect; it replaces any running one.
     virtual void StartEffect(EffectId effect, bool indefinite) = 0;
@@ -60,4 +61,18 @@ public:
     virtual void Announce(std::string_view text, const std::array<float, 4>& color, float length) = 0;
     // Queues one of the predefined announcements by name.
     virtual void AnnounceStock(std::string_view name) = 0;
+    // Queues an announcement that borrows the sound of a predefined one.
+    virtual void AnnounceWithSound(std::string_view text, const std::array<float, 4>& color,
+                                   std::string_view stockSound, float length) = 0;
+
+    // What a stage hands over when it starts.
+    virtual bool IsCampaign() const = 0;
+    // Survival stages cleared in this run (counted from 0).
+    virtual int SurvivalStageNumber() const = 0;
+    virtual void SetComboMode(ComboMode mode) = 0;
+    virtual void SetAutoAnnouncements(bool on) = 0;
+    virtual void SetBallTTL(float seconds) = 0;
+    virtual void SetHitBallReward(bool on) = 0;
+    // Sets one ball type's stock (campaign stages set all three at their start).
+    virtual void SetBalls(int ballTypeId, int count) = 0;
 };

@@ -1,8 +1,10 @@
 #include "Logic/Stage.h"
 
 #include "Core/Util.h"
+#include "Logic/IStageContext.h"
 #include "Logic/ParsingException.h"
 #include "Logic/SequenceFactory.h"
+#include "Platform/Log.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -230,5 +232,127 @@ void Stage::Parse(std::string_view fileName, std::vector<std::string>& lines, in
             throw ParsingException("Error parsing headers: " + std::string(e.what()), std::string(fileName),
                                    i, line, std::current_exception());
         }
+    }
+}
+
+// ---- playing ----
+
+void Stage::Start(StageIteration mode) {
+    if (!RootSequence) throw std::logic_error("A stage without a main sequence cannot be started.");
+    IStageContext& game = *gmgr;
+    isDone = false;
+    retryMode = mode;
+    grade = -1;
+    BallShots = 0;
+    outcome = ::Outcome::Neutral;
+
+    game.SetComboMode(ComboMode);
+    game.SetAutoAnnouncements(AnnouncementsEnabled);
+    game.SetBallTTL(BallTTL);
+    stageTime = 0;
+    TimerPaused = false;
+
+    if (game.IsCampaign())
+        for (int type = 0; type < static_cast<int>(Balls.size()); ++type)
+            game.SetBalls(type, Balls[type]);
+    game.SetHitBallReward(HitBallReward);
+
+    constexpr std::array<float, 4> yellow = {1, 0.92f, 0.016f, 1};
+    if (!game.IsCampaign())
+        game.AnnounceWithSound("STAGE " + std::to_string(game.SurvivalStageNumber() + 1), yellow, "Play", 2);
+    else if (BonusLevel)
+        game.AnnounceStock("BonusLevel");
+    else if (Title && !Title->empty())
+        game.AnnounceWithSound(*Title, yellow, "Play", 2);
+
+    sequenceQueue.clear();
+    if (SetupSequence) sequenceQueue.push_back(SetupSequence.get());
+    if (FirstTimeSequence && retryMode == StageIteration::FirstRunFirstTime)
+        sequenceQueue.push_back(FirstTimeSequence.get());
+    sequenceQueue.push_back(RootSequence.get());
+
+    allDone = false;
+    currentSequence = sequenceQueue.front();
+    sequenceQueue.pop_front();
+    currentSequence->Start(retryMode);
+    Tick();
+    active = true;
+}
+
+void Stage::Update() {
+    if (active && !allDone) Tick();
+}
+
+bool Stage::Advance() {
+    if (sequenceQueue.empty()) {
+        currentSequence = nullptr;
+        active = false;
+        allDone = true;
+        return false;
+    }
+    currentSequence = sequenceQueue.front();
+    sequenceQueue.pop_front();
+    currentSequence->Start(retryMode);
+    currentSequence->Update();
+    return true;
+}
+
+void Stage::Tick() {
+    if (!currentSequence) return;
+    const bool main = currentSequence == RootSequence.get();
+    // Once the outcome is decided it stays: a main sequence that plays on after FailNow neither moves
+    // the clock nor decides again.
+    if (main && !isDone && !currentSequence->IsDone() && !TimerPaused) {
+        stageTime += gmgr->DeltaTime();
+        if (TimerMode != StageTimerMode::Disabled && stageTime >= TimeLimit) {
+            MainDone();
+            if (!Advance()) return;
+        }
+    }
+    currentSequence->Update();
+    while (currentSequence->IsDone()) {
+        if (currentSequence == RootSequence.get() && !isDone) MainDone();
+        if (!Advance()) return;
+    }
+}
+
+void Stage::MainDone() {
+    const bool timedOut = TimerMode == StageTimerMode::FailAtTheEnd && stageTime >= TimeLimit;
+    if (RootSequence->Outcome() == ::Outcome::Fail || timedOut) {
+        grade = -1;
+        outcome = ::Outcome::Fail;
+    } else {
+        Log::Info("GRADING: targets = {}, balls = {}", RootSequence->MajorTargetsShown(), BallShots);
+        grade = -1;
+        for (int g = 0; g < static_cast<int>(Grades.size()); ++g)
+            if (Grades[g].IsSatisfiedFor(*this)) grade = g;
+        Log::Info("Final grade = {}", grade);
+        outcome = grade >= 0 ? ::Outcome::Success : ::Outcome::Fail;
+    }
+    Log::Info("Stage completed: {}, Grade: {}", Util::EnumName(outcome), grade);
+    ASeqenceElement* next = outcome == ::Outcome::Success ? WinSequence.get() : FailSequence.get();
+    if (next)
+        sequenceQueue.push_back(next);
+    else
+        active = false;
+    isDone = true;
+}
+
+void Stage::GradeNow() {
+    if (isDone) return;
+    MainDone();
+    if (currentSequence == RootSequence.get()) Advance();
+}
+
+void Stage::FailNow() {
+    outcome = ::Outcome::Fail;
+    grade = -1;
+    Log::Info("Stage completed: {}", Util::EnumName(outcome));
+    isDone = true;
+    if (FailSequence) {
+        sequenceQueue.clear();
+        currentSequence = FailSequence.get();
+        currentSequence->Start(retryMode);
+        currentSequence->Update();
     }
 }

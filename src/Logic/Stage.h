@@ -5,9 +5,12 @@
 #include "Logic/ASeqenceElement.h"
 #include "Logic/ComboMode.h"
 #include "Logic/Grade.h"
+#include "Logic/Outcome.h"
+#include "Logic/StageIteration.h"
 #include "Logic/StageTimerMode.h"
 
 #include <array>
+#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -56,7 +59,7 @@ public:
     bool BonusLevel = false;
     std::array<int, 3> Balls = {UnlimitedBalls, 0, 0}; // by ball type id: regular, bomb, electro
     float WindStrength = 5;
-    std::array<Grade, 4> Grades; // by number of stars
+    std::array<::Grade, 4> Grades; // by number of stars
     float TimeLimit = 0;
     StageTimerMode TimerMode = StageTimerMode::Disabled;
     bool ScoringEnabled = false;
@@ -81,7 +84,41 @@ public:
     // Moves the clock, kept within 0 .. TimeLimit (a time bonus is a negative offset).
     void OffsetTimer(float time);
 
+    // --- playing ---
+    // Begins a play from any state: hands the header's settings to the game, announces the stage and
+    // queues setup, the first-time introduction (first play only) and the main sequence.
+    void Start(StageIteration retryMode);
+    // One frame: the clock runs while the main sequence does; finished sections hand over to the next.
+    void Update();
+    // Decides the outcome now, exactly as when the main sequence ends; the main sequence is abandoned
+    // so that the first decision is the only one.
+    void GradeNow();
+    // Fails now and switches to the fail sequence, if there is one.
+    void FailNow();
+
+    bool IsDone() const { return isDone; }
+    ::Outcome Outcome() const { return outcome; }
+    // -1 while running and after a failure, else the stars won.
+    int Grade() const { return grade; }
+    StageIteration RetryMode() const { return retryMode; }
+    bool IsActive() const { return active; }
+    bool AllDone() const { return allDone; }
+    const ASeqenceElement* CurrentSequence() const { return currentSequence; }
+
 private:
+    void Tick();
+    void MainDone();
+    // Starts the next queued section; false when the queue is empty (the play is over).
+    bool Advance();
+
     IStageContext* gmgr;
     float stageTime = 0;
+    bool isDone = false;
+    ::Outcome outcome = ::Outcome::Neutral;
+    int grade = -1;
+    StageIteration retryMode = StageIteration::FirstRunFirstTime;
+    bool active = false;
+    bool allDone = false;
+    std::deque<ASeqenceElement*> sequenceQueue;
+    ASeqenceElement* currentSequence = nullptr;
 };

@@ -61,7 +61,10 @@ public:
     void SetMaxActiveTargets(int count) override { maxActiveTargets = count; }
     void SetInputEnabled(bool enabled) override { inputEnabled = enabled; }
     void SetShootingEnabled(bool enabled) override { shootingEnabled = enabled; }
-    void SelectBalls(int ballTypeId) override { selectedBalls = ballTypeId; }
+    bool SelectBalls(int ballTypeId) override {
+        selectedBalls = ballTypeId;
+        return true;
+    }
     void StartEffect(EffectId effect, bool indefinite) override;
     void StopEffect() override {
         currentEffect.reset();
@@ -76,6 +79,18 @@ public:
     bool IsMessageVisible() const override { return messageVisible; }
     void Announce(std::string_view text, const std::array<float, 4>& color, float length) override;
     void AnnounceStock(std::string_view name) override { stockAnnouncements.emplace_back(name); }
+    void AnnounceWithSound(std::string_view text, const std::array<float, 4>& color, std::string_view sound,
+                           float length) override {
+        Announce(text, color, length);
+        announcementSounds.emplace_back(sound);
+    }
+    bool IsCampaign() const override { return campaign; }
+    int SurvivalStageNumber() const override { return survivalStage; }
+    void SetComboMode(ComboMode mode) override { comboMode = mode; }
+    void SetAutoAnnouncements(bool on) override { autoAnnouncements = on; }
+    void SetBallTTL(float seconds) override { ballTTL = seconds; }
+    void SetHitBallReward(bool on) override { hitBallReward = on; }
+    void SetBalls(int type, int count) override { balls.at(static_cast<size_t>(type)) = count; }
 
     // Adds a spawner with this tag to the room.
     FakeSpawner& AddSpawner(const std::string& tag);
@@ -128,6 +143,14 @@ public:
     };
     std::vector<Announcement> announcements;
     std::vector<std::string> stockAnnouncements;
+    std::vector<std::string> announcementSounds;
+    bool campaign = true;
+    int survivalStage = 0;
+    ComboMode comboMode = ComboMode::On;
+    bool autoAnnouncements = true;
+    float ballTTL = 3;
+    bool hitBallReward = true;
+    std::array<int, 3> balls = {-1, -1, -1};
 
 private:
     std::map<std::string, FakeSpawner, std::less<>> spawners;

@@ -1,0 +1,5 @@
+#include "Core/PlayerAnimationListener.h"
+
+#include "Platform/ComponentRegistry.h"
+
+KR_COMPONENT(PlayerAnimationListener);

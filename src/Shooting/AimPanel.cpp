@@ -1,0 +1,5 @@
+#include "Shooting/AimPanel.h"
+
+#include "Platform/ComponentRegistry.h"
+
+KR_COMPONENT(AimPanel);

@@ -1,0 +1,5 @@
+#include "Shop/ShopContainer.h"
+
+#include "Platform/ComponentRegistry.h"
+
+KR_COMPONENT(ShopContainer);

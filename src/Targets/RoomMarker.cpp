@@ -1,0 +1,5 @@
+#include "Targets/RoomMarker.h"
+
+#include "Platform/ComponentRegistry.h"
+
+KR_COMPONENT(RoomMarker);
