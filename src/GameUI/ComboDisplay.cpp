@@ -1,6 +1,9 @@
 #include "GameUI/ComboDisplay.h"
 
+#include "Core/GameManager.h"
 #include "Platform/ComponentRegistry.h"
+#include "Platform/Time.h"
+#include "Scoring/ScoringSystem.h"
 
 #include <algorithm>
 #include <string>
@@ -15,11 +18,25 @@ void ComboDisplay::Fields(FieldList<ComboDisplay>& f) {
 }
 
 void ComboDisplay::Awake() {
-    // The meter is the panel: on this object, else on its first child (so this one stays active).
-    panel.Reset(GetComponent<DynamicUI>());
-    if (!panel && transform()->ChildCount() > 0)
-        panel.Reset(transform()->GetChild(0)->Owner()->GetComponent<DynamicUI>());
+    GameComponent::Awake();
     if (comboLabel) textColor = originalColor = comboLabel->Color;
+}
+
+void ComboDisplay::OnStageStart() {
+    if (GMgr) ApplyComboMode(GMgr->ComboMode);
+}
+
+void ComboDisplay::Update() {
+    if (!GMgr || GMgr->ComboMode == ComboMode::Off) return;
+    const ScoringSystem* scoring = Scoring();
+    if (!scoring) return;
+    Reading r;
+    r.Multiplier = scoring->ComboMultiplier();
+    r.LastComboHits = scoring->LastComboHits();
+    r.CurrentComboTarget = scoring->CurrentComboTarget();
+    r.CurrentComboCount = scoring->CurrentComboCount();
+    r.ComboFade = scoring->ComboFade();
+    Show(r, Time::DeltaTime());
 }
 
 void ComboDisplay::ApplyComboMode(ComboMode mode) {

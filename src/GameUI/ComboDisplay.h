@@ -2,9 +2,9 @@
 // The combo meter of the heads-up display: "COMBO / 3x" popping up when the multiplier rises, the
 // hits of a broken combo in red, fading away while no combo runs, and a bar towards the next
 // multiplier whose colour shows how much time is left for the next hit.
+#include "Core/GameComponent.h"
 #include "GameUI/DynamicUI.h"
 #include "Logic/ComboMode.h"
-#include "Platform/Component.h"
 #include "Platform/Fields.h"
 #include "Platform/Math.h"
 #include "Platform/UI/Gradient.h"
@@ -12,9 +12,8 @@
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Text.h"
 
-// Not yet a game component: reading the scoring system every frame and hearing about stage starts
-// come with it; until then the meter shows what it is given.
-class ComboDisplay : public Component {
+class ComboDisplay : public GameComponent {
+    KR_GAME_COMPONENT(ComboDisplay)
 public:
     // What the meter shows, as read from the scoring system every frame.
     struct Reading {
@@ -38,12 +37,16 @@ public:
     void ApplyComboMode(ComboMode mode);
 
     float LabelScale() const { return labelScale; }
-    DynamicUI* Panel() const { return panel.Get(); }
+    DynamicUI* Panel() const { return static_cast<DynamicUI*>(UI.Get()); }
+    bool SingleInstance() const override { return true; }
     void Awake() override;
+    void Update() override;
     static void Fields(FieldList<ComboDisplay>& f);
 
+protected:
+    void OnStageStart() override;
+
 private:
-    Handle<DynamicUI> panel;
     float labelScale = 0;
     int lastComboMultiplier = 1;
     Color textColor = Color::White();

@@ -1,10 +1,17 @@
 #include "GameUI/DynamicUI.h"
 
+#include "Core/GameComponent.h"
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Log.h"
 #include "Platform/Time.h"
 
 KR_COMPONENT(DynamicUI);
+
+// Game components find their panel through this: the game core does not know the panel class.
+[[maybe_unused]] static const bool panelFinderInstalled = [] {
+    GameComponent::PanelFinder = [](GameObject& o) -> Component* { return o.GetComponent<DynamicUI>(); };
+    return true;
+}();
 
 void DynamicUI::Fields(FieldList<DynamicUI>& f) {
     f.Add("StartHidden", &DynamicUI::StartHidden)

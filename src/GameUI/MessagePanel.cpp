@@ -1,5 +1,6 @@
 #include "GameUI/MessagePanel.h"
 
+#include "Core/GameManager.h"
 #include "GameUI/DynamicUI.h"
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Log.h"
@@ -16,10 +17,7 @@ void MessagePanel::Fields(FieldList<MessagePanel>& f) {
 }
 
 void MessagePanel::Awake() {
-    // The box is the panel: on this object, else on its first child (so this one stays active).
-    panel.Reset(GetComponent<DynamicUI>());
-    if (!panel && transform()->ChildCount() > 0)
-        panel.Reset(transform()->GetChild(0)->Owner()->GetComponent<DynamicUI>());
+    GameComponent::Awake();
     if (!Panel()) Log::Error("MessagePanel on '{}' has no DynamicUI panel", gameObject()->Path());
     Handle<MessagePanel> self(this);
     if (dismissButton)
@@ -49,6 +47,7 @@ void MessagePanel::Hide() {
 }
 
 void MessagePanel::OnDismiss() {
+    GameManager::PlayClick();
     IsVisible = false;
     SetBlocking(false);
     if (DynamicUI* panel = Panel()) panel->Hide();

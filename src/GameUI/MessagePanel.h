@@ -3,10 +3,10 @@
 // full-screen touch blocker behind the box and a dismiss button. The script waits until IsVisible
 // turns false. The box itself is the component's panel (its first child's DynamicUI), so the
 // component stays active and registered while the box is hidden.
+#include "Core/GameComponent.h"
 #include "GameUI/DynamicUI.h"
 #include "Platform/Audio/AudioClip.h"
 #include "Platform/Audio/AudioSource.h"
-#include "Platform/Component.h"
 #include "Platform/Fields.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Graphic.h"
@@ -14,8 +14,8 @@
 
 #include <string_view>
 
-// Not yet a game component: registration with the game manager and the click sound come with it.
-class MessagePanel : public Component {
+class MessagePanel : public GameComponent {
+    KR_GAME_COMPONENT(MessagePanel)
 public:
     // --- configuration (scene) ---
     Handle<Graphic> blocker; // full screen, behind the box
@@ -29,12 +29,11 @@ public:
     void Hide();
     void OnDismiss();
 
-    DynamicUI* Panel() const { return panel.Get(); }
+    DynamicUI* Panel() const { return static_cast<DynamicUI*>(UI.Get()); }
+    bool SingleInstance() const override { return true; }
     void Awake() override;
     static void Fields(FieldList<MessagePanel>& f);
 
 private:
     void SetBlocking(bool on);
-
-    Handle<DynamicUI> panel;
 };
