@@ -53,12 +53,6 @@ void ScorePopup::Begin(std::string text, float startDelay, Camera* cameraToAvoid
     }
 }
 
-void ScorePopup::FaceCamera(const Vec3& eye) {
-    Transform* t = transform();
-    t->LookAt(eye, Vectors::Up);
-    t->Rotate({0, 180, 0});
-}
-
 void ScorePopup::Update() {
     if (!started) return;
     const float dt = Time::DeltaTime();

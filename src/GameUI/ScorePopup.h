@@ -24,10 +24,6 @@ public:
     void StartWithDukats(int score, float delay, Camera* cameraToAvoid, int multiplier);
     void StartWithTime(float seconds, float delay, Camera* cameraToAvoid);
 
-    // Turns the text so a camera at `eye` reads it: facing the eye with the world's up, then half a
-    // turn, as the letters read along the object's +z.
-    void FaceCamera(const Vec3& eye);
-
     // "+150", "+50 x3"; "+5s", "+1.5s".
     static std::string DukatsText(int score, int multiplier);
     static std::string TimeText(float seconds);

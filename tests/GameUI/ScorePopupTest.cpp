@@ -135,18 +135,4 @@ TEST_F(UIScorePopup, FadesOutWithinHalfASecondNearTheCameraAndBackWhenClear) {
     EXPECT_FLOAT_EQ(popup->CameraMultiplier(), 0.25f);
 }
 
-TEST_F(UIScorePopup, FacesTheEyeSoTheTextReadsFromIt) {
-    struct Case {
-        Vec3 Eye;
-        Vec3 Forward; // the text's +z: the way the eye looks at it
-    } cases[] = {{{0, 1, 10}, {0, 0, 1}}, {{10, 1, 20}, {-1, 0, 0}}, {{0, 1, 30}, {0, 0, -1}}};
-    for (auto& c : cases) {
-        popup->FaceCamera(c.Eye);
-        Vec3 f = object->transform().Forward();
-        EXPECT_NEAR(f.x, c.Forward.x, 1e-5f);
-        EXPECT_NEAR(f.y, c.Forward.y, 1e-5f);
-        EXPECT_NEAR(f.z, c.Forward.z, 1e-5f);
-        EXPECT_NEAR(object->transform().Up().y, 1, 1e-5f);
-    }
-}
 } // namespace
