@@ -1,6 +1,8 @@
 // The desktop front end in this process, drawing offscreen (no display needed): what happens
 // without a display, SDL events becoming engine input, and the screen UI drawn where its state says.
 #include "Platform/Desktop/DesktopFrontEnd.h"
+#include "Platform/Desktop/DesktopServices.h"
+#include "Platform/Sdk/AdNetwork.h"
 #include "Platform/Engine.h"
 #include "Platform/InputSystem.h"
 #include "Platform/Log.h"
@@ -295,3 +297,27 @@ TEST_F(OffscreenUI, TextIsDrawnInsideItsRectangleWithItsOutline) {
     EXPECT_EQ(outside, 0);
 }
 } // namespace
+
+// The rewarded video on the desktop: a full-window card that counts down, then pays out.
+TEST_F(OffscreenUI, RewardedVideoCoversTheWindowAndRewardsAtItsEnd) {
+    AdNetwork::Reset();
+    InstallDesktopServices();
+    AdNetwork::Init("desk-key", {"rewardedvideo"});
+    AdNetwork::SetVideoSeconds(1.0f);
+    int rewarded = 0, closed = 0;
+    auto r = AdNetwork::RewardedVideoRewarded().Subscribe([&](const AdPlacement&) { ++rewarded; });
+    auto c = AdNetwork::RewardedVideoClosed().Subscribe([&] { ++closed; });
+    Box("Bright", {0, 0}, {320, 240}, {1, 1, 1, 1}); // the game's picture under the card
+    engine.RunFrames(2, 1.0f / 60);
+    ASSERT_TRUE(AdNetwork::IsRewardedVideoAvailable());
+    AdNetwork::ShowRewardedVideo();
+    engine.RunFrames(10, 1.0f / 60);
+    auto at = Draw();
+    EXPECT_LT(at(160, 60).x, 0.2f) << "the card covers the game";
+    EXPECT_EQ(rewarded, 0);
+    for (int i = 0; i < 90 && closed == 0; ++i) Frame();
+    EXPECT_EQ(rewarded, 1);
+    EXPECT_EQ(closed, 1);
+    RemoveDesktopServices();
+    AdNetwork::Reset();
+}

@@ -20,6 +20,7 @@
 
 #ifdef KICKRANGE_HAS_DESKTOP
 #include "Platform/Desktop/DesktopFrontEnd.h"
+#include "Platform/Desktop/DesktopServices.h"
 #endif
 
 namespace {
@@ -86,6 +87,10 @@ int RunDesktop(const Options& o) {
         return 2;
     }
     engine.SetFrontEnd(std::move(frontEnd));
+    InstallDesktopServices();
+    struct Uninstall {
+        ~Uninstall() { RemoveDesktopServices(); }
+    } uninstall;
     PrepareEngine(engine, o);
     if (shot) {
         engine.RunFrames(o.frames >= 0 ? o.frames : 60, 1.0f / 60.0f);
