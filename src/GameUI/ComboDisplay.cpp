@@ -51,7 +51,7 @@ void ComboDisplay::ApplyComboMode(ComboMode mode) {
 
 void ComboDisplay::Show(const Reading& r, float dt) {
     const int m = r.Multiplier;
-    // 1./2. A rise pops the new multiplier up; a drop tells how many hits the combo had.
+    // A rise pops the new multiplier up; a drop tells how many hits the combo had.
     if (m > lastComboMultiplier) {
         labelScale = 0.25f * static_cast<float>(m);
         lastComboMultiplier = m;
@@ -62,16 +62,16 @@ void ComboDisplay::Show(const Reading& r, float dt) {
         textColor = Color(1, 0, 0, 1);
         lastComboMultiplier = m;
     }
-    // 3. Without a running combo the label fades out over two seconds.
+    // Without a running combo the label fades out over two seconds.
     if (m <= 1) textColor.a = std::max(0.0f, textColor.a - 0.5f * dt);
-    // 4. The pop decays by a tenth every frame.
+    // The pop decays by a tenth every frame.
     labelScale *= 0.9f;
     if (comboLabel) {
         comboLabel->Color = textColor;
         const float s = 1 + labelScale;
         comboLabel->transform()->SetLocalScale({s, s, s});
     }
-    // 5. The bar towards the next multiplier.
+    // The bar towards the next multiplier.
     if (comboSlider) {
         comboSlider->MinValue = 0;
         comboSlider->MaxValue = static_cast<float>(r.CurrentComboTarget - 1);
