@@ -141,6 +141,17 @@ GameManager* GameManager::GetInstance() {
 void GameManager::Awake() {
     instance = this;
     CheckInit();
+    // The screen feedback may come later in the scene file than the manager and not have announced
+    // itself yet: look for it before the reveal.
+    if (feedback == &headless) {
+        std::vector<Component*> all;
+        GetScene()->FindAll<Component>(all, true);
+        for (Component* c : all)
+            if (auto* f = dynamic_cast<IGameFeedback*>(c)) {
+                SetFeedback(f);
+                break;
+            }
+    }
     feedback->RevealScene();
 }
 

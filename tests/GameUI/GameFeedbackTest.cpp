@@ -19,20 +19,21 @@ namespace fs = std::filesystem;
 
 class UIGameFeedback : public GameSceneTest {
 protected:
-    void Start(const std::string& script = Scripts::Survival) {
+    void Start(const std::string& script = Scripts::Survival, bool hudBeforeManager = true) {
         // The game's own screen templates and sounds, in this test's data folder.
         for (const char* folder : {"templates", "sounds"})
             fs::create_directory_symlink(fs::path(KICKRANGE_SOURCE_DIR) / "data" / folder, dir / folder);
         Clapperboard::FirstAppStart = false;
         AudioListener::SetVolume(1);
         AudioSystem::ClearPlayLog();
-        // Before the manager, as in the game's scenes, so the screen also shows its start-up reveal.
-        beforeManager = [](Scene& s) {
+        // The HUD comes before or after the manager in a scene file; either way the start-up reveal shows.
+        auto hud = [](Scene& s) {
             Json doc = {
                 {"name", "hud"},
                 {"objects", Json::array({{{"template", "ui/clapperboard"}}, {{"template", "ui/hud"}}})}};
             SceneLoader::LoadJson(s, doc, "hud");
         };
+        (hudBeforeManager ? beforeManager : afterManager) = hud;
         Build(GameMode::Survival, {script});
         scoring->popupTemplate = Assets::Template("ui/popup-score");
         scoring->dukatsTemplate = Assets::Template("ui/popup-dukats");
@@ -76,8 +77,10 @@ protected:
     Announcer* announcer = nullptr;
 };
 
-TEST_F(UIGameFeedback, TheManagerRevealsTheSceneBehindTheClapperboard) {
-    Start();
+class UIGameFeedbackOrder : public UIGameFeedback, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UIGameFeedbackOrder, TheManagerRevealsTheSceneBehindTheClapperboard) {
+    Start(Scripts::Survival, GetParam());
     EXPECT_EQ(&gm->Feedback(), engine->ActiveScene().FindFirst<ScreenFeedback>());
     EXPECT_TRUE(board->IsAnimating()) << "closed at once, now opening";
     EXPECT_FLOAT_EQ(AudioListener::Volume(), 0);
@@ -86,6 +89,8 @@ TEST_F(UIGameFeedback, TheManagerRevealsTheSceneBehindTheClapperboard) {
     EXPECT_FALSE(board->TopClapper->gameObject()->ActiveSelf());
     EXPECT_FLOAT_EQ(AudioListener::Volume(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(HudBeforeAndAfterTheManager, UIGameFeedbackOrder, ::testing::Bool());
 
 TEST_F(UIGameFeedback, HitsRaisePopupsAnnouncementsAndTheComboMeter) {
     Start();
