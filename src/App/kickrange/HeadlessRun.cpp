@@ -119,7 +119,7 @@ bool HeadlessRun::Finished() const {
 int HeadlessRun::Run() {
     if (int rc = PrepareLaunch()) return rc;
     if (options.Autoplay)
-        return Fail("--autoplay is not available in this build: the launcher cannot aim or kick yet");
+        return Fail("--autoplay is not available in this build: the automatic player is not written yet");
 
     const auto wallStart = std::chrono::steady_clock::now();
     Engine engine;
