@@ -1,13 +1,118 @@
 #include "Shooting/BallLauncher.h"
 
+#include "Core/GameManager.h"
+#include "Platform/Animator.h"
 #include "Platform/ComponentRegistry.h"
+#include "Platform/Engine.h"
+#include "Platform/Log.h"
+#include "Platform/Physics.h"
+#include "Platform/Render/LineRenderer.h"
+#include "Platform/Scene.h"
+#include "Platform/Sdk/Haptics.h"
+#include "Platform/Time.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/Text.h"
+#include "Scoring/ScoringSystem.h"
+#include "Shooting/AimPanel.h"
+#include "Shooting/BallProjectile.h"
+#include "Storage/SettingsManager.h"
+
+#include <cmath>
 
 KR_COMPONENT(BallLauncher);
 
-void BallLauncher::ResetLauncher() {
-    Yaw = 0;
-    Pitch = 0;
-    if (cameraPivot) cameraPivot->transform().SetLocalRotation(Rotations::Identity());
+void BallLauncher::Fields(FieldList<BallLauncher>& f) {
+    f.Add("defaultLaunchForce", &BallLauncher::defaultLaunchForce)
+        .Add("yawMin", &BallLauncher::yawMin)
+        .Add("yawMax", &BallLauncher::yawMax)
+        .Add("pitchMin", &BallLauncher::pitchMin)
+        .Add("pitchMax", &BallLauncher::pitchMax)
+        .Add("softClipYaw", &BallLauncher::softClipYaw)
+        .Add("softClipPitch", &BallLauncher::softClipPitch)
+        .Add("shootCooldown", &BallLauncher::shootCooldown)
+        .Add("previewPointCount", &BallLauncher::previewPointCount)
+        .Add("ballSpawn", &BallLauncher::ballSpawn)
+        .Add("cameraPivot", &BallLauncher::cameraPivot)
+        .Add("mainCamera", &BallLauncher::mainCamera)
+        .Add("cameraMount", &BallLauncher::cameraMount)
+        .Add("ballTemplate", &BallLauncher::ballTemplate)
+        .Add("previewLine", &BallLauncher::previewLine)
+        .Add("previewDotsContainer", &BallLauncher::previewDotsContainer)
+        .Add("aimDotTransform", &BallLauncher::aimDotTransform)
+        .Add("aimDotCheck", &BallLauncher::aimDotCheck)
+        .Add("iconKick", &BallLauncher::iconKick)
+        .Add("iconCancel", &BallLauncher::iconCancel)
+        .Add("ballStatusPanel", &BallLauncher::ballStatusPanel)
+        .Add("ballStatusIcon", &BallLauncher::ballStatusIcon)
+        .Add("ballStatusQuantity", &BallLauncher::ballStatusQuantity)
+        .Add("ballCancelPanel", &BallLauncher::ballCancelPanel)
+        .Add("cancelContainer", &BallLauncher::cancelContainer)
+        .Add("cancelButton", &BallLauncher::cancelButton)
+        .Add("handIcon", &BallLauncher::handIcon)
+        .Add("windEffect", &BallLauncher::windEffect);
+}
+
+namespace {
+void Show(const Handle<GameObject>& o, bool on) {
+    if (GameObject* g = o.Get()) g->SetActive(on);
+}
+} // namespace
+
+bool BallLauncher::Vibration() const { return SettingsManager::Get(Pref::VibrationFeedback).BoolValue(); }
+
+void BallLauncher::InternalSetup() {
+    if (GameObject* cam = mainCamera.Get()) {
+        defaultCameraOffset = cam->transform().LocalPosition();
+        defaultCameraRotation = cam->transform().LocalRotation();
+    }
+    if (GameObject* t = ballTemplate.Get())
+        if (auto* body = t->GetComponent<Rigidbody>()) ballDragCoefficient = body->Drag;
+    Log::Info("Ball drag coefficient: " + std::to_string(ballDragCoefficient));
+    if (LineRenderer* line = previewLine.Get()) line->GetMaterial(); // own copy: tint and offset per launcher
+    const int n = previewDotsContainer ? previewDotsContainer->transform().ChildCount() : previewPointCount;
+    previewPoints.assign(static_cast<size_t>(std::max(2, n)), Vec3{0, 0, 0});
+    if (GMgr) {
+        auto* panel = GMgr->GetGameComponent<AimPanel>();
+        panel->aimStart.AddListener([this] { OnAimStart(); });
+        panel->aimDelta.AddListener([this](Vec2 d) { OnAimDrag(d); });
+        panel->aimEnd.AddListener([this](bool accept) { OnAimEnd(accept); });
+    }
+    setupDone = true;
+    Reset();
+}
+
+void BallLauncher::Reset() {
+    cooldown = 0;
+    dotAlpha = 0;
+    shootLock = false;
+    currentAim = {(yawMin + yawMax) / 2, (pitchMin + pitchMax) / 2};
+    if (cameraPivot) {
+        lastPivotRotation = GetAimRotation(1, 0);
+        cameraPivot->transform().SetRotation(lastPivotRotation);
+    }
+    if (setupDone && !currentBall) SpawnBall();
+}
+
+void BallLauncher::ClearCurrentBall() { currentBall.Reset(); }
+
+Vec3 BallLauncher::SpawnPosition() const {
+    return ballSpawn ? ballSpawn->transform().Position() : transform()->Position();
+}
+
+Quat BallLauncher::GetAimRotation(float yawScale, float pitchScale) const {
+    const Quat base = ballSpawn ? ballSpawn->transform().Rotation() : transform()->Rotation();
+    return base * Rotations::AngleAxis(currentAim.x * yawScale, Vectors::Up) *
+           Rotations::AngleAxis(-currentAim.y * pitchScale, Vectors::Right);
+}
+
+Vec3 BallLauncher::GetLaunchVector() const { return GetAimRotation(1, 1) * Vectors::Forward * defaultLaunchForce; }
+
+Vec3 BallLauncher::GetCameraRestingPosition() const {
+    return cameraPivot ? cameraPivot->transform().TransformPoint(defaultCameraOffset) : RestingPosition();
+}
+
+Quat BallLauncher::GetCameraRestingRotation() const {
+    return cameraPivot ? cameraPivot->transform().Rotation() * defaultCameraRotation : RestingRotation();
 }
 
 Vec3 BallLauncher::RestingPosition() const {
@@ -16,4 +121,207 @@ Vec3 BallLauncher::RestingPosition() const {
 
 Quat BallLauncher::RestingRotation() const {
     return cameraMount ? cameraMount->transform().Rotation() : transform()->Rotation();
+}
+
+void BallLauncher::OnAimDrag(Vec2 delta) {
+    if (!PlayerInControl() || shootLock) return;
+    float& yaw = currentAim.x;
+    float& pitch = currentAim.y;
+    const float a = Mathf::InverseLerp(yawMin, yawMin + softClipYaw, yaw);
+    const float b = Mathf::InverseLerp(yawMax, yawMax - softClipYaw, yaw);
+    const float c = Mathf::InverseLerp(pitchMin, pitchMin + softClipPitch, pitch);
+    const float d = Mathf::InverseLerp(pitchMax, pitchMax - softClipPitch, pitch);
+    yaw += delta.x * (delta.x < 0 ? a * a : b * b);
+    pitch += delta.y * (delta.y < 0 ? c * c : d * d);
+    yaw = Mathf::Clamp(yaw, yawMin, yawMax);
+    pitch = Mathf::Clamp(pitch, pitchMin, pitchMax);
+}
+
+void BallLauncher::Update() {
+    const float dt = Time::DeltaTime();
+    const bool canShoot = GMgr && GMgr->CanShoot();
+    AimPanel* panel = GMgr ? GMgr->GetGameComponent<AimPanel>() : nullptr;
+    // 1. cancel button
+    if (!PlayerInControl() && cancelButton && cancelButton->ActiveSelf()) Show(cancelButton, false);
+    // 2. aim dot opacity
+    const bool aiming = (panel && panel->IsDragging() && canShoot) || (tutorialRunning && tutorialDragging);
+    aimDotAlpha = Mathf::Clamp01(aimDotAlpha + (aiming ? 10 : -5) * dt);
+    // 3. limits (effects may have moved one)
+    currentAim.x = Mathf::Clamp(currentAim.x, yawMin, yawMax);
+    currentAim.y = Mathf::Clamp(currentAim.y, pitchMin, pitchMax);
+    // 4. the held ball shows the selected type
+    if (BallProjectile* ball = currentBall.Get(); ball && GMgr && ball->TypeID() != GMgr->SelectedBallID())
+        ball->SetType(GMgr->SelectedBallType(), GMgr->SelectedBallID());
+    // 5. cooldown, standing still while balls are out or shooting is off
+    if (cooldown > 0) {
+        ScoringSystem* scoring = GMgr ? GMgr->Scoring() : nullptr;
+        if (scoring && scoring->HasBalls() && canShoot) cooldown -= dt;
+        if (cooldown <= 0) SpawnBall();
+    }
+    // 6. the view turns with the yaw only (written when the yaw or the stand moved, so the camera
+    // moves of the manager may also set the pivot between aims)
+    if (cameraPivot) {
+        const Quat pivot = GetAimRotation(1, 0);
+        if (pivot != lastPivotRotation) {
+            cameraPivot->transform().SetRotation(pivot);
+            lastPivotRotation = pivot;
+        }
+    }
+    // 7. path
+    if (cooldown == 0 && canShoot) {
+        dotAlpha = 1;
+        SetTrajectoryPoints(SpawnPosition(), GetLaunchVector(), 1, ballDragCoefficient);
+    } else {
+        dotAlpha = std::max(0.0f, dotAlpha - 2 * dt);
+    }
+    // 8. tint and 9. crawl
+    previewLineTint.a = std::min(aimAlphaCeiling, dotAlpha);
+    lineScroll.x -= 5 * Mathf::Clamp01(aimAlphaCeiling - 0.05f) * dt;
+    lineScroll.x -= std::floor(lineScroll.x);
+    if (LineRenderer* line = previewLine.Get()) {
+        Material& m = line->GetMaterial();
+        m.SetColor("_TintColor", previewLineTint);
+        m.SetTextureOffset("_MainTex", lineScroll);
+        line->SetEnabled(previewLineTint.a > 0);
+    }
+}
+
+void BallLauncher::LateUpdate() {
+    Engine* engine = Engine::CurrentOrNull();
+    AimPanel* panel = GMgr ? GMgr->GetGameComponent<AimPanel>() : nullptr;
+    if (!engine || !panel) return;
+    const float h = static_cast<float>(std::max(1, engine->GetInput().ScreenHeight()));
+    Vec2 pointer;
+    if (panel->IsDragging() && GMgr->CanShoot())
+        pointer = tutorialRunning ? Vec2{simulatedPointer.x * h, simulatedPointer.y * h}
+                                  : engine->GetInput().PointerPosition();
+    else if (tutorialRunning && tutorialDragging)
+        pointer = {simulatedPointer.x * h, simulatedPointer.y * h};
+    else
+        return;
+    const Vec2 bounds = panel->XAimPositionBounds();
+    pointer.x = Mathf::Clamp(pointer.x, bounds.x, bounds.y);
+    auto placeDot = [](const Handle<GameObject>& o, Vec2 at, bool keepY) {
+        if (GameObject* g = o.Get()) {
+            const Vec3 p = g->transform().Position();
+            g->transform().SetPosition({at.x, keepY ? p.y : at.y, p.z});
+        }
+    };
+    if (pointer.y > CancelZoneHeight * h) {
+        cancelZone = false;
+        placeDot(aimDotTransform, pointer, false);
+        placeDot(cancelContainer, pointer, true);
+        Show(ballCancelPanel, false);
+        Show(ballStatusPanel, true);
+        aimAlphaCeiling = 1;
+    } else {
+        if (!cancelZone && Vibration()) Haptics::Warning();
+        cancelZone = true;
+        placeDot(aimDotTransform, {pointer.x, 0.08f * h}, false);
+        placeDot(cancelContainer, pointer, true);
+        Show(ballCancelPanel, true);
+        Show(ballStatusPanel, false);
+        aimAlphaCeiling = 0;
+    }
+}
+
+void BallLauncher::OnAimStart() {
+    if (!PlayerInControl()) return;
+    aimAlphaCeiling = 1;
+    UpdateAimStatus();
+    if (Image* check = aimDotCheck.Get()) check->gameObject()->SetActive(false);
+    cancelZone = false;
+    Show(ballCancelPanel, false);
+    Show(ballStatusPanel, true);
+    Show(cancelButton, true);
+    if (Vibration()) Haptics::Selection();
+}
+
+void BallLauncher::OnAimEnd(bool accept) {
+    if (!PlayerInControl()) return;
+    Image* check = aimDotCheck.Get();
+    if (accept && !cancelZone) {
+        if (Vibration()) Haptics::Selection();
+        if (check) check->Sprite = iconKick;
+        Shoot();
+    } else {
+        if (Vibration()) {
+            if (cancelZone)
+                Haptics::Selection();
+            else
+                Haptics::Warning();
+        }
+        if (check) check->Sprite = iconCancel;
+    }
+    Show(cancelButton, false);
+    if (check) check->gameObject()->SetActive(true);
+    UpdateAimStatus();
+    aimAlphaCeiling = 0;
+}
+
+void BallLauncher::Shoot() {
+    if (shootLock || !GMgr || !GMgr->CanShoot() || cooldown > 0 || !currentBall) return;
+    shootLock = true;
+    if (GMgr->playerAnimator) GMgr->playerAnimator->SetTrigger("Kick");
+    StartRoutine(ActualShoot());
+}
+
+Routine BallLauncher::ActualShoot() {
+    co_await WaitSeconds{KickDelay};
+    if (BallProjectile* ball = currentBall.Get()) {
+        ball->transform()->SetParent(nullptr, true); // it flies in the world, not with the stand
+        ball->Launch(GetLaunchVector(), GMgr);
+        ++kicks;
+    }
+    currentBall.Reset();
+    shootLock = false;
+    cooldown = shootCooldown > 0 ? shootCooldown : 1e-6f;
+    if (Vibration()) Haptics::MediumImpact();
+}
+
+void BallLauncher::SpawnBall() {
+    cooldown = 0;
+    GameObject* original = ballTemplate.Get();
+    if (!original) return;
+    Transform* parent = ballSpawn ? &ballSpawn->transform() : transform();
+    GameObject* copy = GetScene()->Instantiate(*original, parent);
+    copy->transform().SetLocalPosition({0, 0, 0});
+    BallProjectile* ball = copy->GetComponent<BallProjectile>();
+    if (!ball) {
+        Log::Error("Ball template '" + original->Name() + "' has no BallProjectile");
+        GetScene()->Destroy(copy);
+        return;
+    }
+    currentBall = ball;
+    if (Rigidbody* body = ball->rigidBody.Get()) {
+        body->SetDetectCollisions(false);
+        body->SetKinematic(true);
+    }
+    if (GMgr) ball->SetType(GMgr->SelectedBallType(), GMgr->SelectedBallID());
+}
+
+void BallLauncher::SetTrajectoryPoints(Vec3 p, Vec3 v, float timeScale, float k) {
+    if (previewPoints.empty()) return;
+    const float s = Time::FixedDeltaTime() * timeScale;
+    const Vec3 g = Physics::Gravity();
+    previewPoints[0] = p;
+    if (previewDotsContainer && previewDotsContainer->transform().ChildCount() > 0)
+        previewDotsContainer->transform().GetChild(0)->SetPosition(p);
+    for (size_t i = 1; i < previewPoints.size(); ++i) {
+        for (int step = 0; step < 2; ++step) {
+            p += v * (s * 0.97087383f);
+            v = (v + g * s) * (1 - s * k);
+        }
+        previewPoints[i] = p;
+    }
+    if (LineRenderer* line = previewLine.Get()) line->SetPositions(previewPoints);
+}
+
+void BallLauncher::UpdateAimStatus() {
+    if (!GMgr) return;
+    const int count = GMgr->GetBallCount(GMgr->SelectedBallID());
+    statusText = count == GameManager::Unlimited ? "SHOOT" : std::to_string(count);
+    if (Text* t = ballStatusQuantity.Get()) t->SetText(statusText);
+    if (Image* icon = ballStatusIcon.Get())
+        if (const BallDefinition* def = GMgr->SelectedBallType()) icon->Sprite = def->Icon;
 }

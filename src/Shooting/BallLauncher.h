@@ -1,32 +1,133 @@
 #pragma once
-// The player's kicking position: the camera pivot that turns with the aim and the camera's usual
-// mount. This holds what the game manager's camera moves need; aiming, the predicted path, the
-// kick and the held ball come with the shooting issue.
+// The player's kicking position. It holds the next ball at the spawn point, turns aim drags into
+// yaw and pitch within soft-banded limits, draws the held ball's predicted path, and kicks the ball
+// 0.215 s after the finger is lifted outside the cancel zone; after a kick it waits a cooldown and
+// places a fresh ball of the selected type.
+//
+// The frame (Update): cancel button, aim dot opacity, limits, held ball's type, cooldown, camera
+// pivot yaw, path, path tint, path crawl. After the frame (LateUpdate): finger follow and cancel zone.
 #include "Core/GameComponent.h"
 #include "Platform/Fields.h"
+#include "Platform/Render/LineRenderer.h"
+#include "Platform/Render/Material.h"
+#include "Shooting/BallProjectile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class BallProjectile;
+class Image;
+class LineRenderer;
+class Text;
 
 class BallLauncher : public GameComponent {
     KR_GAME_COMPONENT(BallLauncher)
 public:
-    // --- configuration ---
+    static constexpr float KickDelay = 0.215f;
+    static constexpr float CancelZoneHeight = 0.075f; // of the screen height, from the bottom
+
+    // --- tuning ---
+    float defaultLaunchForce = 30;
+    float yawMin = -40, yawMax = 40;
+    float pitchMin = 10, pitchMax = 40;
+    float softClipYaw = 10;
+    float softClipPitch = 5;
+    float shootCooldown = 0.5f;
+    int previewPointCount = 40; // path points when there is no dots container
+
+    // --- scene references ---
+    Handle<GameObject> ballSpawn;   // where the held ball sits; its rotation is the aim's base frame
     Handle<GameObject> cameraPivot; // turned with the aim's yaw
+    Handle<GameObject> mainCamera;  // the camera under the pivot
     Handle<GameObject> cameraMount; // where the camera normally sits
+    Handle<GameObject> ballTemplate;
+    Handle<LineRenderer> previewLine;
+    Handle<GameObject> previewDotsContainer;
+    Handle<GameObject> aimDotTransform;
+    Handle<Image> aimDotCheck;
+    std::string iconKick = "kick", iconCancel = "cancel";
+    Handle<GameObject> ballStatusPanel;
+    Handle<Image> ballStatusIcon;
+    Handle<Text> ballStatusQuantity;
+    Handle<GameObject> ballCancelPanel;
+    Handle<GameObject> cancelContainer;
+    Handle<GameObject> cancelButton;
+    Handle<GameObject> handIcon;
+    Handle<GameObject> windEffect;
 
-    // --- aim ---
-    float Yaw = 0;
-    float Pitch = 0;
-    Handle<GameObject> CurrentBall;
+    // --- set by the controls tutorial ---
+    bool tutorialRunning = false, tutorialDragging = false;
+    Vec3 simulatedPointer{0, 0, 0}; // in screen heights
 
-    static void Fields(FieldList<BallLauncher>& f) {
-        f.Add("cameraPivot", &BallLauncher::cameraPivot).Add("cameraMount", &BallLauncher::cameraMount);
-    }
+    static void Fields(FieldList<BallLauncher>& f);
 
     bool SingleInstance() const override { return true; }
 
-    // Back to straight ahead, the pivot with it.
-    void ResetLauncher();
-    void ClearCurrentBall() { CurrentBall.Reset(); }
-    // The camera's resting pose: the mount's world pose (or the launcher's own without a mount).
+    void Reset();
+    // The manager's name for Reset at stage starts and room changes.
+    void ResetLauncher() { Reset(); }
+    void ClearCurrentBall();
+    void OnAimStart();
+    void OnAimDrag(Vec2 delta);
+    void OnAimEnd(bool accept);
+    Quat GetAimRotation(float yawScale, float pitchScale) const;
+    Vec3 GetLaunchVector() const;
+    Vec3 GetCameraRestingPosition() const;
+    Quat GetCameraRestingRotation() const;
+    void SetTrajectoryPoints(Vec3 startPosition, Vec3 startVelocity, float timeScale, float dragCoefficient);
+    void SpawnBall();
+    void Shoot();
+    void UpdateAimStatus();
+
+    // The camera's resting pose for the manager's camera moves: the mount's world pose (or the
+    // launcher's own without a mount).
     Vec3 RestingPosition() const;
     Quat RestingRotation() const;
+
+    // --- read-only state ---
+    Vec2 CurrentAim() const { return currentAim; }
+    void SetAim(Vec2 aim) { currentAim = aim; }
+    BallProjectile* CurrentBall() const { return currentBall.Get(); }
+    float Cooldown() const { return cooldown; }
+    bool ShootLock() const { return shootLock; }
+    bool InCancelZone() const { return cancelZone; }
+    float AimAlphaCeiling() const { return aimAlphaCeiling; }
+    float DotAlpha() const { return dotAlpha; }
+    float AimDotAlpha() const { return aimDotAlpha; }
+    float BallDragCoefficient() const { return ballDragCoefficient; }
+    const std::vector<Vec3>& PreviewPoints() const { return previewPoints; }
+    const std::string& StatusText() const { return statusText; }
+    int Kicks() const { return kicks; }
+
+protected:
+    void InternalSetup() override;
+
+public:
+    void Update() override;
+    void LateUpdate() override;
+
+private:
+    Routine ActualShoot();
+    Vec3 SpawnPosition() const;
+    bool Vibration() const;
+
+    Vec2 currentAim{0, 25};
+    Handle<BallProjectile> currentBall;
+    float cooldown = 0;
+    bool shootLock = false;
+    bool cancelZone = false;
+    float aimAlphaCeiling = 0;
+    float dotAlpha = 0;
+    float aimDotAlpha = 0;
+    float ballDragCoefficient = 0;
+    std::vector<Vec3> previewPoints;
+    Vec2 lineScroll{0, 0};
+    Color previewLineTint{1, 1, 1, 0};
+    Vec3 defaultCameraOffset{0, 0, 0};
+    Quat defaultCameraRotation{1, 0, 0, 0};
+    std::string statusText;
+    int kicks = 0;
+    bool setupDone = false;
+    Quat lastPivotRotation{0, 0, 0, 0};
 };

@@ -9,6 +9,8 @@
 #include "Platform/Random.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
+#include "CampaignLaunch.h"
+#include "HeadlessRun.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <random>
 
 #ifdef KICKRANGE_HAS_DESKTOP
 #include "Platform/Desktop/DesktopFrontEnd.h"
@@ -36,6 +39,11 @@ struct Options {
     std::string window = "1280x720";
     bool fullscreen = false;
     std::string screenshot;
+    std::optional<int> stage;
+    bool autoplay = false;
+    std::optional<float> seconds;
+    std::string report;
+    bool playlist = false;
 };
 
 int Fail(const std::string& message) {
@@ -53,23 +61,25 @@ std::filesystem::path DefaultDataDir(const char* argv0) {
     return "data";
 }
 
-void PrepareEngine(Engine& engine, const Options& o) {
-    engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
-    engine.LoadSceneNow(o.scene);
-}
 
 int RunHeadless(const Options& o) {
-    Engine engine;
-    PrepareEngine(engine, o);
-    Log::Info("Loaded scene '{}' ({} objects)", o.scene, engine.ActiveScene().ObjectCount());
-    int frames = o.frames >= 0 ? o.frames : 600;
-    engine.RunFrames(frames, 1.0f / 60.0f);
-    engine.Quit();
-    Log::Info("Ran {} frames, {:.2f} s of game time", engine.GetTime().FrameCount, engine.GetTime().Time);
-    return 0;
+    HeadlessOptions h;
+    h.Scene = o.scene;
+    h.StageIndex = o.stage;
+    h.Autoplay = o.autoplay;
+    h.Seconds = o.seconds;
+    h.Frames = o.frames;
+    h.Seed = Random::CurrentSeed();
+    h.Report = o.report;
+    h.Playlist = o.playlist;
+    return HeadlessRun(h).Run();
 }
 int RunDesktop(const Options& o) {
 #ifdef KICKRANGE_HAS_DESKTOP
+    auto PrepareEngine = [](Engine& engine, const Options& opts) {
+        engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
+        engine.LoadSceneNow(opts.scene);
+    };
     DesktopOptions d;
     if (!ParseWindowSize(o.window, d.Width, d.Height))
         return Fail(fmt::format("--window takes WIDTHxHEIGHT, such as 1280x720 (got '{}')", o.window));
@@ -91,6 +101,15 @@ int RunDesktop(const Options& o) {
     struct Uninstall {
         ~Uninstall() { RemoveDesktopServices(); }
     } uninstall;
+    // A campaign scene starts as the progression map starts it, unless its own playlist is asked for.
+    if (const SceneEntry* entry = SceneList::Find(o.scene); entry && entry->Kind == "campaign" && !o.playlist) {
+        CampaignLaunch launch = CampaignLaunch::FromScene(*entry);
+        const int stage = o.stage.value_or(0);
+        if (stage >= static_cast<int>(launch.Rooms.size()))
+            return Fail(fmt::format("--stage {} is out of range: scene '{}' has stages 0 to {}", stage, o.scene,
+                                    launch.Rooms.size() - 1));
+        launch.Prepare(stage);
+    }
     PrepareEngine(engine, o);
     if (shot) {
         engine.RunFrames(o.frames >= 0 ? o.frames : 60, 1.0f / 60.0f);
@@ -132,6 +151,13 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"android", "ios", "other"}));
     app.add_option("--window", o.window, "window size WIDTHxHEIGHT (default 1280x720)");
     app.add_flag("--fullscreen", o.fullscreen, "fill the screen");
+    app.add_option("--stage", o.stage, "campaign stage to start from, counted from 0 (default 0)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_flag("--autoplay", o.autoplay, "headless: let the automatic player aim and kick");
+    app.add_option("--seconds", o.seconds, "headless: stop after this many simulated seconds")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--report", o.report, "headless: write the run's JSON report to this file at exit");
+    app.add_flag("--playlist", o.playlist, "play a campaign scene's own playlist instead of launching it");
     app.add_option("--screenshot", o.screenshot, "draw --frames frames (default 60) and write the last as a PNG");
     try {
         app.parse(argc, argv);
@@ -143,7 +169,8 @@ int main(int argc, char** argv) {
 
     Assets::SetDataDir(o.dataDir.empty() ? DefaultDataDir(argv[0]) : std::filesystem::path(o.dataDir));
     if (!o.saveDir.empty()) Files::SetPersistentDataPath(o.saveDir);
-    if (o.seed) Random::Seed(*o.seed);
+    // Every run has a seed, so a report names what repeats it.
+    Random::Seed(o.seed ? *o.seed : std::random_device{}());
     AppInfo::SetPlatform(o.platform == "android" ? PlatformKind::Android
                          : o.platform == "ios"   ? PlatformKind::IOS
                                                  : PlatformKind::Other);
@@ -159,6 +186,8 @@ int main(int argc, char** argv) {
             o.scene = scenes.front().Name;
         }
         if (!SceneList::Find(o.scene)) return Fail(fmt::format("no scene '{}' (see --list-scenes)", o.scene));
+        if (!o.headless && (o.autoplay || o.seconds || !o.report.empty()))
+            return Fail("--autoplay, --seconds and --report need --headless");
         if (o.headless) {
             if (!o.screenshot.empty()) return Fail("--screenshot needs the window; leave out --headless");
             return RunHeadless(o);

@@ -1,0 +1,74 @@
+#include "CampaignLaunch.h"
+
+#include "Core/GameManager.h"
+#include "Logic/Stage.h"
+#include "Platform/Assets.h"
+#include "Platform/Fields.h"
+#include "Platform/Files.h"
+#include "Platform/SceneList.h"
+#include "Storage/UserData.h"
+#include "Targets/SpawnerRoom.h"
+
+#include <fmt/format.h>
+
+namespace {
+// The first GameManager component among the file's objects (depth first, file order).
+const Json* FindManager(const Json& objects) {
+    if (!objects.is_array()) return nullptr;
+    for (const Json& o : objects) {
+        if (auto comps = o.find("components"); comps != o.end() && comps->is_array())
+            for (const Json& c : *comps)
+                if (c.value("type", "") == "GameManager") return &c;
+        if (auto kids = o.find("children"); kids != o.end())
+            if (const Json* found = FindManager(*kids)) return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+std::string CampaignLaunch::StageKey(const std::string& sceneName, int stage) {
+    // The same key the manager stores a stage's best grade under.
+    return "progression.levels." + sceneName + "_" + std::to_string(stage);
+}
+
+CampaignLaunch CampaignLaunch::FromScene(const SceneEntry& entry) {
+    const auto file = Assets::DataDir() / entry.File;
+    auto text = Files::ReadAllText(file);
+    if (!text) throw SceneError(file.string() + ": cannot read the file");
+    Json doc = Json::parse(*text, nullptr, false);
+    if (doc.is_discarded()) throw SceneError(file.string() + ": not valid JSON");
+    const Json* manager = doc.is_object() && doc.contains("objects") ? FindManager(doc["objects"]) : nullptr;
+    if (!manager || !manager->contains("CampaignPlaylist") || !(*manager)["CampaignPlaylist"].is_array() ||
+        (*manager)["CampaignPlaylist"].empty())
+        throw SceneError(file.string() + ": the campaign scene's GameManager has no CampaignPlaylist of room templates");
+
+    CampaignLaunch launch;
+    launch.SceneName = entry.Name;
+    int index = 0;
+    for (const Json& ref : (*manager)["CampaignPlaylist"]) {
+        const std::string name = ref.is_string() ? ref.get<std::string>() : "";
+        if (name.size() < 2 || name[0] != '@')
+            throw SceneError(fmt::format("{}: CampaignPlaylist entry {} is not a \"@template\" reference", file.string(), index));
+        GameObject* room = Assets::Template(name.substr(1));
+        SpawnerRoom* spawnerRoom = room->GetComponentInChildren<SpawnerRoom>(true);
+        if (!spawnerRoom)
+            throw SceneError(fmt::format("{}: room template '{}' has no SpawnerRoom", file.string(), name.substr(1)));
+        // Header only, as the progression reads the scripts.
+        const TextAsset& script = spawnerRoom->StageText();
+        Stage header(nullptr, script.Name, script.Text);
+        LevelData level;
+        level.Key = StageKey(entry.Name, index);
+        level.Stars = UserData::GetInt(level.Key, -1);
+        level.IsBonus = header.BonusLevel;
+        launch.Rooms.emplace_back(room);
+        launch.Levels.push_back(level);
+        ++index;
+    }
+    return launch;
+}
+
+void CampaignLaunch::Prepare(int firstStage) const {
+    const bool firstTime = !Levels[static_cast<size_t>(firstStage)].HasStars();
+    // One campaign scene: its first stage is the campaign's first, and no shop follows it here.
+    GameManager::PrepareCampaign(SceneName, Rooms, Levels, firstStage, 0, firstTime, false);
+}

@@ -1,0 +1,186 @@
+#include "HeadlessRun.h"
+
+#include "CampaignLaunch.h"
+#include "Core/GameManager.h"
+#include "Logic/ASeqenceElement.h"
+#include "Logic/Stage.h"
+#include "Platform/Engine.h"
+#include "Platform/Files.h"
+#include "Platform/Log.h"
+#include "Platform/Scene.h"
+#include "Platform/SceneList.h"
+#include "Platform/Time.h"
+#include "Scoring/ScoringSystem.h"
+#include "Storage/AccountManager.h"
+#include "Storage/UserData.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "kickrange: %s\n", message.c_str());
+    return 2;
+}
+int SumOver(int types, auto&& count) {
+    int sum = 0;
+    for (int id = 0; id < types; ++id) sum += count(id);
+    return sum;
+}
+} // namespace
+
+HeadlessRun::HeadlessRun(HeadlessOptions o) : options(std::move(o)) {}
+
+int HeadlessRun::PrepareLaunch() {
+    const SceneEntry* entry = SceneList::Find(options.Scene);
+    if (!entry) return Fail(fmt::format("no scene '{}' (see --list-scenes)", options.Scene));
+    kind = entry->Kind;
+    const bool campaign = kind == "campaign";
+    if (options.Playlist && !campaign)
+        return Fail(fmt::format("--playlist needs a campaign scene; '{}' is a {} scene", options.Scene, kind));
+    if (options.StageIndex && !campaign)
+        return Fail(fmt::format("--stage needs a campaign scene; '{}' is a {} scene", options.Scene, kind));
+    if (options.StageIndex && options.Playlist)
+        return Fail("--stage chooses the stage of a launched campaign; --playlist plays from the scene's own "
+                    "StartingStage, so use one of them");
+    if (!campaign) return 0;
+
+    CampaignLaunch launch = CampaignLaunch::FromScene(*entry);
+    for (auto& level : launch.Levels) stageKeys.push_back(level.Key);
+    if (options.Playlist) return 0;
+    const int stage = options.StageIndex.value_or(0);
+    if (stage < 0 || stage >= static_cast<int>(launch.Rooms.size()))
+        return Fail(fmt::format("--stage {} is out of range: scene '{}' has stages 0 to {}", stage, options.Scene,
+                                launch.Rooms.size() - 1));
+    launch.Prepare(stage);
+    return 0;
+}
+
+void HeadlessRun::Subscribe(GameManager& g) {
+    g.stageStartedEvent.Subscribe([this] { OnStageStarted(); });
+    g.stageEndedEvent.Subscribe([this] { OnStageEnded(nullptr); });
+    g.gameOverEvent.Subscribe([this] { OnStageEnded("GameOver"); });
+}
+
+void HeadlessRun::OnStageStarted() {
+    // A survival continue raises stage started again for the same stage: keep its record.
+    if (open && !stages.empty() && stages.back().StageID == game->StageID() &&
+        game->Mode == GameMode::Survival && game->RecoveryCount() > 0)
+        return;
+    StageRecord r;
+    r.StageID = game->StageID();
+    r.StageKey = game->StageKey();
+    if (Stage* s = game->CurrentStage(); s && s->Title) r.Title = *s->Title;
+    stages.push_back(std::move(r));
+    open = true;
+}
+
+void HeadlessRun::OnStageEnded(const char* outcome) {
+    if (!open || stages.empty()) return;
+    StageRecord& r = stages.back();
+    Capture(r);
+    if (outcome) {
+        r.Outcome = outcome;
+        gameOver = true;
+    } else if (game->Mode == GameMode::Survival) {
+        r.Outcome = "Success";
+    } else if (Stage* s = game->CurrentStage()) {
+        r.Outcome = std::string(EnumNames(::Outcome{})[static_cast<size_t>(s->Outcome())]);
+        r.Grade = s->Grade();
+        if (game->StageID() + 1 >= static_cast<int>(game->LoadedStages().size())) campaignDone = true;
+    }
+    open = false;
+}
+
+void HeadlessRun::Capture(StageRecord& r) const {
+    r.StageScore = game->StageScore();
+    const int types = game->BallTypes();
+    Stage* s = game->CurrentStage();
+    if (game->Mode == GameMode::ScriptedLevels && s) {
+        r.BallShots = s->BallShots;
+        if (s->RootSequence) {
+            r.TargetsShown = s->RootSequence->TargetsShown();
+            r.TargetsHit = s->RootSequence->TargetsHit();
+        }
+    } else {
+        r.BallShots = SumOver(types, [this](int id) { return game->GetBallsShot(id, false); });
+        r.TargetsShown = game->StageTargetsSpawned();
+        r.TargetsHit = SumOver(types, [this](int id) { return game->GetBallsHit(id, false); });
+    }
+}
+
+bool HeadlessRun::Finished() const {
+    if (!options.Autoplay) return false;
+    return gameOver || campaignDone;
+}
+
+int HeadlessRun::Run() {
+    if (int rc = PrepareLaunch()) return rc;
+    if (options.Autoplay)
+        return Fail("--autoplay is not available in this build: the automatic player is not written yet");
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    Engine engine;
+    engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
+    engine.LoadSceneNow(options.Scene);
+    Log::Info("Loaded scene '{}' ({} objects)", options.Scene, engine.ActiveScene().ObjectCount());
+    game = GameManager::Existing();
+    if (game) Subscribe(*game);
+
+    const float seconds = options.Seconds.value_or(options.Autoplay ? DefaultAutoplaySeconds : DefaultSeconds);
+    const int64_t frameLimit = options.Frames >= 0 ? options.Frames
+                                                   : static_cast<int64_t>(std::ceil(seconds / FrameTime - 1e-3));
+    for (int64_t frame = 0; frame < frameLimit && !engine.QuitRequested() && !Finished(); ++frame)
+        engine.Step(FrameTime);
+
+    // A stage still being played is reported as it stands.
+    if (open && game && !stages.empty()) Capture(stages.back());
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    report = BuildReport(engine, wall);
+    engine.Quit();
+    Log::Info("Ran {} frames, {:.2f} s of game time", report["frames"].get<int64_t>(),
+              report["simulatedSeconds"].get<double>());
+    if (!options.Report.empty()) {
+        std::string why;
+        if (!Files::WriteAllTextAtomic(options.Report, report.dump(2) + "\n", &why)) {
+            std::fprintf(stderr, "kickrange: cannot write the report to %s: %s\n", options.Report.c_str(), why.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
+    Json j = Json::object();
+    j["scene"] = options.Scene;
+    j["mode"] = !game ? "none" : game->Mode == GameMode::Survival ? "survival" : "campaign";
+    j["seed"] = options.Seed;
+    j["frames"] = static_cast<int64_t>(engine.GetTime().FrameCount);
+    j["simulatedSeconds"] = engine.GetTime().UnscaledTime;
+    j["wallSeconds"] = wallSeconds;
+    j["score"] = game && game->Scoring() ? game->Scoring()->Score() : 0;
+    j["dukats"] = AccountManager::Dukats();
+    j["gameOver"] = gameOver;
+    j["survivalStage"] = game ? game->SurvivalStage() : 0;
+    Json list = Json::array();
+    for (const StageRecord& r : stages) {
+        Json s = Json::object();
+        s["stageID"] = r.StageID;
+        s["stageKey"] = r.StageKey;
+        s["title"] = r.Title;
+        s["outcome"] = r.Outcome;
+        s["grade"] = r.Grade;
+        s["stageScore"] = r.StageScore;
+        s["ballShots"] = r.BallShots;
+        s["targetsShown"] = r.TargetsShown;
+        s["targetsHit"] = r.TargetsHit;
+        list.push_back(std::move(s));
+    }
+    j["stages"] = std::move(list);
+    Json grades = Json::object();
+    for (const std::string& key : stageKeys) grades[key] = UserData::GetInt(key, -1);
+    j["storedGrades"] = std::move(grades);
+    return j;
+}

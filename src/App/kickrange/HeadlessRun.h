@@ -1,0 +1,63 @@
+#pragma once
+// One headless play of a scene: loads it (a campaign scene as the progression map launches it),
+// steps frames at a fixed frame time, records every stage from the manager's stage events and writes
+// the run's report as JSON at the end.
+#include "Platform/Fields.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Engine;
+class GameManager;
+
+struct HeadlessOptions {
+    std::string Scene;
+    std::optional<int> StageIndex;   // --stage; launched campaigns only
+    bool Autoplay = false;
+    std::optional<float> Seconds;    // simulated seconds to run
+    int Frames = -1;                 // or a number of frames
+    uint64_t Seed = 0;
+    std::string Report;              // file for the JSON report; empty: none
+    bool Playlist = false;           // play the scene's own CampaignPlaylist instead of a launch
+};
+
+class HeadlessRun {
+public:
+    static constexpr float FrameTime = 1.0f / 60.0f;
+    static constexpr float DefaultSeconds = 10.0f;
+    static constexpr float DefaultAutoplaySeconds = 900.0f;
+
+    explicit HeadlessRun(HeadlessOptions options);
+    // 0 when the run went through, 2 for options that do not fit the scene (message on stderr).
+    int Run();
+    const Json& Report() const { return report; }
+
+private:
+    struct StageRecord {
+        int StageID = 0;
+        std::string StageKey, Title;
+        std::string Outcome = "Running";
+        int Grade = -1;
+        int StageScore = 0, BallShots = 0, TargetsShown = 0, TargetsHit = 0;
+    };
+
+    int PrepareLaunch();
+    void Subscribe(GameManager& game);
+    void OnStageStarted();
+    void OnStageEnded(const char* outcome);
+    void Capture(StageRecord& record) const;
+    Json BuildReport(const Engine& engine, double wallSeconds) const;
+    bool Finished() const;
+
+    HeadlessOptions options;
+    std::string kind;
+    std::vector<std::string> stageKeys; // every stage key of a campaign scene
+    GameManager* game = nullptr;
+    std::vector<StageRecord> stages;
+    bool open = false; // the last record's stage is still being played
+    bool gameOver = false;
+    bool campaignDone = false;
+    Json report;
+};

@@ -1,0 +1,3 @@
+#include "Targets/FracturePool.h"
+
+KR_COMPONENT(FracturePool);
