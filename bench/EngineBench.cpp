@@ -35,14 +35,16 @@ static void BM_EngineFrame(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) {
         GameObject* room = scene.CreateObject("room");
         room->AddComponent<Pulse>();
-        for (int k = 0; k < 9; ++k) scene.CreateObject("prop", &room->transform())->AddComponent<Spin>();
+        for (int k = 0; k < 9; ++k)
+            scene.CreateObject("prop", &room->transform())->AddComponent<Spin>();
     }
     engine.RunFrames(10); // Start hooks and routine slots settle
     long before = AllocsNow();
-    for (auto _ : state) engine.Step(1.0f / 60);
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocsNow() - before) / state.iterations());
+    for (auto _ : state)
+        engine.Step(1.0f / 60);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(AllocsNow() - before) / state.iterations());
     state.counters["components"] = scene.ComponentCount();
     state.counters["routines"] = engine.Routines().RunningCount();
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
-

@@ -12,7 +12,7 @@
 template <class T> class ObjectPool : public Component {
 public:
     // --- configuration ---
-    int count = 16;                           // ready copies kept per template
+    int count = 16;                            // ready copies kept per template
     std::vector<Handle<GameObject>> templates; // addressed by index, the template id
 
     // --- run-time state ---
@@ -27,7 +27,8 @@ public:
 
     static ObjectPool<T>* Instance() {
         if (!instance) {
-            if (Engine* e = Engine::CurrentOrNull()) instance = e->ActiveScene().template FindFirst<ObjectPool<T>>();
+            if (Engine* e = Engine::CurrentOrNull())
+                instance = e->ActiveScene().template FindFirst<ObjectPool<T>>();
             if (instance) instance->CheckInit();
         }
         return instance.Get();
@@ -93,7 +94,8 @@ public:
         GameObject* copy = GetScene()->Instantiate(*original, transform());
         std::vector<Rigidbody*> bodies;
         copy->GetComponentsInChildren<Rigidbody>(bodies, true);
-        for (Rigidbody* b : bodies) b->SetKinematic(true);
+        for (Rigidbody* b : bodies)
+            b->SetKinematic(true);
         return copy;
     }
 

@@ -8,15 +8,26 @@ namespace {
 PlatformKind platform = PlatformKind::Other;
 }
 
-std::string AppInfo::Version() { return KICKRANGE_VERSION; }
-PlatformKind AppInfo::Platform() { return platform; }
-bool AppInfo::IsMobilePlatform() { return platform != PlatformKind::Other; }
-void AppInfo::SetPlatform(PlatformKind kind) { platform = kind; }
+std::string AppInfo::Version() {
+    return KICKRANGE_VERSION;
+}
+PlatformKind AppInfo::Platform() {
+    return platform;
+}
+bool AppInfo::IsMobilePlatform() {
+    return platform != PlatformKind::Other;
+}
+void AppInfo::SetPlatform(PlatformKind kind) {
+    platform = kind;
+}
 const char* AppInfo::PlatformName(PlatformKind kind) {
     switch (kind) {
-    case PlatformKind::Android: return "android";
-    case PlatformKind::IOS: return "ios";
-    case PlatformKind::Other: return "other";
+    case PlatformKind::Android:
+        return "android";
+    case PlatformKind::IOS:
+        return "ios";
+    case PlatformKind::Other:
+        return "other";
     }
     return "other";
 }

@@ -82,7 +82,8 @@ std::shared_ptr<const TextAsset> Assets::Text(std::string_view relativePath) {
     fs::path file = DataDir() / fs::path(relativePath);
     auto text = Files::ReadAllText(file);
     if (!text) throw SceneError(file.string() + ": cannot read the file");
-    auto asset = std::make_shared<TextAsset>(TextAsset{fs::path(relativePath).stem().string(), std::move(*text)});
+    auto asset =
+        std::make_shared<TextAsset>(TextAsset{fs::path(relativePath).stem().string(), std::move(*text)});
     s.texts.emplace(std::string(relativePath), asset);
     return asset;
 }
@@ -95,9 +96,13 @@ void Assets::Clear() {
     if (s.templates) s.templates->DestroyAll();
 }
 
-GameObject* LoadTemplateRoot(std::string_view name) { return Assets::Template(name); }
+GameObject* LoadTemplateRoot(std::string_view name) {
+    return Assets::Template(name);
+}
 
-bool IsTemplateObject(const GameObject* o) { return o && o->GetScene() == &Assets::TemplateStore(); }
+bool IsTemplateObject(const GameObject* o) {
+    return o && o->GetScene() == &Assets::TemplateStore();
+}
 
 std::string TemplateNameOf(const GameObject* o) {
     std::string n = Assets::TemplateName(o);

@@ -7,9 +7,15 @@
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return &owner->transform(); }
-Scene* Component::GetScene() const { return owner->GetScene(); }
-const std::string& Component::Name() const { return owner->Name(); }
+Transform* Component::transform() const {
+    return &owner->transform();
+}
+Scene* Component::GetScene() const {
+    return owner->GetScene();
+}
+const std::string& Component::Name() const {
+    return owner->Name();
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled == on) return;
@@ -21,9 +27,13 @@ void Component::SetEnabled(bool on) {
         GetScene()->Deactivate(this);
 }
 
-bool Component::IsActiveAndEnabled() const { return enabled && owner && owner->ActiveInHierarchy() && IsAlive(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled && owner && owner->ActiveInHierarchy() && IsAlive();
+}
 
-std::string Component::TypeName() const { return ComponentRegistry::NameOf(std::type_index(typeid(*this))); }
+std::string Component::TypeName() const {
+    return ComponentRegistry::NameOf(std::type_index(typeid(*this)));
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     Engine* e = GetScene()->GetEngine();

@@ -67,8 +67,12 @@ private:
 
 #include "Platform/GameObject.h"
 
-template <class T> T* Component::GetComponent() const { return owner->GetComponent<T>(); }
+template <class T> T* Component::GetComponent() const {
+    return owner->GetComponent<T>();
+}
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return owner->GetComponentInChildren<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInParent() const { return owner->GetComponentInParent<T>(); }
+template <class T> T* Component::GetComponentInParent() const {
+    return owner->GetComponentInParent<T>();
+}

@@ -48,11 +48,14 @@ const ComponentType* ComponentRegistry::Of(std::type_index type) {
     return it == t.byType.end() ? nullptr : it->second;
 }
 
-const ComponentType* ComponentRegistry::Of(const Component& c) { return Of(std::type_index(typeid(c))); }
+const ComponentType* ComponentRegistry::Of(const Component& c) {
+    return Of(std::type_index(typeid(c)));
+}
 
 std::vector<std::string> ComponentRegistry::Names() {
     std::vector<std::string> names;
-    for (auto& [n, _] : TablesInstance().byName) names.push_back(n);
+    for (auto& [n, _] : TablesInstance().byName)
+        names.push_back(n);
     return names;
 }
 

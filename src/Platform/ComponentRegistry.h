@@ -39,8 +39,9 @@ private:
     static void Add(ComponentType type);
 };
 
-#define KR_COMPONENT(Type) [[maybe_unused]] static const bool kr_component_registered_##Type = \
-    ComponentRegistry::Register<Type>(#Type)
+#define KR_COMPONENT(Type)                                                                                   \
+    [[maybe_unused]] static const bool kr_component_registered_##Type =                                      \
+        ComponentRegistry::Register<Type>(#Type)
 
 // ---- reference fields ----
 class TemplateStore;

@@ -34,11 +34,17 @@ Engine& Engine::Current() {
     return *current;
 }
 
-Engine* Engine::CurrentOrNull() { return current; }
+Engine* Engine::CurrentOrNull() {
+    return current;
+}
 
-void Engine::SetTimeScale(float scale) { time.TimeScale = std::max(0.0f, scale); }
+void Engine::SetTimeScale(float scale) {
+    time.TimeScale = std::max(0.0f, scale);
+}
 
-void Engine::SetFrontEnd(std::unique_ptr<FrontEnd> fe) { frontEnd = fe ? std::move(fe) : std::make_unique<FrontEnd>(); }
+void Engine::SetFrontEnd(std::unique_ptr<FrontEnd> fe) {
+    frontEnd = fe ? std::move(fe) : std::make_unique<FrontEnd>();
+}
 
 void Engine::Step(float frameSeconds) {
     // The frame, in this order:
@@ -81,7 +87,8 @@ void Engine::Step(float frameSeconds) {
         ++steps;
     }
     // Too far behind: drop what five steps could not cover rather than spiral.
-    if (steps == MaxPhysicsStepsPerFrame) physicsAccumulator = std::fmod(physicsAccumulator, time.FixedDeltaTime);
+    if (steps == MaxPhysicsStepsPerFrame)
+        physicsAccumulator = std::fmod(physicsAccumulator, time.FixedDeltaTime);
     time.DeltaTime = frameDelta;
 
     scene->RunUpdates();
@@ -98,10 +105,13 @@ void Engine::Step(float frameSeconds) {
 }
 
 void Engine::RunFrames(int frames, float frameSeconds) {
-    for (int i = 0; i < frames && !quitRequested; ++i) Step(frameSeconds);
+    for (int i = 0; i < frames && !quitRequested; ++i)
+        Step(frameSeconds);
 }
 
-void Engine::LoadScene(std::string name) { pendingScene = std::move(name); }
+void Engine::LoadScene(std::string name) {
+    pendingScene = std::move(name);
+}
 
 void Engine::LoadSceneNow(const std::string& name) {
     if (!sceneLoader) throw std::logic_error("No scene loader is set");
@@ -112,8 +122,12 @@ void Engine::LoadSceneNow(const std::string& name) {
     sceneLoader(*scene, name);
 }
 
-void Engine::SetApplicationPaused(bool paused) { scene->BroadcastPause(paused); }
-void Engine::SetApplicationFocused(bool focused) { scene->BroadcastFocus(focused); }
+void Engine::SetApplicationPaused(bool paused) {
+    scene->BroadcastPause(paused);
+}
+void Engine::SetApplicationFocused(bool focused) {
+    scene->BroadcastFocus(focused);
+}
 
 void Engine::Quit() {
     if (quitRequested) return;
@@ -122,12 +136,30 @@ void Engine::Quit() {
 }
 
 // ---- static clocks ----
-float Time::DeltaTime() { return Engine::Current().GetTime().DeltaTime; }
-float Time::UnscaledDeltaTime() { return Engine::Current().GetTime().UnscaledDeltaTime; }
-float Time::FixedDeltaTime() { return Engine::Current().GetTime().FixedDeltaTime; }
-float Time::TimeScale() { return Engine::Current().GetTime().TimeScale; }
-void Time::SetTimeScale(float s) { Engine::Current().SetTimeScale(s); }
-double Time::Now() { return Engine::Current().GetTime().Time; }
-double Time::UnscaledNow() { return Engine::Current().GetTime().UnscaledTime; }
-double Time::RealtimeSinceStartup() { return Engine::Current().GetTime().UnscaledTime; }
-uint64_t Time::FrameCount() { return Engine::Current().GetTime().FrameCount; }
+float Time::DeltaTime() {
+    return Engine::Current().GetTime().DeltaTime;
+}
+float Time::UnscaledDeltaTime() {
+    return Engine::Current().GetTime().UnscaledDeltaTime;
+}
+float Time::FixedDeltaTime() {
+    return Engine::Current().GetTime().FixedDeltaTime;
+}
+float Time::TimeScale() {
+    return Engine::Current().GetTime().TimeScale;
+}
+void Time::SetTimeScale(float s) {
+    Engine::Current().SetTimeScale(s);
+}
+double Time::Now() {
+    return Engine::Current().GetTime().Time;
+}
+double Time::UnscaledNow() {
+    return Engine::Current().GetTime().UnscaledTime;
+}
+double Time::RealtimeSinceStartup() {
+    return Engine::Current().GetTime().UnscaledTime;
+}
+uint64_t Time::FrameCount() {
+    return Engine::Current().GetTime().FrameCount;
+}

@@ -43,7 +43,7 @@ public:
     // Scene changes happen at the end of the frame. The loader fills the new scene.
     using SceneLoaderFn = std::function<void(Scene&, const std::string& name)>;
     void SetSceneLoader(SceneLoaderFn loader) { sceneLoader = std::move(loader); }
-    void LoadScene(std::string name);       // at the end of this frame
+    void LoadScene(std::string name); // at the end of this frame
     void LoadSceneNow(const std::string& name);
     const std::string& PendingScene() const { return pendingScene; }
 

@@ -27,7 +27,8 @@ public:
     }
     size_t Count() const {
         size_t n = 0;
-        for (auto& l : listeners) n += l.second ? 1 : 0;
+        for (auto& l : listeners)
+            n += l.second ? 1 : 0;
         return n;
     }
     void Clear() { listeners.clear(); }

@@ -1,5 +1,5 @@
-#include "Platform/ComponentRegistry.h"
 #include "Platform/Fields.h"
+#include "Platform/ComponentRegistry.h"
 
 #include <fmt/format.h>
 
@@ -78,7 +78,9 @@ void FieldCodec<Color>::Read(Color& v, const Json& j, LoadContext& c) {
     }
     v = {f[0], f[1], f[2], f[3]};
 }
-Json FieldCodec<Color>::Write(const Color& v, SaveContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
+Json FieldCodec<Color>::Write(const Color& v, SaveContext&) {
+    return Json::array({v.r, v.g, v.b, v.a});
+}
 
 void ReadFields(const std::vector<FieldInfo>& fields, void* obj, const Json& j, LoadContext& ctx,
                 std::string_view what) {
@@ -96,10 +98,12 @@ void ReadFields(const std::vector<FieldInfo>& fields, void* obj, const Json& j, 
 
 Json WriteFields(const std::vector<FieldInfo>& fields, const void* obj, SaveContext& ctx) {
     Json j = Json::object();
-    for (auto& f : fields) j[f.Name] = f.Write(obj, ctx);
+    for (auto& f : fields)
+        j[f.Name] = f.Write(obj, ctx);
     return j;
 }
 
 void CopyFields(const std::vector<FieldInfo>& fields, void* dst, const void* src, CopyContext& ctx) {
-    for (auto& f : fields) f.Copy(dst, src, ctx);
+    for (auto& f : fields)
+        f.Copy(dst, src, ctx);
 }

@@ -6,7 +6,8 @@
 //   struct Spinner : Component {
 //       float Speed = 90;
 //       Handle<GameObject> Pivot;
-//       static void Fields(FieldList<Spinner>& f) { f.Add("Speed", &Spinner::Speed).Add("Pivot", &Spinner::Pivot); }
+//       static void Fields(FieldList<Spinner>& f) { f.Add("Speed", &Spinner::Speed).Add("Pivot",
+//       &Spinner::Pivot); }
 //   };
 #include "Platform/Math.h"
 #include "Platform/Object.h"
@@ -71,7 +72,9 @@ template <class T, class = void> struct FieldCodec; // specialised per value typ
 
 // Records with their own field table.
 template <class T>
-concept HasFields = requires(T t) { T::Fields; };
+concept HasFields = requires(T t) {
+    T::Fields;
+};
 
 template <class T> class FieldList;
 
@@ -84,8 +87,7 @@ struct FieldInfo {
 
 template <class T> class FieldList {
 public:
-    template <class M, class C>
-    FieldList& Add(std::string name, M C::*member) {
+    template <class M, class C> FieldList& Add(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
         FieldInfo fi;
         fi.Name = std::move(name);
@@ -122,7 +124,8 @@ public:
                         return;
                     }
             std::string all;
-            for (auto& n : names) all += (all.empty() ? "" : ", ") + n;
+            for (auto& n : names)
+                all += (all.empty() ? "" : ", ") + n;
             ctx.Fail("expected one of " + all);
         };
         fi.Write = [member, names](const void* obj, SaveContext&) {
@@ -130,7 +133,8 @@ public:
             return i >= 0 && i < static_cast<int>(names.size()) ? Json(names[i]) : Json(i);
         };
         fi.Copy = [member](void* dst, const void* src, CopyContext&) {
-            static_cast<C*>(static_cast<T*>(dst))->*member = static_cast<const C*>(static_cast<const T*>(src))->*member;
+            static_cast<C*>(static_cast<T*>(dst))->*member =
+                static_cast<const C*>(static_cast<const T*>(src))->*member;
         };
         fields.push_back(std::move(fi));
         return *this;
@@ -195,11 +199,15 @@ template <> struct FieldCodec<Vec2> : PlainCopy<Vec2> {
     static Json Write(const Vec2& v, SaveContext&) { return Json::array({v.x, v.y}); }
 };
 template <> struct FieldCodec<Vec3> : PlainCopy<Vec3> {
-    static void Read(Vec3& v, const Json& j, LoadContext& c) { FieldCodecs::Floats(j, c, &v.x, 3, "[x, y, z]"); }
+    static void Read(Vec3& v, const Json& j, LoadContext& c) {
+        FieldCodecs::Floats(j, c, &v.x, 3, "[x, y, z]");
+    }
     static Json Write(const Vec3& v, SaveContext&) { return Json::array({v.x, v.y, v.z}); }
 };
 template <> struct FieldCodec<Vec4> : PlainCopy<Vec4> {
-    static void Read(Vec4& v, const Json& j, LoadContext& c) { FieldCodecs::Floats(j, c, &v.x, 4, "[x, y, z, w]"); }
+    static void Read(Vec4& v, const Json& j, LoadContext& c) {
+        FieldCodecs::Floats(j, c, &v.x, 4, "[x, y, z, w]");
+    }
     static Json Write(const Vec4& v, SaveContext&) { return Json::array({v.x, v.y, v.z, v.w}); }
 };
 // Rotations are written as Euler angles in degrees.
@@ -232,13 +240,15 @@ template <class T> struct FieldCodec<std::vector<T>> {
     }
     static Json Write(const std::vector<T>& v, SaveContext& c) {
         Json a = Json::array();
-        for (auto& e : v) a.push_back(FieldCodec<T>::Write(e, c));
+        for (auto& e : v)
+            a.push_back(FieldCodec<T>::Write(e, c));
         return a;
     }
     static void Copy(std::vector<T>& d, const std::vector<T>& s, CopyContext& c) {
         d.clear();
         d.resize(s.size());
-        for (size_t i = 0; i < s.size(); ++i) FieldCodec<T>::Copy(d[i], s[i], c);
+        for (size_t i = 0; i < s.size(); ++i)
+            FieldCodec<T>::Copy(d[i], s[i], c);
     }
 };
 

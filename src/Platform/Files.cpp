@@ -31,9 +31,13 @@ fs::path Files::PersistentDataPath() {
     return p;
 }
 
-void Files::SetPersistentDataPath(fs::path path) { overridePath = std::move(path); }
+void Files::SetPersistentDataPath(fs::path path) {
+    overridePath = std::move(path);
+}
 
-void Files::SetWriteFault(WriteFault fault) { writeFault = std::move(fault); }
+void Files::SetWriteFault(WriteFault fault) {
+    writeFault = std::move(fault);
+}
 
 std::optional<std::string> Files::ReadAllText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -52,7 +56,9 @@ bool Files::WriteAllTextAtomic(const fs::path& path, std::string_view text, std:
     fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return fail(std::string("cannot create a temporary file in ") + dir.string() + ": " + std::strerror(errno));
+    if (fd < 0)
+        return fail(std::string("cannot create a temporary file in ") + dir.string() + ": " +
+                    std::strerror(errno));
     auto cleanup = [&] { ::unlink(tmpl.c_str()); };
     if (writeFault && writeFault(path)) {
         ::close(fd);
@@ -98,9 +104,15 @@ bool Files::WriteAllTextAtomic(const fs::path& path, std::string_view text, std:
     return true;
 }
 
-LineWriter::LineWriter(const fs::path& path, bool append) { file = std::fopen(path.c_str(), append ? "ab" : "wb"); }
-LineWriter::~LineWriter() { Close(); }
-LineWriter::LineWriter(LineWriter&& o) noexcept : file(o.file) { o.file = nullptr; }
+LineWriter::LineWriter(const fs::path& path, bool append) {
+    file = std::fopen(path.c_str(), append ? "ab" : "wb");
+}
+LineWriter::~LineWriter() {
+    Close();
+}
+LineWriter::LineWriter(LineWriter&& o) noexcept : file(o.file) {
+    o.file = nullptr;
+}
 LineWriter& LineWriter::operator=(LineWriter&& o) noexcept {
     if (this != &o) {
         Close();

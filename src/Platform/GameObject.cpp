@@ -18,7 +18,8 @@ void GameObject::SetLayer(int l) {
 
 std::string GameObject::Path() const {
     std::string p = name;
-    for (const Transform* t = xform.Parent(); t; t = t->Parent()) p = t->Owner()->Name() + "/" + p;
+    for (const Transform* t = xform.Parent(); t; t = t->Parent())
+        p = t->Owner()->Name() + "/" + p;
     return p;
 }
 
@@ -28,7 +29,9 @@ void GameObject::SetActive(bool on) {
     RefreshActivity();
 }
 
-void GameObject::OnParentChanged() { RefreshActivity(); }
+void GameObject::OnParentChanged() {
+    RefreshActivity();
+}
 
 void GameObject::RefreshActivity() {
     const Transform* p = xform.Parent();
@@ -42,7 +45,8 @@ void GameObject::RefreshActivity() {
         else
             scene->Deactivate(c);
     }
-    for (size_t i = 0; i < xform.Children().size(); ++i) xform.Children()[i]->Owner()->RefreshActivity();
+    for (size_t i = 0; i < xform.Children().size(); ++i)
+        xform.Children()[i]->Owner()->RefreshActivity();
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> c) {

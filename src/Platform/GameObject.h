@@ -58,10 +58,12 @@ public:
             if (T* t = c->Owner()->GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
-    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy) return;
         GetComponents<T>(out);
-        for (Transform* c : xform.Children()) c->Owner()->GetComponentsInChildren<T>(out, includeInactive);
+        for (Transform* c : xform.Children())
+            c->Owner()->GetComponentsInChildren<T>(out, includeInactive);
     }
     // This object first, then its parent, and so on.
     template <class T> T* GetComponentInParent() const {

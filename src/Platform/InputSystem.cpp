@@ -44,7 +44,9 @@ void InputSystem::KeyPressed(int key) {
     if (std::find(keysHeld.begin(), keysHeld.end(), key) == keysHeld.end()) keysHeld.push_back(key);
 }
 
-void InputSystem::KeyReleased(int key) { keysHeld.erase(std::remove(keysHeld.begin(), keysHeld.end(), key), keysHeld.end()); }
+void InputSystem::KeyReleased(int key) {
+    keysHeld.erase(std::remove(keysHeld.begin(), keysHeld.end(), key), keysHeld.end());
+}
 
 void InputSystem::SetScreenSize(int w, int h) {
     width = w;
@@ -59,7 +61,8 @@ void InputSystem::SetSafeArea(ScreenRect area) {
 
 void InputSystem::ScriptDrag(int pointerId, Vec2 from, Vec2 to, int steps) {
     PointerPressed(pointerId, from);
-    for (int i = 1; i <= steps; ++i) PointerMoved(pointerId, from + (to - from) * (static_cast<float>(i) / steps));
+    for (int i = 1; i <= steps; ++i)
+        PointerMoved(pointerId, from + (to - from) * (static_cast<float>(i) / steps));
 }
 
 void InputSystem::ScriptTap(int pointerId, Vec2 at) {
@@ -77,7 +80,9 @@ bool InputSystem::GetKeyDown(int key) const {
     return std::find(keysDownThisFrame.begin(), keysDownThisFrame.end(), key) != keysDownThisFrame.end();
 }
 
-bool InputSystem::GetKey(int key) const { return std::find(keysHeld.begin(), keysHeld.end(), key) != keysHeld.end(); }
+bool InputSystem::GetKey(int key) const {
+    return std::find(keysHeld.begin(), keysHeld.end(), key) != keysHeld.end();
+}
 
 void InputSystem::BeginFrame() {
     keysDownThisFrame.swap(keysDownQueued);
@@ -85,6 +90,7 @@ void InputSystem::BeginFrame() {
     delivering.swap(queue);
     queue.clear();
     if (router)
-        for (const PointerEvent& e : delivering) router(e);
+        for (const PointerEvent& e : delivering)
+            router(e);
     delivering.clear();
 }

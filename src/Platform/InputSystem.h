@@ -11,8 +11,8 @@ enum class PointerPhase { Down, Move, Up };
 
 struct PointerEvent {
     PointerPhase Phase = PointerPhase::Down;
-    int PointerId = 0; // 0 for the mouse, the finger index for touches
-    int Button = 0;    // 0 primary
+    int PointerId = 0;        // 0 for the mouse, the finger index for touches
+    int Button = 0;           // 0 primary
     Vec2 Position{0, 0};      // pixels from the bottom left
     Vec2 Delta{0, 0};         // movement since the last event of this pointer
     Vec2 PressPosition{0, 0}; // where this pointer went down

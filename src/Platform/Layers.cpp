@@ -28,7 +28,9 @@ int Layers::NameToLayer(std::string_view name) {
     return -1;
 }
 
-std::string Layers::LayerToName(int layer) { return layer >= 0 && layer < 32 ? Names()[layer] : ""; }
+std::string Layers::LayerToName(int layer) {
+    return layer >= 0 && layer < 32 ? Names()[layer] : "";
+}
 
 int Layers::Mask(std::initializer_list<std::string_view> names) {
     int mask = 0;

@@ -9,9 +9,12 @@ bool printing = true;
 
 const char* Prefix(LogLevel level) {
     switch (level) {
-    case LogLevel::Information: return "";
-    case LogLevel::Warning: return "warning: ";
-    case LogLevel::Error: return "error: ";
+    case LogLevel::Information:
+        return "";
+    case LogLevel::Warning:
+        return "warning: ";
+    case LogLevel::Error:
+        return "error: ";
     }
     return "";
 }
@@ -23,11 +26,19 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
 }
 
-void Log::SetPrintLevel(LogLevel level) { printLevel = level; }
-void Log::SetPrinting(bool on) { printing = on; }
+void Log::SetPrintLevel(LogLevel level) {
+    printLevel = level;
+}
+void Log::SetPrinting(bool on) {
+    printing = on;
+}
 
-LogCapture::LogCapture() : previous(activeCapture) { activeCapture = this; }
-LogCapture::~LogCapture() { activeCapture = previous; }
+LogCapture::LogCapture() : previous(activeCapture) {
+    activeCapture = this;
+}
+LogCapture::~LogCapture() {
+    activeCapture = previous;
+}
 
 bool LogCapture::Contains(std::string_view text) const {
     for (auto& l : lines)

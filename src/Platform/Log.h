@@ -46,8 +46,8 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<LogLine>& Lines() const { return lines; }
-    bool Contains(std::string_view text) const;                   // any line equal to text
-    bool ContainsPart(std::string_view part) const;               // any line containing part
+    bool Contains(std::string_view text) const;     // any line equal to text
+    bool ContainsPart(std::string_view part) const; // any line containing part
     int Count(LogLevel level) const;
     void Clear() { lines.clear(); }
 

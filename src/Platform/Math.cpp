@@ -9,7 +9,9 @@ Color Color::Lerp(const Color& a, const Color& b, float t) {
 }
 
 namespace Mathf {
-float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+float Repeat(float t, float length) {
+    return Clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
 float PingPong(float t, float length) {
     t = Repeat(t, length * 2);
     return length - std::fabs(t - length);
@@ -23,7 +25,9 @@ float DeltaAngle(float current, float target) {
     if (d > 180.0f) d -= 360.0f;
     return d;
 }
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f * 8);
 }
@@ -66,7 +70,9 @@ Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta) {
     if (len <= maxDelta || len == 0.0f) return target;
     return current + d / len * maxDelta;
 }
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Mathf::Clamp01(t); }
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Mathf::Clamp01(t);
+}
 Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float deltaTime) {
     return {Mathf::SmoothDamp(current.x, target.x, velocity.x, smoothTime, deltaTime),
             Mathf::SmoothDamp(current.y, target.y, velocity.y, smoothTime, deltaTime),
@@ -138,7 +144,9 @@ Quat FromToRotation(const Vec3& from, const Vec3& to) {
     }
     return glm::normalize(glm::rotation(a, b));
 }
-Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::normalize(glm::slerp(a, b, Mathf::Clamp01(t))); }
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    return glm::normalize(glm::slerp(a, b, Mathf::Clamp01(t)));
+}
 float Angle(const Quat& a, const Quat& b) {
     float d = std::fabs(glm::dot(glm::normalize(a), glm::normalize(b)));
     return d > 0.999999f ? 0.0f : 2.0f * std::acos(std::min(d, 1.0f)) * Mathf::Rad2Deg;
@@ -148,7 +156,9 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     if (angle == 0.0f) return to;
     return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
-Quat Inverse(const Quat& q) { return glm::inverse(q); }
+Quat Inverse(const Quat& q) {
+    return glm::inverse(q);
+}
 } // namespace Rotations
 
 Mat4 PoseMatrix(const Vec3& position, const Quat& rotation, const Vec3& scale) {

@@ -9,9 +9,11 @@ void Mesh::RecalculateNormals() {
         const Vec3& b = Vertices[Indices[i + 1]];
         const Vec3& c = Vertices[Indices[i + 2]];
         Vec3 n = glm::cross(b - a, c - a);
-        for (int k = 0; k < 3; ++k) Normals[Indices[i + k]] += n;
+        for (int k = 0; k < 3; ++k)
+            Normals[Indices[i + k]] += n;
     }
-    for (auto& n : Normals) n = Vectors::Normalized(n);
+    for (auto& n : Normals)
+        n = Vectors::Normalized(n);
     Changed();
 }
 

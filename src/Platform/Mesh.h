@@ -29,7 +29,8 @@ public:
     static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int slices = 24, int stacks = 16);
     static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 2.0f, int slices = 24);
     static std::shared_ptr<Mesh> Plane(const Vec2& size = {10, 10}); // in x/z, facing up
-    static std::shared_ptr<Mesh> Quad(const Vec2& size = {1, 1});    // in x/y, facing -z (towards a camera at -z)
+    static std::shared_ptr<Mesh> Quad(const Vec2& size = {1,
+                                                          1}); // in x/y, facing -z (towards a camera at -z)
     // By name: "box", "sphere", "cylinder", "plane", "quad" (shared instances); null if unknown.
     static std::shared_ptr<const Mesh> Primitive(std::string_view name);
 };

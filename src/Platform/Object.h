@@ -36,7 +36,9 @@ public:
         ptr = p;
         life = p ? static_cast<const Object*>(p)->Life() : nullptr;
     }
-    T* Get() const { return ptr && life->Alive && static_cast<const Object*>(ptr)->IsAlive() ? ptr : nullptr; }
+    T* Get() const {
+        return ptr && life->Alive && static_cast<const Object*>(ptr)->IsAlive() ? ptr : nullptr;
+    }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }

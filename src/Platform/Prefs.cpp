@@ -11,7 +11,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 std::optional<Json> store;
 
-std::filesystem::path StorePath() { return Files::PersistentDataPath() / "prefs.json"; }
+std::filesystem::path StorePath() {
+    return Files::PersistentDataPath() / "prefs.json";
+}
 
 Json& Store() {
     if (!store) {
@@ -21,7 +23,8 @@ Json& Store() {
             if (parsed.is_object())
                 store = std::move(parsed);
             else
-                Log::Error("Preferences file {} is damaged; starting with empty preferences", StorePath().string());
+                Log::Error("Preferences file {} is damaged; starting with empty preferences",
+                           StorePath().string());
         }
     }
     return *store;
@@ -33,26 +36,40 @@ int Prefs::GetInt(std::string_view key, int defaultValue) {
     auto it = s.find(key);
     return it != s.end() && it->is_number() ? it->get<int>() : defaultValue;
 }
-void Prefs::SetInt(std::string_view key, int value) { Store()[std::string(key)] = value; }
+void Prefs::SetInt(std::string_view key, int value) {
+    Store()[std::string(key)] = value;
+}
 float Prefs::GetFloat(std::string_view key, float defaultValue) {
     auto& s = Store();
     auto it = s.find(key);
     return it != s.end() && it->is_number() ? it->get<float>() : defaultValue;
 }
-void Prefs::SetFloat(std::string_view key, float value) { Store()[std::string(key)] = value; }
+void Prefs::SetFloat(std::string_view key, float value) {
+    Store()[std::string(key)] = value;
+}
 std::string Prefs::GetString(std::string_view key, std::string_view defaultValue) {
     auto& s = Store();
     auto it = s.find(key);
     return it != s.end() && it->is_string() ? it->get<std::string>() : std::string(defaultValue);
 }
-void Prefs::SetString(std::string_view key, std::string_view value) { Store()[std::string(key)] = std::string(value); }
-bool Prefs::HasKey(std::string_view key) { return Store().contains(key); }
-void Prefs::DeleteKey(std::string_view key) { Store().erase(std::string(key)); }
-void Prefs::DeleteAll() { Store() = Json::object(); }
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    Store()[std::string(key)] = std::string(value);
+}
+bool Prefs::HasKey(std::string_view key) {
+    return Store().contains(key);
+}
+void Prefs::DeleteKey(std::string_view key) {
+    Store().erase(std::string(key));
+}
+void Prefs::DeleteAll() {
+    Store() = Json::object();
+}
 bool Prefs::Save() {
     std::string error;
     if (Files::WriteAllTextAtomic(StorePath(), Store().dump(2), &error)) return true;
     Log::Error("Could not save preferences: {}", error);
     return false;
 }
-void Prefs::Reload() { store.reset(); }
+void Prefs::Reload() {
+    store.reset();
+}

@@ -5,21 +5,27 @@ uint64_t seedValue = 0x6b69636b72616e67ull; // fixed unless the run asks for ano
 std::mt19937_64 engine{seedValue};
 } // namespace
 
-std::mt19937_64& Random::Engine() { return engine; }
+std::mt19937_64& Random::Engine() {
+    return engine;
+}
 
 void Random::Seed(uint64_t seed) {
     seedValue = seed;
     engine.seed(seed);
 }
 
-uint64_t Random::CurrentSeed() { return seedValue; }
+uint64_t Random::CurrentSeed() {
+    return seedValue;
+}
 
 float Random::Value() {
     // 24 random bits spread evenly over [0, 1].
     return static_cast<float>(engine() >> 40) / static_cast<float>((1u << 24) - 1);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;

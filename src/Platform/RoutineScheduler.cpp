@@ -33,8 +33,12 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handl
     return std::noop_coroutine();
 }
 
-RoutineScheduler::RoutineScheduler() { slots.reserve(256); }
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::RoutineScheduler() {
+    slots.reserve(256);
+}
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+}
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     Routine::Handle h = routine.Release();
@@ -93,7 +97,9 @@ void RoutineScheduler::Suspend(int index, Routine::WaitKind kind, float seconds)
                                                  : 0;
 }
 
-void RoutineScheduler::Finish(int index) { slots[index].Finished = true; }
+void RoutineScheduler::Finish(int index) {
+    slots[index].Finished = true;
+}
 
 void RoutineScheduler::Release(int index) {
     Slot& s = slots[index];

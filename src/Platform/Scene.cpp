@@ -23,7 +23,9 @@ Scene::Scene(Engine* e, std::string n) : engine(e), name(std::move(n)) {
     pendingStart.reserve(256);
 }
 
-Scene::~Scene() { DestroyAll(); }
+Scene::~Scene() {
+    DestroyAll();
+}
 
 bool Scene::CanRun(const Component* c) {
     return c->started && c->enabled && c->owner->ActiveInHierarchy() && c->IsAlive();
@@ -37,8 +39,12 @@ GameObject* Scene::CreateObject(std::string objectName, Transform* parent) {
     return o;
 }
 
-void Scene::AddRoot(GameObject* o) { roots.push_back(o); }
-void Scene::RemoveRoot(GameObject* o) { roots.erase(std::remove(roots.begin(), roots.end(), o), roots.end()); }
+void Scene::AddRoot(GameObject* o) {
+    roots.push_back(o);
+}
+void Scene::RemoveRoot(GameObject* o) {
+    roots.erase(std::remove(roots.begin(), roots.end(), o), roots.end());
+}
 
 void Scene::Register(Component* c) {
     c->sceneIndex = static_cast<int>(components.size());
@@ -99,7 +105,8 @@ void Scene::RunStarts() {
 
 void Scene::RunFixedUpdates() {
     for (size_t i = 0; i < components.size(); ++i)
-        if (Component* c = components[i]; c && CanRun(c)) Guarded(c, "FixedUpdate", [&] { c->FixedUpdate(); });
+        if (Component* c = components[i]; c && CanRun(c))
+            Guarded(c, "FixedUpdate", [&] { c->FixedUpdate(); });
 }
 void Scene::RunUpdates() {
     for (size_t i = 0; i < components.size(); ++i)
@@ -110,21 +117,26 @@ void Scene::RunLateUpdates() {
         if (Component* c = components[i]; c && CanRun(c)) Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
 }
 void Scene::BroadcastPause(bool paused) {
-    ForEachLiveComponent([&](Component* c) { Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); }); });
+    ForEachLiveComponent(
+        [&](Component* c) { Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); }); });
 }
 void Scene::BroadcastFocus(bool focused) {
-    ForEachLiveComponent([&](Component* c) { Guarded(c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); }); });
+    ForEachLiveComponent(
+        [&](Component* c) { Guarded(c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); }); });
 }
 void Scene::BroadcastQuit() {
-    ForEachLiveComponent([&](Component* c) { Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); }); });
+    ForEachLiveComponent(
+        [&](Component* c) { Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); }); });
 }
 
 // ---- destruction ----
 
 void Scene::MarkDestroyed(GameObject* o) {
     o->destroyPending = true;
-    for (auto& c : o->components) c->destroyPending = true;
-    for (Transform* t : o->transform().Children()) MarkDestroyed(t->Owner());
+    for (auto& c : o->components)
+        c->destroyPending = true;
+    for (Transform* t : o->transform().Children())
+        MarkDestroyed(t->Owner());
 }
 
 void Scene::Destroy(GameObject* object) {
@@ -154,7 +166,8 @@ void Scene::DestroyComponentNow(Component* c) {
         if (c->awoken) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
         engine->Routines().StopAll(c);
     }
-    if (c->sceneIndex >= 0 && c->sceneIndex < static_cast<int>(components.size()) && components[c->sceneIndex] == c) {
+    if (c->sceneIndex >= 0 && c->sceneIndex < static_cast<int>(components.size()) &&
+        components[c->sceneIndex] == c) {
         components[c->sceneIndex] = nullptr;
         ++nullSlots;
     }
@@ -166,8 +179,10 @@ void Scene::DestroyComponentNow(Component* c) {
 
 void Scene::DestroyNow(GameObject* o) {
     // Children first, so a parent's OnDestroy never sees half-destroyed children.
-    while (!o->transform().Children().empty()) DestroyNow(o->transform().Children().back()->Owner());
-    while (!o->components.empty()) DestroyComponentNow(o->components.back().get());
+    while (!o->transform().Children().empty())
+        DestroyNow(o->transform().Children().back()->Owner());
+    while (!o->components.empty())
+        DestroyComponentNow(o->components.back().get());
     if (Transform* p = o->transform().Parent()) {
         auto& sib = p->children;
         sib.erase(std::remove(sib.begin(), sib.end(), &o->transform()), sib.end());
@@ -212,13 +227,15 @@ void Scene::FlushDestroys(double scaledTime) {
     }
     if (nullSlots > 64 && nullSlots * 4 > static_cast<int>(components.size())) {
         components.erase(std::remove(components.begin(), components.end(), nullptr), components.end());
-        for (size_t i = 0; i < components.size(); ++i) components[i]->sceneIndex = static_cast<int>(i);
+        for (size_t i = 0; i < components.size(); ++i)
+            components[i]->sceneIndex = static_cast<int>(i);
         nullSlots = 0;
     }
 }
 
 void Scene::DestroyAll() {
-    while (!roots.empty()) DestroyImmediate(roots.back());
+    while (!roots.empty())
+        DestroyImmediate(roots.back());
     pendingDestroy.clear();
     pendingComponentDestroy.clear();
     pendingStart.clear();
@@ -246,14 +263,16 @@ GameObject* Scene::FindWithTag(std::string_view tag) const {
         stack.pop_back();
         if (o->ActiveInHierarchy() && o->IsAlive() && o->Tag() == tag) return const_cast<GameObject*>(o);
         auto& ch = o->transform().Children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->Owner());
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+            stack.push_back((*it)->Owner());
     }
     return nullptr;
 }
 
 // ---- copies ----
 
-GameObject* Scene::CopyTree(const GameObject& src, Transform* parent, std::unordered_map<const Object*, Object*>& map,
+GameObject* Scene::CopyTree(const GameObject& src, Transform* parent,
+                            std::unordered_map<const Object*, Object*>& map,
                             std::vector<std::pair<const Component*, Component*>>& comps) {
     GameObject* o = CreateObject(src.Name(), nullptr);
     o->tag = src.tag;

@@ -51,7 +51,8 @@ public:
         return nullptr;
     }
     template <class T> void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
-        for (GameObject* r : roots) r->GetComponentsInChildren<T>(out, includeInactive);
+        for (GameObject* r : roots)
+            r->GetComponentsInChildren<T>(out, includeInactive);
     }
     int ObjectCount() const { return static_cast<int>(objects.size()); }
     int ComponentCount() const { return liveComponents; }
@@ -88,7 +89,8 @@ private:
     void DestroyComponentNow(Component* c);
     void AddRoot(GameObject* o);
     void RemoveRoot(GameObject* o);
-    GameObject* CopyTree(const GameObject& src, Transform* parent, std::unordered_map<const Object*, Object*>& map,
+    GameObject* CopyTree(const GameObject& src, Transform* parent,
+                         std::unordered_map<const Object*, Object*>& map,
                          std::vector<std::pair<const Component*, Component*>>& comps);
     static bool CanRun(const Component* c);
 

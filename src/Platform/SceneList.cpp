@@ -25,12 +25,14 @@ const std::vector<SceneEntry>& SceneList::Entries() {
     for (auto& e : j["scenes"]) {
         auto field = [&](const char* key) -> std::string {
             if (!e.is_object() || !e.contains(key) || !e[key].is_string())
-                throw SceneError(path.string() + ": scene " + std::to_string(i) + " needs a text \"" + key + "\"");
+                throw SceneError(path.string() + ": scene " + std::to_string(i) + " needs a text \"" + key +
+                                 "\"");
             return e[key].get<std::string>();
         };
         SceneEntry se{field("name"), field("file"), field("kind")};
         if (se.Kind != "campaign" && se.Kind != "survival" && se.Kind != "map" && se.Kind != "other")
-            throw SceneError(path.string() + ": scene '" + se.Name + "': kind must be campaign, survival, map or other");
+            throw SceneError(path.string() + ": scene '" + se.Name +
+                             "': kind must be campaign, survival, map or other");
         list.push_back(std::move(se));
         ++i;
     }
@@ -56,4 +58,6 @@ void SceneList::Load(Scene& scene, const std::string& name) {
     SceneLoader::LoadFile(scene, Assets::DataDir() / e->File);
 }
 
-void SceneList::Reload() { entries.reset(); }
+void SceneList::Reload() {
+    entries.reset();
+}

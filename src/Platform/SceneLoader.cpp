@@ -9,13 +9,14 @@
 #include <fmt/format.h>
 
 namespace {
-const char* const ObjectKeys[] = {"name",  "tag",      "layer",      "active", "static", "position",
+const char* const ObjectKeys[] = {"name",     "tag",   "layer",      "active",   "static",   "position",
                                   "rotation", "scale", "components", "children", "template", "set"};
 
 void CheckKeys(const Json& j, LoadContext& ctx) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool known = false;
-        for (const char* k : ObjectKeys) known = known || it.key() == k;
+        for (const char* k : ObjectKeys)
+            known = known || it.key() == k;
         if (!known) {
             ctx.Field = it.key();
             ctx.Fail("unknown key (objects take name, tag, layer, active, static, position, rotation, scale, "
@@ -67,7 +68,9 @@ GameObject* LoadObject(Scene& scene, const Json& j, Transform* parent, LoadConte
     o->SetTag(tag);
     if (auto l = j.find("layer"); l != j.end()) {
         ctx.Field = "layer";
-        int layer = l->is_string() ? Layers::NameToLayer(l->get<std::string>()) : l->is_number_integer() ? l->get<int>() : -1;
+        int layer = l->is_string()           ? Layers::NameToLayer(l->get<std::string>())
+                    : l->is_number_integer() ? l->get<int>()
+                                             : -1;
         if (layer < 0 || layer > 31) ctx.Fail("expected a layer number 0..31 or a known layer name");
         o->SetLayer(layer);
         ctx.Field.clear();
@@ -110,7 +113,9 @@ GameObject* LoadObject(Scene& scene, const Json& j, Transform* parent, LoadConte
             GameObject* target = o;
             if (auto p = sj.find("path"); p != sj.end()) {
                 Transform* t = p->is_string() ? o->transform().Find(p->get<std::string>()) : nullptr;
-                if (!t) ctx.Fail(fmt::format("no child '{}' to override", p->is_string() ? p->get<std::string>() : "?"));
+                if (!t)
+                    ctx.Fail(fmt::format("no child '{}' to override",
+                                         p->is_string() ? p->get<std::string>() : "?"));
                 target = t->Owner();
             }
             const ComponentType* type = ComponentRegistry::Find(sj["type"].get<std::string>());
@@ -144,7 +149,8 @@ GameObject* LoadObject(Scene& scene, const Json& j, Transform* parent, LoadConte
 }
 
 void RunFixups(LoadContext& ctx) {
-    for (size_t i = 0; i < ctx.Fixups.size(); ++i) ctx.Fixups[i]();
+    for (size_t i = 0; i < ctx.Fixups.size(); ++i)
+        ctx.Fixups[i]();
     ctx.Fixups.clear();
 }
 
@@ -179,7 +185,8 @@ void SceneLoader::LoadJson(Scene& scene, const Json& doc, const std::string& fil
         RunFixups(ctx);
     } catch (...) {
         // A half-built scene never starts: take away what this file made, then report.
-        while (scene.Roots().size() > rootsBefore) scene.DestroyImmediate(scene.Roots().back());
+        while (scene.Roots().size() > rootsBefore)
+            scene.DestroyImmediate(scene.Roots().back());
         scene.EndBatch();
         throw;
     }
@@ -234,7 +241,8 @@ Json SceneLoader::WriteObject(const GameObject& o, SaveContext& ctx) {
         Json cj = Json::object();
         cj["type"] = type->Name;
         Json fields = WriteFields(type->Fields, c.get(), ctx);
-        for (auto it = fields.begin(); it != fields.end(); ++it) cj[it.key()] = it.value();
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            cj[it.key()] = it.value();
         comps.push_back(std::move(cj));
     }
     if (!comps.empty()) j["components"] = std::move(comps);

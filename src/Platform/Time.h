@@ -4,10 +4,10 @@
 #include <cstdint>
 
 struct TimeState {
-    double Time = 0;           // scaled seconds since start
-    double UnscaledTime = 0;   // unscaled seconds since start
-    double FixedTime = 0;      // scaled seconds of physics simulated
-    float DeltaTime = 0;       // scaled frame time (the fixed step inside physics hooks)
+    double Time = 0;         // scaled seconds since start
+    double UnscaledTime = 0; // unscaled seconds since start
+    double FixedTime = 0;    // scaled seconds of physics simulated
+    float DeltaTime = 0;     // scaled frame time (the fixed step inside physics hooks)
     float UnscaledDeltaTime = 0;
     float TimeScale = 1;
     float FixedDeltaTime = 0.02f;

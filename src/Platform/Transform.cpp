@@ -57,7 +57,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             Vec3 ps = parent->LossyScale();
             localPosition = parent->InverseTransformPoint(wp);
             localRotation = glm::normalize(glm::inverse(pr) * wr);
-            localScale = {ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0};
+            localScale = {ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0,
+                          ps.z != 0 ? ws.z / ps.z : 0};
         } else {
             localPosition = wp;
             localRotation = wr;
@@ -71,7 +72,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 void Transform::MarkDirty() {
     ++version;
     dirty = true;
-    for (Transform* c : children) c->MarkDirty();
+    for (Transform* c : children)
+        c->MarkDirty();
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -101,19 +103,25 @@ const Mat4& Transform::LocalToWorld() const {
     return world;
 }
 
-Mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+Mat4 Transform::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
-Vec3 Transform::Position() const { return Vec3(LocalToWorld()[3]); }
+Vec3 Transform::Position() const {
+    return Vec3(LocalToWorld()[3]);
+}
 
 Quat Transform::Rotation() const {
     Quat q = localRotation;
-    for (const Transform* p = parent; p; p = p->parent) q = p->localRotation * q;
+    for (const Transform* p = parent; p; p = p->parent)
+        q = p->localRotation * q;
     return glm::normalize(q);
 }
 
 Vec3 Transform::LossyScale() const {
     Vec3 s = localScale;
-    for (const Transform* p = parent; p; p = p->parent) s *= p->localScale;
+    for (const Transform* p = parent; p; p = p->parent)
+        s *= p->localScale;
     return s;
 }
 
@@ -132,7 +140,9 @@ void Transform::SetPose(const Vec3& p, const Quat& q) {
     SetRotation(q);
 }
 
-void Transform::Rotate(const Vec3& eulerDegrees) { SetLocalRotation(localRotation * Rotations::Euler(eulerDegrees)); }
+void Transform::Rotate(const Vec3& eulerDegrees) {
+    SetLocalRotation(localRotation * Rotations::Euler(eulerDegrees));
+}
 
 void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
     Quat q = Rotations::AngleAxis(degrees, axis);
@@ -144,7 +154,9 @@ void Transform::LookAt(const Vec3& worldPoint, const Vec3& up) {
     SetRotation(Rotations::LookRotation(worldPoint - Position(), up));
 }
 
-Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1.0f)); }
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+    return Vec3(LocalToWorld() * Vec4(local, 1.0f));
+}
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     return Vec3(WorldToLocal() * Vec4(world, 1.0f));

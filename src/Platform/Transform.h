@@ -46,7 +46,7 @@ public:
     Vec3 Right() const { return Rotation() * Vectors::Right; }
     Vec3 Up() const { return Rotation() * Vectors::Up; }
     void Translate(const Vec3& worldDelta) { SetPosition(Position() + worldDelta); }
-    void Rotate(const Vec3& eulerDegrees);                      // about own axes
+    void Rotate(const Vec3& eulerDegrees); // about own axes
     void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
     void LookAt(const Vec3& worldPoint, const Vec3& up = Vectors::Up);
 

@@ -49,8 +49,8 @@ TEST_F(Lifecycle, HooksRunInFrameOrderAndCreationOrder) {
     Make(scene, "b");
     calls.clear();
     engine.Step(0.02f); // exactly one physics step
-    std::vector<std::string> expected = {"a.Start",       "b.Start",  "a.FixedUpdate", "b.FixedUpdate",
-                                         "a.Update",      "b.Update", "a.LateUpdate",  "b.LateUpdate"};
+    std::vector<std::string> expected = {"a.Start",  "b.Start",  "a.FixedUpdate", "b.FixedUpdate",
+                                         "a.Update", "b.Update", "a.LateUpdate",  "b.LateUpdate"};
     EXPECT_EQ(calls, expected);
 }
 
@@ -110,8 +110,8 @@ TEST_F(Lifecycle, DestroyIsDeferredAndSafeDuringIteration) {
     calls.clear();
     engine.Step(0.005f);
     // The victim was created after the killer: it is skipped for the rest of the frame once destroyed.
-    std::vector<std::string> expected = {"killer.Update", "after.Update", "after.LateUpdate", "victim.OnDisable",
-                                         "victim.OnDestroy"};
+    std::vector<std::string> expected = {"killer.Update", "after.Update", "after.LateUpdate",
+                                         "victim.OnDisable", "victim.OnDestroy"};
     EXPECT_EQ(calls, expected);
     EXPECT_FALSE(handle);
     EXPECT_EQ(scene.ObjectCount(), 1);

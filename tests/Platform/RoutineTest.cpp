@@ -69,7 +69,7 @@ TEST_F(Routines, RunAtOnceUpToTheFirstWaitThenOncePerFrame) {
 struct ScaledCase {
     float timeScale;
     float wait;
-    int framesAt60;     // frames run
+    int framesAt60; // frames run
     bool expectDone;
 };
 
@@ -84,8 +84,10 @@ TEST_P(ScaledWaits, FollowTheTimeScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeScales, ScaledWaits,
-                         ::testing::Values(ScaledCase{1.0f, 1.0f, 59, false}, ScaledCase{1.0f, 1.0f, 61, true},
-                                           ScaledCase{0.5f, 1.0f, 100, false}, ScaledCase{0.5f, 1.0f, 122, true},
+                         ::testing::Values(ScaledCase{1.0f, 1.0f, 59, false},
+                                           ScaledCase{1.0f, 1.0f, 61, true},
+                                           ScaledCase{0.5f, 1.0f, 100, false},
+                                           ScaledCase{0.5f, 1.0f, 122, true},
                                            ScaledCase{0.0f, 0.1f, 600, false}));
 
 TEST_F(Routines, RealtimeWaitsIgnoreTimeScaleZero) {

@@ -53,9 +53,7 @@ protected:
         Assets::Clear();
         fs::remove_all(dir);
     }
-    void WriteFile(const std::string& rel, const std::string& text) {
-        std::ofstream(dir / rel) << text;
-    }
+    void WriteFile(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
     std::string LoadError(const std::string& json) {
         WriteFile("bad.json", json);
         try {
@@ -119,9 +117,9 @@ TEST_F(SceneFiles, InstantiateCopiesTheTreeAndRedirectsInnerReferences) {
     GameObject* child = s.CreateObject("Child", &root->transform());
     auto* a = root->AddComponent<Part>();
     auto* b = child->AddComponent<Part>();
-    a->Pivot = child;     // inside the tree
-    a->Partner = b;       // inside the tree
-    b->Pivot = outside;   // outside: kept
+    a->Pivot = child;   // inside the tree
+    a->Partner = b;     // inside the tree
+    b->Pivot = outside; // outside: kept
     a->Stops = {Handle<GameObject>(child), Handle<GameObject>(outside)};
     a->Speed = 7;
     child->transform().SetLocalPosition({0, 1, 0});
@@ -163,7 +161,8 @@ TEST_F(SceneFiles, TemplatesAreLoadedOnceAndPlacedWithOverrides) {
     EXPECT_EQ(f1->Pivot.Get(), s.Find("T1"));
     GameObject* tmpl = s.Find("User")->GetComponent<Part>()->Pivot.Get();
     EXPECT_EQ(tmpl, Assets::Template("target"));
-    EXPECT_EQ(Assets::Template("target")->transform().GetChild(0)->Owner()->GetComponent<Part>()->awakeCalls, 0);
+    EXPECT_EQ(Assets::Template("target")->transform().GetChild(0)->Owner()->GetComponent<Part>()->awakeCalls,
+              0);
     EXPECT_EQ(SceneLoader::Write(s)["objects"][2]["components"][0]["Pivot"], "@target");
 }
 
@@ -184,31 +183,45 @@ TEST_P(SceneFileErrors, NameTheFileObjectAndField) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneFileErrors,
     ::testing::Values(
-        ErrorCase{"WrongType", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Part", "Speed": "fast"}]}]}]})",
-                  "object 'A/B': field 'Speed': expected a number"},
-        ErrorCase{"UnknownField", R"({"objects": [{"name": "A", "components": [{"type": "Part", "Sped": 1}]}]})",
+        ErrorCase{
+            "WrongType",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Part", "Speed": "fast"}]}]}]})",
+            "object 'A/B': field 'Speed': expected a number"},
+        ErrorCase{"UnknownField",
+                  R"({"objects": [{"name": "A", "components": [{"type": "Part", "Sped": 1}]}]})",
                   "object 'A': field 'Sped': component Part has no such field"},
         ErrorCase{"UnknownType", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                   "object 'A': field 'type': unknown component type 'Nope'"},
-        ErrorCase{"MissingRef", R"({"objects": [{"name": "A", "components": [{"type": "Part", "Pivot": "B"}]}]})",
+        ErrorCase{"MissingRef",
+                  R"({"objects": [{"name": "A", "components": [{"type": "Part", "Pivot": "B"}]}]})",
                   "object 'A': field 'Pivot': no object 'B' in this file"},
-        ErrorCase{"RefWithoutComponent", R"({"objects": [{"name": "A", "components": [{"type": "Part", "Partner": "B"}]}, {"name": "B"}]})",
-                  "object 'A': field 'Partner': object 'B' has no Part"},
+        ErrorCase{
+            "RefWithoutComponent",
+            R"({"objects": [{"name": "A", "components": [{"type": "Part", "Partner": "B"}]}, {"name": "B"}]})",
+            "object 'A': field 'Partner': object 'B' has no Part"},
         ErrorCase{"BadVector", R"({"objects": [{"name": "A", "position": [1, 2]}]})",
                   "object 'A': field 'position': expected [x, y, z]"},
-        ErrorCase{"BadListItem", R"({"objects": [{"name": "A", "components": [{"type": "Part", "Stops": ["A", 3]}]}]})",
-                  "object 'A': field 'Stops[1]': expected a reference (an object path, \"@template\" or null)"},
-        ErrorCase{"BadEnum", R"({"objects": [{"name": "A", "components": [{"type": "Moody", "Mode": "Sleepy"}]}]})",
+        ErrorCase{
+            "BadListItem",
+            R"({"objects": [{"name": "A", "components": [{"type": "Part", "Stops": ["A", 3]}]}]})",
+            "object 'A': field 'Stops[1]': expected a reference (an object path, \"@template\" or null)"},
+        ErrorCase{"BadEnum",
+                  R"({"objects": [{"name": "A", "components": [{"type": "Moody", "Mode": "Sleepy"}]}]})",
                   "object 'A': field 'Mode': expected one of Calm, Wild"},
         ErrorCase{"UnknownKey", R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})",
-                  "object 'A': field 'positon': unknown key (objects take name, tag, layer, active, static, position, rotation, scale, components, children, template, set)"},
-        ErrorCase{"NoName", R"({"objects": [{"position": [0, 0, 0]}]})", "field 'name': every object needs a name"}),
+                  "object 'A': field 'positon': unknown key (objects take name, tag, layer, active, static, "
+                  "position, rotation, scale, components, children, template, set)"},
+        ErrorCase{"NoName", R"({"objects": [{"position": [0, 0, 0]}]})",
+                  "field 'name': every object needs a name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A missing template names its own file; bad JSON carries the parser's words.
 TEST_F(SceneFiles, MissingTemplateAndBadJsonNameTheirFiles) {
-    std::string missing = LoadError(R"({"objects": [{"name": "A", "components": [{"type": "Part", "Pivot": "@ghost"}]}]})");
-    EXPECT_NE(missing.find((dir / "templates" / "ghost.json").string() + ": cannot read the file"), std::string::npos) << missing;
+    std::string missing =
+        LoadError(R"({"objects": [{"name": "A", "components": [{"type": "Part", "Pivot": "@ghost"}]}]})");
+    EXPECT_NE(missing.find((dir / "templates" / "ghost.json").string() + ": cannot read the file"),
+              std::string::npos)
+        << missing;
     std::string bad = LoadError(R"({"objects": [)");
     EXPECT_EQ(bad.rfind((dir / "bad.json").string() + ": not valid JSON", 0), 0u) << bad;
 }

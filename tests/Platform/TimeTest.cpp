@@ -41,8 +41,8 @@ TEST_P(FixedSteps, AccumulateScaledTimeAtMostFivePerFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixedSteps,
-                         ::testing::Values(StepCase{1, 0.01f, 10, 5},   // two frames per step
-                                           StepCase{1, 0.04f, 5, 10},   // two steps per frame
-                                           StepCase{0, 0.05f, 20, 0},   // paused: no physics
+                         ::testing::Values(StepCase{1, 0.01f, 10, 5}, // two frames per step
+                                           StepCase{1, 0.04f, 5, 10}, // two steps per frame
+                                           StepCase{0, 0.05f, 20, 0}, // paused: no physics
                                            StepCase{0.5f, 0.02f, 10, 5},
                                            StepCase{1, 1.0f, 1, 5})); // a long hitch is capped

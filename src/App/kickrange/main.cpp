@@ -1,4 +1,6 @@
 // kickrange: the game. A window by default; --headless plays without one.
+#include "CampaignLaunch.h"
+#include "HeadlessRun.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Assets.h"
 #include "Platform/Engine.h"
@@ -9,8 +11,6 @@
 #include "Platform/Random.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
-#include "CampaignLaunch.h"
-#include "HeadlessRun.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -56,11 +56,11 @@ std::filesystem::path DefaultDataDir(const char* argv0) {
     // Next to the source tree when run from a build folder, else ./data.
     std::error_code ec;
     auto exe = std::filesystem::canonical(argv0, ec);
-    for (auto dir = exe.parent_path(); !ec && dir.has_parent_path() && dir != dir.root_path(); dir = dir.parent_path())
+    for (auto dir = exe.parent_path(); !ec && dir.has_parent_path() && dir != dir.root_path();
+         dir = dir.parent_path())
         if (std::filesystem::exists(dir / "data" / "scenes.json")) return dir / "data";
     return "data";
 }
-
 
 int RunHeadless(const Options& o) {
     HeadlessOptions h;
@@ -102,12 +102,13 @@ int RunDesktop(const Options& o) {
         ~Uninstall() { RemoveDesktopServices(); }
     } uninstall;
     // A campaign scene starts as the progression map starts it, unless its own playlist is asked for.
-    if (const SceneEntry* entry = SceneList::Find(o.scene); entry && entry->Kind == "campaign" && !o.playlist) {
+    if (const SceneEntry* entry = SceneList::Find(o.scene);
+        entry && entry->Kind == "campaign" && !o.playlist) {
         CampaignLaunch launch = CampaignLaunch::FromScene(*entry);
         const int stage = o.stage.value_or(0);
         if (stage >= static_cast<int>(launch.Rooms.size()))
-            return Fail(fmt::format("--stage {} is out of range: scene '{}' has stages 0 to {}", stage, o.scene,
-                                    launch.Rooms.size() - 1));
+            return Fail(fmt::format("--stage {} is out of range: scene '{}' has stages 0 to {}", stage,
+                                    o.scene, launch.Rooms.size() - 1));
         launch.Prepare(stage);
     }
     PrepareEngine(engine, o);
@@ -158,7 +159,8 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--report", o.report, "headless: write the run's JSON report to this file at exit");
     app.add_flag("--playlist", o.playlist, "play a campaign scene's own playlist instead of launching it");
-    app.add_option("--screenshot", o.screenshot, "draw --frames frames (default 60) and write the last as a PNG");
+    app.add_option("--screenshot", o.screenshot,
+                   "draw --frames frames (default 60) and write the last as a PNG");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -178,7 +180,8 @@ int main(int argc, char** argv) {
         Layers::LoadFromDataDir();
         const auto& scenes = SceneList::Entries();
         if (o.listScenes) {
-            for (auto& s : scenes) std::printf("%s %s\n", s.Name.c_str(), s.Kind.c_str());
+            for (auto& s : scenes)
+                std::printf("%s %s\n", s.Name.c_str(), s.Kind.c_str());
             return 0;
         }
         if (o.scene.empty()) {

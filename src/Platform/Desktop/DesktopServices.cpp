@@ -40,7 +40,8 @@ public:
         ImFont* font = ImGui::GetFont();
         float big = ImGui::GetFontSize() * 2.2f * scale;
         ImVec2 ts = font->CalcTextSizeA(big, FLT_MAX, 0, title);
-        dl->AddText(font, big, {(size.x - ts.x) / 2, size.y * 0.38f - ts.y / 2}, IM_COL32(255, 214, 64, 255), title);
+        dl->AddText(font, big, {(size.x - ts.x) / 2, size.y * 0.38f - ts.y / 2}, IM_COL32(255, 214, 64, 255),
+                    title);
         char line[64];
         std::snprintf(line, sizeof line, "Your reward in %d s", std::max(0, static_cast<int>(left + 0.999f)));
         float small = ImGui::GetFontSize() * 1.2f * scale;
@@ -52,10 +53,13 @@ public:
         // Close button, top right: an early close forfeits the reward.
         float bs = 28 * scale;
         ImVec2 b0{size.x - bs - 12 * scale, 12 * scale}, b1{size.x - 12 * scale, 12 * scale + bs};
-        bool hover = io.MousePos.x >= b0.x && io.MousePos.x <= b1.x && io.MousePos.y >= b0.y && io.MousePos.y <= b1.y;
+        bool hover =
+            io.MousePos.x >= b0.x && io.MousePos.x <= b1.x && io.MousePos.y >= b0.y && io.MousePos.y <= b1.y;
         dl->AddRectFilled(b0, b1, hover ? IM_COL32(220, 70, 60, 255) : IM_COL32(90, 90, 110, 255), 4 * scale);
-        dl->AddLine({b0.x + bs * 0.3f, b0.y + bs * 0.3f}, {b1.x - bs * 0.3f, b1.y - bs * 0.3f}, IM_COL32_WHITE, 2 * scale);
-        dl->AddLine({b1.x - bs * 0.3f, b0.y + bs * 0.3f}, {b0.x + bs * 0.3f, b1.y - bs * 0.3f}, IM_COL32_WHITE, 2 * scale);
+        dl->AddLine({b0.x + bs * 0.3f, b0.y + bs * 0.3f}, {b1.x - bs * 0.3f, b1.y - bs * 0.3f},
+                    IM_COL32_WHITE, 2 * scale);
+        dl->AddLine({b1.x - bs * 0.3f, b0.y + bs * 0.3f}, {b0.x + bs * 0.3f, b1.y - bs * 0.3f},
+                    IM_COL32_WHITE, 2 * scale);
         if (left <= 0) {
             End(finished);
         } else if (hover && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
@@ -97,7 +101,8 @@ void Rumble(HapticKind kind) {
     if (!controller) return;
     HapticRumble r = Haptics::RumbleFor(kind);
     SDL_GameControllerRumble(controller, static_cast<Uint16>(r.LowFrequency * 0xffff),
-                             static_cast<Uint16>(r.HighFrequency * 0xffff), static_cast<Uint32>(r.Milliseconds));
+                             static_cast<Uint16>(r.HighFrequency * 0xffff),
+                             static_cast<Uint32>(r.Milliseconds));
 }
 
 void DrawConsole() {
@@ -108,10 +113,12 @@ void DrawConsole() {
     bool open = true;
     if (ImGui::Begin("Debug console", &open)) {
         ImGui::BeginChild("output", {0, -ImGui::GetFrameHeightWithSpacing()}, true);
-        for (const std::string& l : DebugConsole::Output()) ImGui::TextUnformatted(l.c_str());
+        for (const std::string& l : DebugConsole::Output())
+            ImGui::TextUnformatted(l.c_str());
         if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
         ImGui::EndChild();
-        if (ImGui::InputText("##command", consoleLine, sizeof consoleLine, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        if (ImGui::InputText("##command", consoleLine, sizeof consoleLine,
+                             ImGuiInputTextFlags_EnterReturnsTrue)) {
             DebugConsole::Execute(consoleLine);
             consoleLine[0] = 0;
             ImGui::SetKeyboardFocusHere(-1);
