@@ -141,6 +141,9 @@ TEST_F(Kick, BallLifetimeEndsTheFlightAndTellsScoringOnce) {
     DragTo({30, 40}); // far off to the right, into nothing
     engine->RunFrames(30, 0.01f);
     ASSERT_TRUE(ballHandle && ballHandle->IsFlying());
+    EXPECT_EQ(scoring->FlyingBalls(), 1);
     const float lived = SecondsUntil([&] { return !ballHandle; }, 4);
     EXPECT_NEAR(lived + 0.3f - 0.215f, 3.0f, 0.05f);
+    engine->RunFrames(2, 0.01f);
+    EXPECT_EQ(scoring->FlyingBalls(), 0);
 }
