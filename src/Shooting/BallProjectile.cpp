@@ -43,8 +43,21 @@ void BallProjectile::Awake() {
 void BallProjectile::SetType(const BallDefinition* def, int id) {
     definition = def;
     typeID = id;
+    modelsDirty = true;
+    if (started) ShowModel();
+}
+
+// Models are switched only once the ball's components have all had their first frame: the scene
+// keeps a component that was switched off before its first frame in its start list, and would
+// trip over it if the ball went away before the model was shown again.
+void BallProjectile::ShowModel() {
+    modelsDirty = false;
     for (size_t i = 0; i < models.size(); ++i)
-        if (GameObject* m = models[i].Get()) m->SetActive(static_cast<int>(i) == id);
+        if (GameObject* m = models[i].Get()) m->SetActive(static_cast<int>(i) == typeID);
+}
+
+void BallProjectile::Start() {
+    started = true;
 }
 
 void BallProjectile::Flash(float scale) {
@@ -113,6 +126,7 @@ void BallProjectile::PathTest() {
 }
 
 void BallProjectile::Update() {
+    if (modelsDirty) ShowModel();
     const float dt = Time::DeltaTime();
     if (flying || Launched()) {
         if (trailOn) {

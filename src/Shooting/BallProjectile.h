@@ -50,6 +50,7 @@ public:
     float TimeToLive() const { return ttl; }
 
     void Awake() override;
+    void Start() override;
     void FixedUpdate() override;
     void Update() override;
     void OnCollisionEnter(const Collision& collision) override;
@@ -57,6 +58,7 @@ public:
 
 private:
     void Explode();
+    void ShowModel();
     void PathTest();
 
     GameManager* GMgr = nullptr;
@@ -72,6 +74,8 @@ private:
     float alphaFade = 1;
     bool trailOn = false;
     bool destroyReported = false;
+    bool started = false;
+    bool modelsDirty = false;
     std::array<RaycastHit, PathHits> trailResults{};
     std::array<Collider*, BlastHits> blastResults{};
 };

@@ -87,6 +87,8 @@ protected:
     void Start(GameMode mode, const std::vector<std::string>& scripts) {
         BuildKit();
         afterManager = [this, mode](Scene& s) {
+            gm->ballTypes[1].Effect = BallEffect::Exploding;
+            gm->ballTypes[2].Effect = BallEffect::Electrical;
             launcher->transform()->SetParent(&stand->transform(), false);
             GameObject* spawn = s.CreateObject("BallSpawn", &stand->transform());
             spawn->transform().SetLocalPosition({0, 0.11f, 0});

@@ -141,6 +141,27 @@ TEST_F(Kick, BallLifetimeEndsTheFlightAndTellsScoringOnce) {
     DragTo({30, 40}); // far off to the right, into nothing
     engine->RunFrames(30, 0.01f);
     ASSERT_TRUE(ballHandle && ballHandle->IsFlying());
+    EXPECT_EQ(scoring->FlyingBalls(), 1);
     const float lived = SecondsUntil([&] { return !ballHandle; }, 4);
     EXPECT_NEAR(lived + 0.3f - 0.215f, 3.0f, 0.05f);
+    engine->RunFrames(2, 0.01f);
+    EXPECT_EQ(scoring->FlyingBalls(), 0);
+}
+
+TEST_F(Kick, RestartDestroysEveryBallAndPlacesAFreshOne) {
+    Start(GameMode::ScriptedLevels, {OneTarget});
+    Frames(5);
+    Handle<BallProjectile> flying = launcher->CurrentBall();
+    DragTo({30, 40});
+    engine->RunFrames(30, 0.01f);
+    ASSERT_TRUE(flying && flying->IsFlying());
+    ASSERT_TRUE(gm->RestartStage());
+    Frames(3);
+    EXPECT_FALSE(flying);
+    EXPECT_EQ(scoring->FlyingBalls(), 0);
+    ASSERT_NE(launcher->CurrentBall(), nullptr);
+    EXPECT_FALSE(launcher->CurrentBall()->Launched());
+    std::vector<BallProjectile*> balls;
+    engine->ActiveScene().FindAll(balls, true);
+    EXPECT_EQ(balls.size(), 1u);
 }

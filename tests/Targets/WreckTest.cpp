@@ -1,0 +1,180 @@
+// Targets meeting balls: bombs wreck everything in their radius once, electro balls strike one
+// target per frame at most, carried Dukats and time reach the account and the stage clock, and the
+// pieces come from the fracture pool and go away again.
+#include "../Shooting/KickScene.h"
+
+#include "Analytics/VAEv.h"
+#include "Platform/Log.h"
+
+namespace {
+std::string WreckStage(const std::string& stock, const std::string& targets) {
+    return "Title Wreck\n" + stock + "\n0 stars: any\nSequence start:\n\tHit all:\n" + targets + "\t\t---\n";
+}
+const std::string FourTargets = "\t\t+A.0\n\t\t+A.1\n\t\t+A.2\n\t\t+A.3\n";
+
+class Wreck : public KickSceneTest {
+protected:
+    int Shown() const {
+        int n = 0;
+        for (TargetSpawner* s : gm->CurrentRoom()->AllSpawners())
+            n += s->HasTarget();
+        return n;
+    }
+    // The pieces flying about: root objects named Piece*.
+    int LoosePieces() const {
+        int n = 0;
+        for (GameObject* r : engine->ActiveScene().Roots())
+            n += r->IsAlive() && r->Name().starts_with("Piece");
+        return n;
+    }
+    GameObject* Wall(const Vec3& at) {
+        GameObject* wall = engine->ActiveScene().CreateObject("Wall");
+        wall->transform().SetPosition(at);
+        wall->AddComponent<BoxCollider>()->Size = {12, 6, 0.5f};
+        return wall;
+    }
+};
+} // namespace
+
+TEST_F(Wreck, BombWrecksEveryTargetInItsRadiusOnce) {
+    Start(GameMode::ScriptedLevels, {WreckStage("Bomb balls 5", FourTargets)});
+    Frames(5);
+    ASSERT_TRUE(gm->SelectBalls(1));
+    ASSERT_EQ(Shown(), 4);
+    const Vec3 wallAt = Spawner(0)->transform()->Position() + Vec3{0, 1.5f, -2.25f};
+    Wall(wallAt);
+    Frames(1); // the held ball turns into a bomb
+    ASSERT_EQ(launcher->CurrentBall()->TypeID(), 1);
+    const int before = scoring->Score();
+    DragTo(AimAt(wallAt + Vec3{0, 0, -0.25f}));
+    engine->RunFrames(100, 0.01f);
+    // The three in front are within 7 units of the blast, the far one 8 units away is not.
+    EXPECT_FALSE(Spawner(0)->HasTarget());
+    EXPECT_FALSE(Spawner(1)->HasTarget());
+    EXPECT_FALSE(Spawner(2)->HasTarget());
+    EXPECT_TRUE(Spawner(3)->HasTarget());
+    EXPECT_EQ(gm->GetBallsHit(1, false), 3);
+    EXPECT_GE(scoring->Score() - before, 1500);
+    EXPECT_EQ(scoring->FlyingBalls(), 0); // the bomb went with its blast
+    EXPECT_EQ(Haptics::Calls().Count(Haptics::KindName(HapticKind::HeavyImpact)), 1);
+    EXPECT_EQ(LoosePieces(), 24); // three strong breaks of 2 x 2 blocks, two wedges each
+}
+
+TEST_F(Wreck, WreckingADeadTargetDoesNothing) {
+    Start(GameMode::ScriptedLevels, {WreckStage("Bomb balls 5", FourTargets)});
+    Frames(5);
+    BallTarget* t = Spawner(0)->CurrentBallTarget();
+    BallProjectile* b = launcher->CurrentBall();
+    GameObject* part = nullptr;
+    EXPECT_TRUE(t->WreckFrom(*b, 20, 7, part));
+    EXPECT_NE(part, nullptr);
+    const int score = scoring->Score();
+    EXPECT_FALSE(t->WreckFrom(*b, 20, 7, part));
+    EXPECT_EQ(part, nullptr);
+    EXPECT_EQ(scoring->Score(), score);
+    EXPECT_EQ(b->hits, 1);
+}
+
+TEST_F(Wreck, ElectroBallStrikesOneTargetPerFrameAtMost) {
+    // Boards 1.8 units beside the flight line: out of the ball's path, within the arc's reach.
+    spawnerPositions = {{1.8f, 0, 2}, {-1.8f, 0, 3}, {1.8f, 0, 4}, {-1.8f, 0, 5}};
+    Start(GameMode::ScriptedLevels, {WreckStage("Electro balls 5", FourTargets)});
+    Frames(5);
+    ASSERT_TRUE(gm->SelectBalls(2));
+    Frames(1);
+    DragTo({0, 10});
+    ArcBall* arc = launcher->CurrentBall()->GetComponentInChildren<ArcBall>();
+    ASSERT_NE(arc, nullptr);
+    int shown = Shown();
+    double lastStrike = -1;
+    int strikes = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        engine->RunFrames(1, 1.0f / 60);
+        const int now = Shown();
+        EXPECT_LE(shown - now, 1) << "frame " << frame;
+        if (now < shown) {
+            ++strikes;
+            if (lastStrike >= 0) {
+                EXPECT_GE(Time::Now() - lastStrike, 0.25 - 1e-3);
+            }
+            lastStrike = Time::Now();
+        }
+        shown = now;
+    }
+    EXPECT_GE(strikes, 2);
+    EXPECT_EQ(gm->GetBallsHit(2, false), strikes);
+}
+
+TEST_F(Wreck, DukatsAndTimeOfAHitTargetReachTheAccountAndTheClock) {
+    Start(GameMode::ScriptedLevels,
+          {"Title Pay\nRegular balls 5\nTime limit 60 then grade\n0 stars: any\nSequence start:\n\tHit all:\n"
+           "\t\t+A.0 $5 TimeBonus 3\n\t\t---\n"});
+    Frames(5);
+    BallTarget* t = Spawner(0)->CurrentBallTarget();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->dukatBonus, 5);
+    EXPECT_TRUE(t->bonusAttachmentPoint->ActiveSelf());
+    const float clock = gm->CurrentStage()->TimeElapsed();
+    DragTo(AimAt(BoardOf(0)));
+    ASSERT_GT(FramesUntil([&] { return !Spawner(0)->HasTarget(); }, 20), 0);
+    EXPECT_EQ(AccountManager::Dukats(), 5);
+    EXPECT_EQ(CountSent(VAEv::DukatTargetHit), 1);
+    EXPECT_LT(gm->CurrentStage()->TimeElapsed(), clock); // 3 s given back, less the flight
+    Frames(10);
+    EXPECT_EQ(AccountManager::Dukats(), 5); // paid once
+}
+
+TEST_F(Wreck, TargetWorthFollowsItsDistanceFromTheShootingSpot) {
+    struct Case {
+        float z;
+        int worth;
+    };
+    // The spot is at z = -5 in the room.
+    const Case cases[] = {{4.5f, 300}, {-3, 100}, {1, 200}, {9, 400}};
+    spawnerPositions.clear();
+    for (const Case& c : cases)
+        spawnerPositions.push_back({0, 0, c.z});
+    Start(GameMode::ScriptedLevels, {WreckStage("Regular balls 5", FourTargets)});
+    Frames(6); // the block shows one target a frame
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        BallTarget* t = Spawner(static_cast<int>(i))->CurrentBallTarget();
+        ASSERT_NE(t, nullptr) << i;
+        EXPECT_EQ(t->scoreValue, cases[i].worth) << "at z = " << cases[i].z;
+    }
+}
+
+TEST_F(Wreck, HitSpeedPicksTheFractureKindAndPiecesDespawn) {
+    Start(GameMode::ScriptedLevels, {WreckStage("Regular balls 5", FourTargets)});
+    Frames(5);
+    struct Case {
+        float speed;
+        bool strong;
+    };
+    const Case cases[] = {{25, true}, {12, false}, {0, false}};
+    int spawner = 0;
+    for (const Case& c : cases) {
+        TargetSpawner* s = Spawner(spawner++);
+        BallTarget* t = s->CurrentBallTarget();
+        BallProjectile* b = launcher->CurrentBall();
+        b->rigidBody->SetKinematic(false);
+        b->rigidBody->SetVelocity({0, 0, c.speed});
+        const int piecesBefore = LoosePieces();
+        Handle<BallTarget> handle = t;
+        t->CollideWithBall(*b);
+        EXPECT_FALSE(s->HasTarget());
+        const int pieces = LoosePieces() - piecesBefore;
+        if (c.speed == 0) {
+            EXPECT_EQ(pieces, 0);
+            EXPECT_TRUE(handle) << "a target met at speed 0 stays standing";
+            EXPECT_TRUE(t->dead);
+        } else {
+            EXPECT_EQ(pieces, c.strong ? 8 : 2) << "speed " << c.speed;
+            EXPECT_FALSE(handle);
+        }
+        b->rigidBody->SetKinematic(true);
+        Frames(1);
+    }
+    // Loose pieces go after at most 5 s (or 1 s at rest).
+    Frames(48);
+    EXPECT_EQ(LoosePieces(), 0);
+}
