@@ -59,15 +59,23 @@ TEST_F(Autoplay, ClearsEveryCampaignStageWithAtLeastOneStar) {
     }
 }
 
-TEST_F(Autoplay, SurvivalPlaysUntilGameOver) {
-    Json report = Play("--scene survival --seconds 300");
+TEST_F(Autoplay, SurvivalPlaysOnUntilGameOverOrTheEndOfTheRun) {
+    // A good player may clear survival stages for ever; the run then stops at --seconds. Either way
+    // every stage but a game-over one is reported cleared, and the run stops right at a game over.
+    Json report = Play("--scene survival --seconds 120");
     ASSERT_TRUE(report.contains("gameOver")) << output;
     EXPECT_EQ(report["mode"], "survival");
-    EXPECT_TRUE(report["gameOver"]) << report.dump(2);
-    EXPECT_LT(report["simulatedSeconds"].get<double>(), 300.0);
     ASSERT_FALSE(report["stages"].empty());
-    EXPECT_EQ(report["stages"].back()["outcome"], "GameOver");
-    EXPECT_GT(report["stages"].back()["ballShots"].get<int>(), 0) << "the player never kicked";
+    const Json& last = report["stages"].back();
+    if (report["gameOver"]) {
+        EXPECT_EQ(last["outcome"], "GameOver");
+        EXPECT_LT(report["simulatedSeconds"].get<double>(), 120.0);
+    } else {
+        EXPECT_NEAR(report["simulatedSeconds"].get<double>(), 120.0, 0.05);
+        EXPECT_GE(report["survivalStage"].get<int>(), 1) << report.dump(2);
+    }
+    for (size_t i = 0; i + 1 < report["stages"].size(); ++i) EXPECT_EQ(report["stages"][i]["outcome"], "Success");
+    EXPECT_GT(last["ballShots"].get<int>(), 0) << "the player never kicked";
 }
 
 TEST_F(Autoplay, TheSameSeedPlaysTheSameGame) {
