@@ -38,6 +38,7 @@
 #include "Scoring/ScoringSystem.h"
 #include "Shooting/AimPanel.h"
 #include "Shooting/BallLauncher.h"
+#include "Shooting/BallProjectile.h"
 #include "Shop/ShopContainer.h"
 #include "Storage/AccountManager.h"
 #include "Storage/SettingsManager.h"
@@ -653,6 +654,10 @@ bool GameManager::RestartStage() {
         Log::Info("CLEANUP NEEDED!");
         feedback->HideMessage();
         if (Launcher) Launcher->ClearCurrentBall();
+        std::vector<BallProjectile*> balls;
+        GetScene()->FindAll(balls, true);
+        for (BallProjectile* b : balls)
+            GetScene()->Destroy(b->gameObject());
         for (TargetSpawner* s : currentRoom->AllSpawners())
             s->InstantDiscard();
         feedback->DestroyAllPopups();

@@ -82,6 +82,7 @@ void BallLauncher::InternalSetup() {
 }
 
 void BallLauncher::Reset() {
+    StopRoutine(kick);
     cooldown = 0;
     dotAlpha = 0;
     shootLock = false;
@@ -93,7 +94,11 @@ void BallLauncher::Reset() {
     if (setupDone && !currentBall) SpawnBall();
 }
 
-void BallLauncher::ClearCurrentBall() { currentBall.Reset(); }
+void BallLauncher::ClearCurrentBall() {
+    StopRoutine(kick); // a kick in progress has no ball left to launch
+    shootLock = false;
+    currentBall.Reset();
+}
 
 Vec3 BallLauncher::SpawnPosition() const {
     return ballSpawn ? ballSpawn->transform().Position() : transform()->Position();
@@ -263,7 +268,7 @@ void BallLauncher::Shoot() {
     if (shootLock || !GMgr || !GMgr->CanShoot() || cooldown > 0 || !currentBall) return;
     shootLock = true;
     if (GMgr->playerAnimator) GMgr->playerAnimator->SetTrigger("Kick");
-    StartRoutine(ActualShoot());
+    kick = StartRoutine(ActualShoot());
 }
 
 Routine BallLauncher::ActualShoot() {

@@ -129,5 +129,6 @@ private:
     std::string statusText;
     int kicks = 0;
     bool setupDone = false;
+    RoutineHandle kick;
     Quat lastPivotRotation{0, 0, 0, 0};
 };

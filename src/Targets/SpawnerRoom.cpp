@@ -2,7 +2,9 @@
 
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Log.h"
+#include "Targets/ButtonTrigger.h"
 #include "Targets/PositionSlider.h"
+#include "Targets/Spinner.h"
 #include "Targets/RoomMarker.h"
 #include "Targets/SpawnerGroup.h"
 #include "Targets/TargetSpawner.h"
@@ -37,12 +39,18 @@ void SpawnerRoom::DoIndexing() {
     if (!ShootingSpot)
         if (RoomMarker* marker = gameObject()->GetComponentInChildren<RoomMarker>())
             ShootingSpot = marker->gameObject();
+    // Props: every slider, then every spinner, then every button.
     std::vector<PositionSlider*> sliders;
     gameObject()->GetComponentsInChildren<PositionSlider>(sliders);
-    for (PositionSlider* s : sliders) {
-        dynamicComponents.push_back(s);
-        componentStates.push_back(s->Enabled());
-    }
+    std::vector<Spinner*> spinners;
+    gameObject()->GetComponentsInChildren<Spinner>(spinners);
+    std::vector<ButtonTrigger*> buttons;
+    gameObject()->GetComponentsInChildren<ButtonTrigger>(buttons);
+    dynamicComponents.insert(dynamicComponents.end(), sliders.begin(), sliders.end());
+    dynamicComponents.insert(dynamicComponents.end(), spinners.begin(), spinners.end());
+    dynamicComponents.insert(dynamicComponents.end(), buttons.begin(), buttons.end());
+    for (Component* c : dynamicComponents)
+        componentStates.push_back(c->Enabled());
 }
 
 TargetSpawner* SpawnerRoom::GetSpawner(std::string_view tag) const {
@@ -73,7 +81,19 @@ void SpawnerRoom::Unfreeze() {
     frozen = false;
 }
 
-void SpawnerRoom::ResetProps(float) {
-    for (Component* c : dynamicComponents)
-        if (auto* slider = dynamic_cast<PositionSlider*>(c)) slider->SetToDefault();
+void SpawnerRoom::ResetProps(float transitionTime) {
+    for (Component* c : dynamicComponents) {
+        if (auto* slider = dynamic_cast<PositionSlider*>(c)) {
+            if (!slider->ManualMode())
+                slider->SetToDefault(false);
+            else if (transitionTime <= 0)
+                slider->SetToDefault(true);
+            else
+                slider->TransitionToDefault(transitionTime);
+        } else if (auto* button = dynamic_cast<ButtonTrigger*>(c)) {
+            button->HardReset();
+        } else if (auto* spinner = dynamic_cast<Spinner*>(c)) {
+            spinner->Reset();
+        }
+    }
 }

@@ -1,7 +1,6 @@
 #pragma once
 // One room of a game scene: its stage script, the player's shooting spot, its spawners addressed
-// by "group.index" tags, and the moving props that freeze with it. Spinners and ball-driven buttons
-// join the props with the moving-rigs issue; until then the props are the room's position sliders.
+// by "group.index" tags, and the moving props (sliders, spinners, buttons) that freeze with it.
 #include "Core/GameComponent.h"
 #include "Platform/Assets.h"
 #include "Platform/Fields.h"
@@ -40,6 +39,8 @@ public:
     void Freeze(bool discardAll);
     void Unfreeze();
     bool Frozen() const { return frozen; }
+    const std::vector<Component*>& DynamicComponents() const { return dynamicComponents; }
+    const std::map<std::string, SpawnerGroup*, std::less<>>& Groups() const { return groups; }
     void ResetProps(float transitionTime);
 
 private:

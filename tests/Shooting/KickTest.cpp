@@ -147,3 +147,21 @@ TEST_F(Kick, BallLifetimeEndsTheFlightAndTellsScoringOnce) {
     engine->RunFrames(2, 0.01f);
     EXPECT_EQ(scoring->FlyingBalls(), 0);
 }
+
+TEST_F(Kick, RestartDestroysEveryBallAndPlacesAFreshOne) {
+    Start(GameMode::ScriptedLevels, {OneTarget});
+    Frames(5);
+    Handle<BallProjectile> flying = launcher->CurrentBall();
+    DragTo({30, 40});
+    engine->RunFrames(30, 0.01f);
+    ASSERT_TRUE(flying && flying->IsFlying());
+    ASSERT_TRUE(gm->RestartStage());
+    Frames(3);
+    EXPECT_FALSE(flying);
+    EXPECT_EQ(scoring->FlyingBalls(), 0);
+    ASSERT_NE(launcher->CurrentBall(), nullptr);
+    EXPECT_FALSE(launcher->CurrentBall()->Launched());
+    std::vector<BallProjectile*> balls;
+    engine->ActiveScene().FindAll(balls, true);
+    EXPECT_EQ(balls.size(), 1u);
+}

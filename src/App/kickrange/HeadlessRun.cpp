@@ -1,5 +1,6 @@
 #include "HeadlessRun.h"
 
+#include "AutoPlayer.h"
 #include "CampaignLaunch.h"
 #include "Core/GameManager.h"
 #include "Logic/ASeqenceElement.h"
@@ -17,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -118,8 +120,6 @@ bool HeadlessRun::Finished() const {
 
 int HeadlessRun::Run() {
     if (int rc = PrepareLaunch()) return rc;
-    if (options.Autoplay)
-        return Fail("--autoplay is not available in this build: the automatic player is not written yet");
 
     const auto wallStart = std::chrono::steady_clock::now();
     Engine engine;
@@ -128,12 +128,23 @@ int HeadlessRun::Run() {
     Log::Info("Loaded scene '{}' ({} objects)", options.Scene, engine.ActiveScene().ObjectCount());
     game = GameManager::Existing();
     if (game) Subscribe(*game);
+    std::unique_ptr<AutoPlayer> player;
+    if (options.Autoplay) {
+        if (!game) return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", options.Scene));
+        player = std::make_unique<AutoPlayer>(engine, *game);
+    }
 
     const float seconds = options.Seconds.value_or(options.Autoplay ? DefaultAutoplaySeconds : DefaultSeconds);
     const int64_t frameLimit = options.Frames >= 0 ? options.Frames
                                                    : static_cast<int64_t>(std::ceil(seconds / FrameTime - 1e-3));
-    for (int64_t frame = 0; frame < frameLimit && !engine.QuitRequested() && !Finished(); ++frame)
+    for (int64_t frame = 0; frame < frameLimit && !engine.QuitRequested() && !Finished(); ++frame) {
         engine.Step(FrameTime);
+        // The player answers what this frame showed; the next frame delivers its input.
+        if (player && !Finished()) player->Tick(FrameTime);
+    }
+    if (player)
+        Log::Info("Autoplay: {} kicks, {} cancelled aims, {} messages dismissed, {} stages advanced", player->Kicks(),
+                  player->Cancels(), player->MessagesDismissed(), player->StagesAdvanced());
 
     // A stage still being played is reported as it stands.
     if (open && game && !stages.empty()) Capture(stages.back());

@@ -1,0 +1,322 @@
+#include "AutoPlayer.h"
+
+#include "Core/GameManager.h"
+#include "Core/GameMode.h"
+#include "GameUI/MessagePanel.h"
+#include "Platform/Engine.h"
+#include "Platform/InputSystem.h"
+#include "Platform/Log.h"
+#include "Platform/Scene.h"
+#include "Platform/Time.h"
+#include "Platform/UI/RectTransform.h"
+#include "Scoring/ScoringSystem.h"
+#include "Shooting/AimPanel.h"
+#include "Shooting/BallLauncher.h"
+#include "Storage/SettingsManager.h"
+#include "Targets/BallTarget.h"
+#include "Targets/SpawnerRoom.h"
+#include "Targets/TargetSpawner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b, float& along) {
+    const Vec3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    along = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(a + ab * along - p);
+}
+
+// The soft band factor the launcher applies to a drag in this direction at this aim.
+float SoftFactor(float value, float delta, float lo, float hi, float band) {
+    const float t = delta < 0 ? Mathf::InverseLerp(lo, lo + band, value) : Mathf::InverseLerp(hi, hi - band, value);
+    return t * t;
+}
+} // namespace
+
+AutoPlayer::AutoPlayer(Engine& e, GameManager& g) : engine(e), game(g) {
+    launcher = game.Launcher.Get();
+    if (!launcher) launcher = engine.ActiveScene().FindFirst<BallLauncher>();
+    if (!launcher) Log::Error("AutoPlayer: the scene has no BallLauncher, so nothing can be kicked");
+    game.stageEndedEvent.Subscribe([this] {
+        stageEnded = true;
+        stageEndedAt = clock;
+    });
+    game.stageStartedEvent.Subscribe([this] { stageEnded = false; });
+}
+
+void AutoPlayer::Tick(float dt) {
+    clock += dt;
+    TrackTargets(Time::DeltaTime());
+    const float scaled = Time::DeltaTime();
+    std::erase_if(pending, [&](Pending& p) {
+        p.Until -= scaled;
+        return p.Until <= 0 || !p.Target;
+    });
+    if (pendingCancelRelease) {
+        engine.GetInput().PointerReleased(PointerId, pointer);
+        pendingCancelRelease = false;
+        aimTarget.Reset();
+        return;
+    }
+    if (HandleStageEnd()) return;
+    if (HandleMessage()) return;
+    if (aiming) {
+        StepAim(dt);
+        return;
+    }
+    if (!ReadyToShoot()) return;
+    if (BallTarget* target = PickTarget()) StartAim(*target);
+}
+
+// --- messages: read, then the OK button is tapped ---
+
+bool AutoPlayer::HandleMessage() {
+    if (!game.IsMessageVisible()) {
+        messageSeenAt = -1;
+        return false;
+    }
+    if (aiming) Release(true);
+    if (messageSeenAt < 0) messageSeenAt = clock;
+    if (clock - messageSeenAt < MessageDelay) return true;
+    MessagePanel* panel = engine.ActiveScene().FindFirst<MessagePanel>();
+    Button* ok = panel ? panel->dismissButton.Get() : nullptr;
+    RectTransform* rect = ok ? ok->GetComponent<RectTransform>() : nullptr;
+    if (panel && panel->IsVisible && ok && ok->IsInteractable() && ok->IsActiveAndEnabled() && rect &&
+        clock - messageSeenAt < MessageDelay + 1.0f) {
+        Vec2 corners[4];
+        rect->GetScreenCorners(corners);
+        const Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+        engine.GetInput().ScriptTap(PointerId, centre);
+        pointer = centre;
+    } else {
+        // No panel on screen (headless feedback), or a tap that did not take: dismiss as a tap would.
+        if (panel && panel->IsVisible)
+            panel->OnDismiss();
+        else
+            game.Feedback().HideMessage();
+    }
+    ++messagesDismissed;
+    messageSeenAt = clock + 0.25f; // give the tap a frame or two before looking again
+    return true;
+}
+
+// --- stage end: the stage-end panel's next button ---
+
+bool AutoPlayer::HandleStageEnd() {
+    if (!stageEnded) return false;
+    if (aiming) Release(true);
+    if (clock - stageEndedAt < NextStageDelay) return true;
+    const bool campaign = game.Mode == GameMode::ScriptedLevels;
+    const int stages = static_cast<int>(game.LoadedStages().size());
+    // After the campaign's last stage the button leaves for the map; the run ends there instead.
+    if (campaign && game.StageID() >= stages - 1) return true;
+    stageEnded = false;
+    pending.clear();
+    if (game.OnNextStage()) ++stagesAdvanced;
+    return true;
+}
+
+// --- shooting ---
+
+bool AutoPlayer::ReadyToShoot() const {
+    if (!launcher || !game.CanShoot() || !game.CameraAttached() || game.InTransition()) return false;
+    if (AimPanel* panel = engine.ActiveScene().FindFirst<AimPanel>(); !panel || !panel->IsActiveAndEnabled())
+        return false;
+    return launcher->CurrentBall() && launcher->Cooldown() <= 0 && !launcher->ShootLock();
+}
+
+bool AutoPlayer::IsPending(const GameObject* target) const {
+    return std::any_of(pending.begin(), pending.end(), [&](const Pending& p) { return p.Target.Get() == target; });
+}
+
+BallTarget* AutoPlayer::PickTarget() const {
+    SpawnerRoom* room = game.CurrentRoom();
+    if (!room || !launcher) return nullptr;
+    const Vec3 from = launcher->transform()->Position();
+    BallTarget* best = nullptr;
+    float bestDistance = 0;
+    for (TargetSpawner* spawner : room->AllSpawners()) {
+        BallTarget* t = spawner->HasTarget() && !spawner->IsHiding() ? spawner->CurrentBallTarget() : nullptr;
+        if (!t || t->dead || !t->gameObject()->ActiveInHierarchy() || IsPending(t->gameObject())) continue;
+        const float d = glm::length(t->transform()->Position() - from);
+        if (!best || d < bestDistance) {
+            best = t;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void AutoPlayer::TrackTargets(float dt) {
+    std::erase_if(tracks, [](const Track& t) { return !t.Target; });
+    SpawnerRoom* room = game.CurrentRoom();
+    if (!room) return;
+    for (TargetSpawner* spawner : room->AllSpawners()) {
+        BallTarget* t = spawner->HasTarget() ? spawner->CurrentBallTarget() : nullptr;
+        if (!t) continue;
+        const Vec3 now = t->transform()->Position();
+        auto it = std::find_if(tracks.begin(), tracks.end(),
+                               [&](const Track& k) { return k.Target.Get() == t->gameObject(); });
+        if (it == tracks.end()) {
+            tracks.push_back({Handle<GameObject>(t->gameObject()), now, Vec3{0, 0, 0}});
+            continue;
+        }
+        if (dt > 0) it->Velocity = (now - it->Last) / dt;
+        it->Last = now;
+    }
+}
+
+Vec3 AutoPlayer::VelocityOf(const GameObject* target) const {
+    for (const Track& t : tracks)
+        if (t.Target.Get() == target) return t.Velocity;
+    return {0, 0, 0};
+}
+
+AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 point) {
+    launcher->SetAim(yawPitch);
+    const Vec3 spawn = launcher->ballSpawn ? launcher->ballSpawn->transform().Position()
+                                           : launcher->transform()->Position();
+    launcher->SetTrajectoryPoints(spawn, launcher->GetLaunchVector(), 1, launcher->BallDragCoefficient());
+    const std::vector<Vec3>& path = launcher->PreviewPoints();
+    // Each path point is two physics steps after the one before it.
+    const float stepSeconds = 2 * Time::FixedDeltaTime();
+    Aim a;
+    a.YawPitch = yawPitch;
+    for (size_t i = 1; i < path.size(); ++i) {
+        float along = 0;
+        const float d = DistanceToSegment(point, path[i - 1], path[i], along);
+        if (d < a.Miss) {
+            a.Miss = d;
+            a.FlightSeconds = (static_cast<float>(i - 1) + along) * stepSeconds;
+        }
+    }
+    return a;
+}
+
+AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
+    const Vec2 saved = launcher->CurrentAim();
+    const Vec3 centre = target.transform()->Position();
+    const Vec3 velocity = VelocityOf(target.gameObject());
+    const Vec2 lo{launcher->yawMin, launcher->pitchMin}, hi{launcher->yawMax, launcher->pitchMax};
+
+    Aim best = refineOnly ? wanted : Aim{};
+    // The ball leaves after the kick delay; a moving target is met where it will be by then.
+    auto pointFor = [&](float flight) { return centre + velocity * (BallLauncher::KickDelay + flight); };
+    Vec3 point = pointFor(best.FlightSeconds);
+    if (!refineOnly) {
+        // Coarse grid over the launcher's whole range; the lower arc wins a tie (shorter flight).
+        for (float pitch = lo.y; pitch <= hi.y + 1e-3f; pitch += 2)
+            for (float yaw = lo.x; yaw <= hi.x + 1e-3f; yaw += 2) {
+                Aim a = Evaluate({yaw, pitch}, point);
+                if (a.Miss < best.Miss - 0.05f) best = a;
+            }
+    }
+    // Pattern search down to a small fraction of a degree, leading the target with each new flight time.
+    for (int pass = 0; pass < 2; ++pass) {
+        point = pointFor(best.FlightSeconds);
+        best = Evaluate(best.YawPitch, point);
+        for (float step = refineOnly ? 0.5f : 1.0f; step >= 0.02f; step *= 0.5f) {
+            bool moved = true;
+            while (moved) {
+                moved = false;
+                const Vec2 dirs[4] = {{step, 0}, {-step, 0}, {0, step}, {0, -step}};
+                for (Vec2 d : dirs) {
+                    const Vec2 c = glm::clamp(best.YawPitch + d, lo, hi);
+                    Aim a = Evaluate(c, point);
+                    if (a.Miss < best.Miss - 1e-4f) {
+                        best = a;
+                        moved = true;
+                    }
+                }
+            }
+        }
+    }
+    launcher->SetAim(saved);
+    const Vec3 spawn = launcher->ballSpawn ? launcher->ballSpawn->transform().Position()
+                                           : launcher->transform()->Position();
+    launcher->SetTrajectoryPoints(spawn, launcher->GetLaunchVector(), 1, launcher->BallDragCoefficient());
+    return best;
+}
+
+void AutoPlayer::StartAim(BallTarget& target) {
+    wanted = Solve(target, false);
+    if (wanted.Miss > HitRadius) {
+        // Out of reach this frame (beyond the limits or the path's length): wait for another target.
+        pending.push_back({Handle<GameObject>(target.gameObject()), 0.5f});
+        return;
+    }
+    aimTarget = target.gameObject();
+    aiming = true;
+    aimSeconds = 0;
+    // Press in the middle of the panel: far from the cancel zone at the bottom and the edge bands.
+    const int w = engine.GetInput().ScreenWidth(), h = engine.GetInput().ScreenHeight();
+    pointer = {w * 0.5f, h * 0.55f};
+    engine.GetInput().PointerPressed(PointerId, pointer);
+}
+
+void AutoPlayer::StepAim(float dt) {
+    aimSeconds += dt;
+    GameObject* target = aimTarget.Get();
+    BallTarget* bt = target ? target->GetComponent<BallTarget>() : nullptr;
+    const bool gone = !bt || bt->dead || !bt->parentSpawner || !bt->parentSpawner->HasTarget() ||
+                      bt->parentSpawner->IsHiding();
+    if (gone || !game.CanShoot() || !launcher->CurrentBall()) {
+        Release(true);
+        return;
+    }
+    wanted = Solve(*bt, true);
+    const Vec2 now = launcher->CurrentAim();
+    const Vec2 error = wanted.YawPitch - now;
+    if ((std::abs(error.x) <= AimTolerance && std::abs(error.y) <= AimTolerance) || aimSeconds > MaxAimSeconds) {
+        Release(wanted.Miss > HitRadius);
+        return;
+    }
+    // Invert the panel's formula: degrees = pixels / screen height * sensitivity (sign flipped when
+    // inverted), then the launcher's soft band near a limit.
+    const float h = static_cast<float>(std::max(1, engine.GetInput().ScreenHeight()));
+    const float sx = SettingsManager::Get(Pref::SensitivityX).FloatValue() *
+                     (SettingsManager::Get(Pref::InvertX).BoolValue() ? -1.0f : 1.0f);
+    const float sy = SettingsManager::Get(Pref::SensitivityY).FloatValue() *
+                     (SettingsManager::Get(Pref::InvertY).BoolValue() ? -1.0f : 1.0f);
+    const float fx = std::max(0.05f, SoftFactor(now.x, error.x, launcher->yawMin, launcher->yawMax,
+                                                launcher->softClipYaw));
+    const float fy = std::max(0.05f, SoftFactor(now.y, error.y, launcher->pitchMin, launcher->pitchMax,
+                                                launcher->softClipPitch));
+    Vec2 pixels{error.x / fx * h / sx, error.y / fy * h / sy};
+    const float length = glm::length(pixels);
+    if (length > MaxDragStep) pixels *= MaxDragStep / length;
+    MovePointer(pointer + pixels);
+}
+
+void AutoPlayer::MovePointer(Vec2 to) {
+    // Keep the finger inside the panel, away from the edge bands and the cancel zone.
+    const float w = static_cast<float>(engine.GetInput().ScreenWidth());
+    const float h = static_cast<float>(engine.GetInput().ScreenHeight());
+    to.x = std::clamp(to.x, w * 0.22f, w * 0.78f);
+    to.y = std::clamp(to.y, h * 0.12f, h * 0.95f);
+    if (to == pointer) return;
+    pointer = to;
+    engine.GetInput().PointerMoved(PointerId, pointer);
+}
+
+void AutoPlayer::Release(bool cancel) {
+    aiming = false;
+    InputSystem& input = engine.GetInput();
+    if (cancel) {
+        // Into the cancel zone first, so the launcher keeps the ball.
+        const float h = static_cast<float>(input.ScreenHeight());
+        pointer.y = BallLauncher::CancelZoneHeight * h * 0.5f;
+        input.PointerMoved(PointerId, pointer);
+        ++cancels;
+        // The launcher reads the cancel zone after the frame that moved the finger.
+        pendingCancelRelease = true;
+        return;
+    }
+    input.PointerReleased(PointerId, pointer);
+    ++kicks;
+    if (GameObject* t = aimTarget.Get())
+        pending.push_back({Handle<GameObject>(t), BallLauncher::KickDelay + wanted.FlightSeconds + 0.4f});
+    aimTarget.Reset();
+}

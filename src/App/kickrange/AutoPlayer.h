@@ -1,0 +1,93 @@
+#pragma once
+// The automatic player of headless runs, for testing and balancing. Between frames it looks at the
+// game as a player would see it and answers through the same pointer input a player uses: it taps a
+// shown message's OK button, and when the game lets it shoot it picks a shown target, searches the
+// launcher's own path prediction for the yaw and pitch that meet it, presses on the aim panel, drags
+// until the launcher's aim reads that yaw and pitch, and lets go. At a stage's end it goes on to the
+// next stage as the stage-end panel's button would; a survival game over ends its play (continues
+// are declined: it never asks for one).
+//
+// It draws no random numbers of its own, so a run with a fixed seed repeats exactly.
+#include "Platform/GameObject.h"
+#include "Platform/Math.h"
+
+#include <vector>
+
+class BallLauncher;
+class BallTarget;
+class Engine;
+class GameManager;
+
+class AutoPlayer {
+public:
+    static constexpr int PointerId = 0;
+    static constexpr float AimTolerance = 0.1f;   // degrees, both axes, before letting go
+    static constexpr float MaxDragStep = 48.0f;   // pixels per frame, as a quick finger moves
+    static constexpr float MaxAimSeconds = 1.5f;  // a drag that cannot settle is let go anyway
+    static constexpr float HitRadius = 0.45f;     // a path this close to a target's centre meets it
+    static constexpr float NextStageDelay = 1.5f; // the stage-end panel's button is pressed after this
+    static constexpr float MessageDelay = 0.5f;   // a message is read before its OK is tapped
+
+    AutoPlayer(Engine& engine, GameManager& game);
+
+    // Called between two frames: reads the state the last frame left and queues the pointer events
+    // the next frame delivers. `dt` is the frame time just stepped.
+    void Tick(float dt);
+
+    int Kicks() const { return kicks; }
+    int Cancels() const { return cancels; }
+    int MessagesDismissed() const { return messagesDismissed; }
+    int StagesAdvanced() const { return stagesAdvanced; }
+
+private:
+    struct Aim {
+        Vec2 YawPitch{0, 0};
+        float Miss = 1e9f;       // closest approach of the path to the aimed point
+        float FlightSeconds = 0; // to that closest point
+    };
+    // A target a ball is on its way to, left alone until the ball should have arrived.
+    struct Pending {
+        Handle<GameObject> Target;
+        float Until = 0;
+    };
+    struct Track {
+        Handle<GameObject> Target;
+        Vec3 Last{0, 0, 0};
+        Vec3 Velocity{0, 0, 0};
+    };
+
+    bool HandleMessage();
+    bool HandleStageEnd();
+    bool ReadyToShoot() const;
+    BallTarget* PickTarget() const;
+    bool IsPending(const GameObject* target) const;
+    void TrackTargets(float dt);
+    Vec3 VelocityOf(const GameObject* target) const;
+    // Where to aim for `target` so the ball meets it, leading a moving target.
+    Aim Solve(BallTarget& target, bool refineOnly);
+    Aim Evaluate(Vec2 yawPitch, Vec3 point);
+    void StartAim(BallTarget& target);
+    void StepAim(float dt);
+    void Release(bool cancel);
+    void MovePointer(Vec2 to);
+
+    Engine& engine;
+    GameManager& game;
+    BallLauncher* launcher = nullptr;
+
+    float clock = 0; // game time seen by the player (unscaled)
+    bool aiming = false;
+    bool pendingCancelRelease = false; // the finger rests in the cancel zone, to be lifted
+    Handle<GameObject> aimTarget;
+    Aim wanted;
+    Vec2 pointer{0, 0};
+    float aimSeconds = 0;
+    std::vector<Pending> pending;
+    std::vector<Track> tracks;
+
+    bool stageEnded = false;
+    float stageEndedAt = 0;
+    float messageSeenAt = -1;
+
+    int kicks = 0, cancels = 0, messagesDismissed = 0, stagesAdvanced = 0;
+};

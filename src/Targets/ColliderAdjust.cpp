@@ -1,0 +1,5 @@
+#include "Targets/ColliderAdjust.h"
+
+#include "Platform/ComponentRegistry.h"
+
+KR_COMPONENT(ColliderAdjust);

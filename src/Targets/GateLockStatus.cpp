@@ -1,0 +1,5 @@
+#include "Targets/GateLockStatus.h"
+
+#include "Platform/ComponentRegistry.h"
+
+KR_COMPONENT(GateLockStatus);

@@ -1,0 +1,95 @@
+// The automatic player on the shipped scenes: with a fixed seed it clears every campaign stage with
+// at least one star within a bounded play time, a survival run ends in game over, and the same seed
+// plays the same game.
+#include "ProgramRun.h"
+
+#include "Platform/Fields.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+class Autoplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kickrange-autoplay-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Json Play(const std::string& args, const std::string& saveName = "save") {
+        const fs::path report = dir / (saveName + ".json");
+        ProgramResult r = RunProgram("kickrange", "--headless --autoplay --seed 7 --save-dir '" +
+                                                      (dir / saveName).string() + "' --report '" + report.string() +
+                                                      "' " + args);
+        EXPECT_EQ(r.ExitCode, 0) << r.Output;
+        output = r.Output;
+        std::ifstream in(report);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str().empty() ? Json::object() : Json::parse(s.str());
+    }
+    fs::path dir;
+    std::string output;
+};
+} // namespace
+
+TEST_F(Autoplay, ClearsEveryCampaignStageWithAtLeastOneStar) {
+    constexpr double PlayLimit = 600; // simulated seconds; the four stages' clocks add up to far less
+    Json report = Play("--scene range --seconds 600");
+    ASSERT_TRUE(report.contains("stages")) << output;
+    EXPECT_LT(report["simulatedSeconds"].get<double>(), PlayLimit) << "the player did not reach the campaign's end";
+    ASSERT_EQ(report["stages"].size(), 4u) << report.dump(2);
+    for (int i = 0; i < 4; ++i) {
+        const Json& stage = report["stages"][i];
+        SCOPED_TRACE(stage.dump());
+        EXPECT_EQ(stage["stageID"], i);
+        EXPECT_EQ(stage["outcome"], "Success");
+        EXPECT_GE(stage["grade"].get<int>(), 1);
+        EXPECT_GT(stage["targetsHit"].get<int>(), 0);
+        const std::string key = stage["stageKey"];
+        EXPECT_EQ(report["storedGrades"][key], stage["grade"]);
+    }
+}
+
+TEST_F(Autoplay, SurvivalPlaysOnUntilGameOverOrTheEndOfTheRun) {
+    // A good player may clear survival stages for ever; the run then stops at --seconds. Either way
+    // every stage but a game-over one is reported cleared, and the run stops right at a game over.
+    Json report = Play("--scene survival --seconds 120");
+    ASSERT_TRUE(report.contains("gameOver")) << output;
+    EXPECT_EQ(report["mode"], "survival");
+    ASSERT_FALSE(report["stages"].empty());
+    const Json& last = report["stages"].back();
+    if (report["gameOver"]) {
+        EXPECT_EQ(last["outcome"], "GameOver");
+        EXPECT_LT(report["simulatedSeconds"].get<double>(), 120.0);
+    } else {
+        EXPECT_NEAR(report["simulatedSeconds"].get<double>(), 120.0, 0.05);
+        EXPECT_GE(report["survivalStage"].get<int>(), 1) << report.dump(2);
+    }
+    for (size_t i = 0; i + 1 < report["stages"].size(); ++i) EXPECT_EQ(report["stages"][i]["outcome"], "Success");
+    EXPECT_GT(last["ballShots"].get<int>(), 0) << "the player never kicked";
+}
+
+TEST_F(Autoplay, TheSameSeedPlaysTheSameGame) {
+    Json first = Play("--scene range --seconds 40", "first");
+    Json second = Play("--scene range --seconds 40", "second");
+    ASSERT_TRUE(first.contains("stages")) << output;
+    first.erase("wallSeconds");
+    second.erase("wallSeconds");
+    EXPECT_EQ(first, second);
+    EXPECT_GT(first["stages"][0]["ballShots"].get<int>(), 0) << "the player never kicked";
+}
+
+TEST_F(Autoplay, NeedsAGameScene) {
+    ProgramResult r = RunProgram("kickrange", "--autoplay --scene range");
+    EXPECT_EQ(r.ExitCode, 2) << r.Output;
+    EXPECT_NE(r.Output.find("--headless"), std::string::npos) << r.Output;
+}
