@@ -106,6 +106,10 @@ public:
     float Mass = 1.0f;
     float Drag = 0.0f; // each step the velocity is scaled by 1 - Drag * dt (0 = none)
     float AngularDrag = 0.05f;
+    // Spin is capped at this many radians per second, as engines usually do: an angular impulse on a
+    // light, small ball would otherwise spin it thousands of turns a second and the floor contact
+    // would throw it off its path.
+    float MaxAngularVelocity = 7.0f;
     bool UseGravity = true;
     bool IsKinematic = false;
     CollisionDetection Detection = CollisionDetection::Discrete;

@@ -192,6 +192,7 @@ TEST_P(Forces, ChangeVelocityByTheirUnits) {
     Rigidbody* rb = BodyOf(Ball("Ball", {0, 5, 0}, 0.5f, 2));
     rb->UseGravity = false;
     rb->AngularDrag = 0;
+    rb->MaxAngularVelocity = 1000; // the units, not the spin cap, are under test here
     RunSteps(1);
     c.Apply(*rb);
     RunSteps(1);
@@ -273,6 +274,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 {1, 0, 0},
                                 {0, 0, -5}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A kicked ball gets an angular impulse that would spin a light, small ball thousands of times a
+// second; the cap keeps it at 7 rad/s, so rolling on the floor cannot throw it off its path.
+TEST_F(PhysicsTest, SpinIsCappedAtMaxAngularVelocity) {
+    Floor();
+    Rigidbody* rb = BodyOf(Ball("Ball", {0, 0.12f, 0}, 0.12f, 0.43f));
+    RunSteps(1);
+    rb->AddTorque({10, -10, 0}, ForceMode::Impulse);
+    rb->AddForce({0, 0, 20}, ForceMode::VelocityChange);
+    RunSteps(1);
+    EXPECT_NEAR(glm::length(rb->AngularVelocity()), 7.0f, 1e-3f);
+    EXPECT_LT(rb->Velocity().y, 1.0f) << "the floor contact did not fling the ball up";
+    rb->MaxAngularVelocity = 50;
+    rb->AddTorque({10, 0, 0}, ForceMode::Impulse);
+    RunSteps(1);
+    EXPECT_LE(glm::length(rb->AngularVelocity()), 50.0f + 1e-3f);
+    EXPECT_GT(glm::length(rb->AngularVelocity()), 7.0f);
+}
 
 TEST_F(PhysicsTest, ForcesOnAKinematicBodyDoNothing) {
     Rigidbody* rb = BodyOf(Ball("Ball", {0, 5, 0}));

@@ -729,6 +729,13 @@ void PhysicsWorld::Impl::PullOut() {
     }
 }
 
+void PhysicsWorld::Impl::ClampSpin(Rigidbody::Body* b) {
+    btRigidBody* rb = b->rb.get();
+    const btScalar limit = std::max(0.0f, b->owner->MaxAngularVelocity);
+    const btVector3 w = rb->getAngularVelocity();
+    if (w.length2() > limit * limit) rb->setAngularVelocity(w.normalized() * limit);
+}
+
 void PhysicsWorld::Impl::Step(float dt) {
     if (dt <= 0) return;
     stepLength = dt;
@@ -741,11 +748,14 @@ void PhysicsWorld::Impl::Step(float dt) {
                 rb->setAngularVelocity(rb->getAngularVelocity() + b->angularAcceleration * dt);
             b->angularAcceleration.setZero();
         }
+        ClampSpin(b);
         b->velocityBefore = rb->getLinearVelocity();
         b->activeBefore = rb->isActive();
     }
     // Our loop already fixes the step: exactly one internal step of exactly dt.
     world.stepSimulation(dt, 0, dt);
+    for (Rigidbody::Body* b : bodies)
+        if (b->inWorld && !b->Kinematic()) ClampSpin(b);
     PullOut();
     // Bounds as the bodies stand now, so queries before the next step see them where they are.
     world.updateAabbs();

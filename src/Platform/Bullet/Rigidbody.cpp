@@ -68,6 +68,7 @@ void Rigidbody::Fields(FieldList<Rigidbody>& f) {
     f.Add("Mass", &Rigidbody::Mass)
         .Add("Drag", &Rigidbody::Drag)
         .Add("AngularDrag", &Rigidbody::AngularDrag)
+        .Add("MaxAngularVelocity", &Rigidbody::MaxAngularVelocity)
         .Add("UseGravity", &Rigidbody::UseGravity)
         .Add("IsKinematic", &Rigidbody::IsKinematic)
         .Enum("Detection", &Rigidbody::Detection, {"Discrete", "Continuous"})

@@ -76,6 +76,7 @@ struct PhysicsWorld::Impl {
 
     // --- the step ---
     void Step(float dt);
+    static void ClampSpin(Rigidbody::Body* b);
     void PushIn();  // moved transforms and changed fields into the simulation
     void PullOut(); // simulated poses back into the transforms
     void SyncCollider(Collider::Body* c);
