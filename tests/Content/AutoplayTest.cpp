@@ -89,7 +89,7 @@ TEST_F(Autoplay, TheSameSeedPlaysTheSameGame) {
 }
 
 TEST_F(Autoplay, NeedsAGameScene) {
-    ProgramResult r = RunProgram("kickrange", "--autoplay --scene range");
+    ProgramResult r = RunProgram("kickrange", "--headless --autoplay --scene demo");
     EXPECT_EQ(r.ExitCode, 2) << r.Output;
-    EXPECT_NE(r.Output.find("--headless"), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("needs a game scene"), std::string::npos) << r.Output;
 }

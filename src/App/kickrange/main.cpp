@@ -15,6 +15,9 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "AutoPlayer.h"
+#include "Core/GameManager.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -112,8 +115,19 @@ int RunDesktop(const Options& o) {
         launch.Prepare(stage);
     }
     PrepareEngine(engine, o);
+    // The automatic player can play in the window too: to watch it, or to take pictures of real play.
+    std::unique_ptr<AutoPlayer> player;
+    if (o.autoplay) {
+        GameManager* game = GameManager::Existing();
+        if (!game) return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", o.scene));
+        player = std::make_unique<AutoPlayer>(engine, *game);
+    }
+    auto step = [&](float dt) {
+        engine.Step(dt);
+        if (player) player->Tick(dt);
+    };
     if (shot) {
-        engine.RunFrames(o.frames >= 0 ? o.frames : 60, 1.0f / 60.0f);
+        for (int i = 0; i < (o.frames >= 0 ? o.frames : 60) && !engine.QuitRequested(); ++i) step(1.0f / 60.0f);
         bool saved = SaveScreenshot(o.screenshot);
         engine.Quit();
         return saved ? 0 : 1;
@@ -126,7 +140,7 @@ int RunDesktop(const Options& o) {
         // A long stall (a dragged window) counts as one slow frame, not a burst of catch-up.
         float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
         last = now;
-        engine.Step(dt);
+        step(dt);
         ++frames;
     }
     engine.Quit();
@@ -189,8 +203,7 @@ int main(int argc, char** argv) {
             o.scene = scenes.front().Name;
         }
         if (!SceneList::Find(o.scene)) return Fail(fmt::format("no scene '{}' (see --list-scenes)", o.scene));
-        if (!o.headless && (o.autoplay || o.seconds || !o.report.empty()))
-            return Fail("--autoplay, --seconds and --report need --headless");
+        if (!o.headless && (o.seconds || !o.report.empty())) return Fail("--seconds and --report need --headless");
         if (o.headless) {
             if (!o.screenshot.empty()) return Fail("--screenshot needs the window; leave out --headless");
             return RunHeadless(o);
