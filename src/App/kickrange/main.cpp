@@ -7,6 +7,7 @@
 #include "Platform/Fields.h"
 #include "Platform/Files.h"
 #include "Platform/Layers.h"
+#include "Platform/Sdk/GameAnalyticsSdk.h"
 #include "Platform/Log.h"
 #include "Platform/Random.h"
 #include "Platform/Scene.h"
@@ -191,6 +192,8 @@ int main(int argc, char** argv) {
                          : o.platform == "ios"   ? PlatformKind::IOS
                                                  : PlatformKind::Other);
     try {
+        // The game-analytics service starts with the application, before any scene reports to it.
+        GameAnalyticsSdk::Initialize();
         Layers::LoadFromDataDir();
         const auto& scenes = SceneList::Entries();
         if (o.listScenes) {
