@@ -44,7 +44,7 @@ public:
     AnimationCurve angleMotion = AnimationCurve::EaseInOut(0, 0, 0.8f, 1);
     AnimationCurve shakeHideAngle = AnimationCurve::Constant(0, 3, 1);
     Handle<GameObject> editorPreview;
-    Handle<GameObject> attachmentPoint; // defaults to the spawner's own object
+    Handle<GameObject> attachmentPoint; // made as a child at creation when not set
     std::vector<Handle<GameObject>> targetTemplates;
     // --- set by indexing ---
     SpawnerGroup* ParentGroup = nullptr;

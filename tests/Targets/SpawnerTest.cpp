@@ -41,16 +41,18 @@ TEST_F(Spawning, ShowCopiesTheTemplateAndPopsItUp) {
     Show();
     GameObject* dummy = spawner->DummyObject();
     ASSERT_NE(dummy, nullptr);
-    EXPECT_EQ(dummy->transform().Parent(), spawner->transform());
+    Transform* pivot = &spawner->attachmentPoint->transform();
+    EXPECT_EQ(pivot->Parent(), spawner->transform());
+    EXPECT_EQ(dummy->transform().Parent(), pivot);
     ASSERT_NE(spawner->CurrentBallTarget(), nullptr);
     EXPECT_EQ(spawner->CurrentBallTarget()->parentSpawner.Get(), spawner);
     EXPECT_EQ(listener.heard, (std::vector<std::string>{"shown"}));
     EXPECT_EQ(listener.last, spawner->CurrentBallTarget());
     // Flat and small at first, upright and full size after the pop-up.
-    EXPECT_NEAR(Rotations::Angle(spawner->transform()->LocalRotation(), Rotations::Identity()), 90, 0.1f);
+    EXPECT_NEAR(Rotations::Angle(pivot->LocalRotation(), Rotations::Identity()), 90, 0.1f);
     EXPECT_LT(dummy->transform().LocalScale().x, 0.5f);
     engine->RunFrames(40, 1.0f / 60);
-    EXPECT_NEAR(Rotations::Angle(spawner->transform()->LocalRotation(), Rotations::Identity()), 0, 1);
+    EXPECT_NEAR(Rotations::Angle(pivot->LocalRotation(), Rotations::Identity()), 0, 1);
     EXPECT_NEAR(dummy->transform().LocalScale().x, 1, 0.05f);
     EXPECT_FALSE(spawner->IsPoppingUp());
 }
