@@ -44,6 +44,7 @@ void BallTarget::Fields(FieldList<BallTarget>& f) {
 void BallTarget::Awake() {
     audioSource = GetComponent<AudioSource>();
     if (!despawner) despawner = GetComponent<AutoDespawner>();
+    if (AutoDespawner* d = despawner.Get()) d->SetEnabled(false); // counts only once the target is dead
     if (!parentSpawner)
         if (Transform* up = transform()->Parent()) parentSpawner = up->Owner()->GetComponentInParent<TargetSpawner>();
 }

@@ -13,6 +13,9 @@ KR_COMPONENT(RBIndex);
 
 void RBIndex::Awake() {
     if (bodies.empty()) BuildPieces();
+    // Pieces wait in the pool; their countdown starts when the break sets them loose.
+    for (auto& d : despawners)
+        if (AutoDespawner* despawner = d.Get()) despawner->SetEnabled(false);
 }
 
 namespace {

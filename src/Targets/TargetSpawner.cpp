@@ -21,6 +21,9 @@ void TargetSpawner::Fields(FieldList<TargetSpawner>& f) {
 
 void TargetSpawner::Awake() {
     if (editorPreview) editorPreview->SetActive(false);
+    // The animations tilt the attachment point; without one they get a pivot of their own, so the
+    // spawner keeps the turn the room gave it.
+    if (!attachmentPoint) attachmentPoint = GetScene()->CreateObject("AttachmentPoint", transform());
     if (glm::length(transform()->LossyScale() - Vec3{1, 1, 1}) > 0.01f)
         Log::Error("Spawner '" + Name() + "' has non-identity scaling! Please fix!");
 }

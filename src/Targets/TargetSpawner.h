@@ -38,12 +38,13 @@ public:
 
     // --- configuration ---
     int SpawnerID = -1; // -1: the group assigns one
-    AnimationCurve widthScale = AnimationCurve::EaseInOut(0, 0.1f, 1, 1);
-    AnimationCurve heightScale = AnimationCurve::EaseInOut(0, 0.1f, 1, 1);
-    AnimationCurve angleMotion = AnimationCurve::EaseInOut(0, 0, 1, 1);
+    // The pop-up's last pose is the one for the last phase below 1, so the curves reach 1 early.
+    AnimationCurve widthScale = AnimationCurve::EaseInOut(0, 0.1f, 0.8f, 1);
+    AnimationCurve heightScale = AnimationCurve::EaseInOut(0, 0.1f, 0.8f, 1);
+    AnimationCurve angleMotion = AnimationCurve::EaseInOut(0, 0, 0.8f, 1);
     AnimationCurve shakeHideAngle = AnimationCurve::Constant(0, 3, 1);
     Handle<GameObject> editorPreview;
-    Handle<GameObject> attachmentPoint; // defaults to the spawner's own object
+    Handle<GameObject> attachmentPoint; // made as a child at creation when not set
     std::vector<Handle<GameObject>> targetTemplates;
     // --- set by indexing ---
     SpawnerGroup* ParentGroup = nullptr;

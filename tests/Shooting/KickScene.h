@@ -25,6 +25,7 @@ protected:
     // Spawner positions in room space; the shooting spot is at (0, 0, -5).
     std::vector<Vec3> spawnerPositions{{0, 0, 10}, {3, 0, 10}, {-3, 0, 10}, {0, 0, 16}};
     float ballDrag = 0.05f;
+    bool targetDespawner = false; // the target template carries its own AutoDespawner
 
     void BuildKit() {
         kit = std::make_unique<Scene>(nullptr, "kit");
@@ -52,6 +53,7 @@ protected:
         // The target: a board on the targets' layer that balls pass through.
         target = kit->CreateObject("Target");
         auto* t = target->AddComponent<BallTarget>();
+        if (targetDespawner) target->AddComponent<AutoDespawner>();
         GameObject* board = kit->CreateObject("Board", &target->transform());
         board->SetLayer(BallTarget::TargetLayer);
         board->SetTag("Target");

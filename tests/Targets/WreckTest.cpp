@@ -178,3 +178,28 @@ TEST_F(Wreck, HitSpeedPicksTheFractureKindAndPiecesDespawn) {
     Frames(48);
     EXPECT_EQ(LoosePieces(), 0);
 }
+
+TEST_F(Wreck, ShowOffTargetMakesTheCameraCircleTheBall) {
+    Start(GameMode::ScriptedLevels,
+          {"Title Show\nRegular balls 5\n0 stars: any\nSequence start:\n\tHit all:\n\t\t+A.0 ShowOff\n\t\t---\n"});
+    Frames(5);
+    ASSERT_TRUE(Spawner(0)->CurrentBallTarget()->showOff);
+    EXPECT_FALSE(gm->CameraGimmick());
+    DragTo(AimAt(BoardOf(0)));
+    ASSERT_GT(FramesUntil([&] { return !Spawner(0)->HasTarget(); }, 20), 0);
+    EXPECT_TRUE(gm->CameraGimmick());
+}
+
+TEST_F(Wreck, TargetsOwnDespawnerWaitsForTheHit) {
+    // A target met at speed 0 stays standing; its own despawner then clears it in 5 s at most.
+    targetDespawner = true;
+    Start(GameMode::ScriptedLevels, {WreckStage("Regular balls 5", FourTargets)});
+    Frames(48); // 6 s standing: the despawner has not been counting
+    Handle<BallTarget> t = Spawner(0)->CurrentBallTarget();
+    ASSERT_TRUE(t);
+    t->CollideWithBall(*launcher->CurrentBall());
+    Frames(1);
+    EXPECT_TRUE(t);
+    Frames(41);
+    EXPECT_FALSE(t);
+}

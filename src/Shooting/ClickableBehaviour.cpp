@@ -1,0 +1,1 @@
+#include "Shooting/ClickableBehaviour.h"
