@@ -9,6 +9,10 @@ KR_COMPONENT(AutoDespawner);
 
 void AutoDespawner::Awake() { body = GetComponent<Rigidbody>(); }
 
+void AutoDespawner::Start() {
+    if (waitsForOwner) SetEnabled(false);
+}
+
 void AutoDespawner::Update() {
     const float dt = Time::DeltaTime();
     if (body && body->IsAlive() && body->IsSleeping()) sleepTimeRemaining -= dt;

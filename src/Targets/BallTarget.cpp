@@ -44,7 +44,7 @@ void BallTarget::Fields(FieldList<BallTarget>& f) {
 void BallTarget::Awake() {
     audioSource = GetComponent<AudioSource>();
     if (!despawner) despawner = GetComponent<AutoDespawner>();
-    if (AutoDespawner* d = despawner.Get()) d->SetEnabled(false); // counts only once the target is dead
+    if (AutoDespawner* d = despawner.Get()) d->WaitForOwner(); // counts only once the target is dead
     if (!parentSpawner)
         if (Transform* up = transform()->Parent()) parentSpawner = up->Owner()->GetComponentInParent<TargetSpawner>();
 }
@@ -142,7 +142,7 @@ void BallTarget::CollideWithBall(BallProjectile& ball) {
                 body->AddForce(v * (f * f), ForceMode::VelocityChange);
                 body->SetAngularVelocity(Vectors::Normalized(glm::cross(o, v)) * f * -10.0f);
                 if (i < set->despawners.size())
-                    if (AutoDespawner* d = set->despawners[i].Get()) d->SetEnabled(true);
+                    if (AutoDespawner* d = set->despawners[i].Get()) d->Arm();
                 last = piece;
             }
             if (last) PlayShatter(*last);
@@ -153,7 +153,7 @@ void BallTarget::CollideWithBall(BallProjectile& ball) {
     if (TargetSpawner* spawner = parentSpawner.Get()) spawner->DetachNotify();
     if (AutoDespawner* d = despawner.Get()) {
         d->ResetTo(5, 1);
-        d->SetEnabled(true);
+        d->Arm();
     }
     GameManager* gm = Manager();
     ScoringSystem* scoring = gm ? gm->Scoring() : nullptr;
@@ -217,7 +217,7 @@ bool BallTarget::WreckFrom(BallProjectile& ball, float power, float radius, Game
                 scene->Instantiate(*fireTrailTemplate, &piece->transform());
                 --fireTrails;
             }
-            if (AutoDespawner* d = piece->GetComponent<AutoDespawner>()) d->SetEnabled(true);
+            if (AutoDespawner* d = piece->GetComponent<AutoDespawner>()) d->Arm();
             last = piece;
         }
         if (last) PlayShatter(*last);
@@ -227,7 +227,7 @@ bool BallTarget::WreckFrom(BallProjectile& ball, float power, float radius, Game
     if (TargetSpawner* spawner = parentSpawner.Get()) spawner->DetachNotify();
     if (AutoDespawner* d = despawner.Get()) {
         d->ResetTo(5, 1);
-        d->SetEnabled(true);
+        d->Arm();
     }
     scene->Destroy(gameObject());
     Vibrate();

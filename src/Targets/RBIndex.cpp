@@ -15,7 +15,7 @@ void RBIndex::Awake() {
     if (bodies.empty()) BuildPieces();
     // Pieces wait in the pool; their countdown starts when the break sets them loose.
     for (auto& d : despawners)
-        if (AutoDespawner* despawner = d.Get()) despawner->SetEnabled(false);
+        if (AutoDespawner* despawner = d.Get()) despawner->WaitForOwner();
 }
 
 namespace {
@@ -58,7 +58,7 @@ void RBIndex::BuildPieces() {
                     body->Drag = pieceDrag;
                     body->SetKinematic(true);
                     auto* despawner = piece->AddComponent<AutoDespawner>();
-                    despawner->SetEnabled(false);
+                    despawner->WaitForOwner();
                     bodies.emplace_back(body);
                     despawners.emplace_back(despawner);
                 }
