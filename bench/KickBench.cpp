@@ -168,7 +168,8 @@ static void BM_BusyKickFrame(benchmark::State& state) {
         group->AddComponent<SpawnerGroup>();
         for (int i = 0; i < 12; ++i) {
             auto* sp = s.CreateObject("S", &group->transform())->AddComponent<TargetSpawner>();
-            sp->transform()->SetLocalPosition({-6.0f + 4.0f * static_cast<float>(i % 4), 0, 6.0f + 5.0f * static_cast<float>(i / 4)});
+            sp->transform()->SetLocalPosition(
+                {-6.0f + 4.0f * static_cast<float>(i % 4), 0, 6.0f + 5.0f * static_cast<float>(i / 4)});
             sp->targetTemplates = {kit.target};
         }
         gm->SurvivalData.push_back(room);

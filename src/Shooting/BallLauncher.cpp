@@ -58,7 +58,9 @@ void Show(const Handle<GameObject>& o, bool on) {
 }
 } // namespace
 
-bool BallLauncher::Vibration() const { return SettingsManager::Get(Pref::VibrationFeedback).BoolValue(); }
+bool BallLauncher::Vibration() const {
+    return SettingsManager::Get(Pref::VibrationFeedback).BoolValue();
+}
 
 void BallLauncher::InternalSetup() {
     if (GameObject* cam = mainCamera.Get()) {
@@ -110,7 +112,9 @@ Quat BallLauncher::GetAimRotation(float yawScale, float pitchScale) const {
            Rotations::AngleAxis(-currentAim.y * pitchScale, Vectors::Right);
 }
 
-Vec3 BallLauncher::GetLaunchVector() const { return GetAimRotation(1, 1) * Vectors::Forward * defaultLaunchForce; }
+Vec3 BallLauncher::GetLaunchVector() const {
+    return GetAimRotation(1, 1) * Vectors::Forward * defaultLaunchForce;
+}
 
 Vec3 BallLauncher::GetCameraRestingPosition() const {
     return cameraPivot ? cameraPivot->transform().TransformPoint(defaultCameraOffset) : RestingPosition();

@@ -7,7 +7,9 @@
 
 KR_COMPONENT(AutoDespawner);
 
-void AutoDespawner::Awake() { body = GetComponent<Rigidbody>(); }
+void AutoDespawner::Awake() {
+    body = GetComponent<Rigidbody>();
+}
 
 void AutoDespawner::Start() {
     if (waitsForOwner) SetEnabled(false);
