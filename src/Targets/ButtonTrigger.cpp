@@ -34,7 +34,7 @@ void ButtonTrigger::SliderAction::Perform() const {
 }
 
 void ButtonTrigger::SpinnerAction::Perform() const {
-    if (Component* s = Spinner.Get()) s->SetEnabled(Enable);
+    if (::Spinner* s = Spinner.Get()) s->SetEnabled(Enable);
 }
 
 void ButtonTrigger::Awake() {
