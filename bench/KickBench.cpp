@@ -168,7 +168,8 @@ static void BM_BusyKickFrame(benchmark::State& state) {
         group->AddComponent<SpawnerGroup>();
         for (int i = 0; i < 12; ++i) {
             auto* sp = s.CreateObject("S", &group->transform())->AddComponent<TargetSpawner>();
-            sp->transform()->SetLocalPosition({-6.0f + 4.0f * static_cast<float>(i % 4), 0, 6.0f + 5.0f * static_cast<float>(i / 4)});
+            sp->transform()->SetLocalPosition(
+                {-6.0f + 4.0f * static_cast<float>(i % 4), 0, 6.0f + 5.0f * static_cast<float>(i / 4)});
             sp->targetTemplates = {kit.target};
         }
         gm->SurvivalData.push_back(room);
@@ -217,6 +218,7 @@ static void BM_BusyKickFrame(benchmark::State& state) {
         std::vector<double> times;
         times.reserve(1 << 20);
         long allocs = 0;
+        long allocFrames = 0; // frames that allocated at all: spawns, kicks and breaks copy templates
         const int kicksBefore = launcher->Kicks();
         const int hitsBefore = gm->GetBallsHit(0, true);
         long flyingSum = 0;
@@ -226,7 +228,9 @@ static void BM_BusyKickFrame(benchmark::State& state) {
             const auto t0 = std::chrono::steady_clock::now();
             engine.Step(frame);
             const auto t1 = std::chrono::steady_clock::now();
-            allocs += AllocsNow() - a0;
+            const long made = AllocsNow() - a0;
+            allocs += made;
+            allocFrames += made > 0;
             if (times.size() < times.capacity())
                 times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
             flyingSum += scoring->FlyingBalls();
@@ -237,6 +241,7 @@ static void BM_BusyKickFrame(benchmark::State& state) {
         };
         const double n = static_cast<double>(state.iterations());
         state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocs) / n);
+        state.counters["alloc_frames"] = static_cast<double>(allocFrames) / n;
         state.counters["p50_us"] = pct(0.5);
         state.counters["p99_us"] = pct(0.99);
         state.counters["kicks"] = launcher->Kicks() - kicksBefore;

@@ -3,9 +3,9 @@
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
 #include "Platform/Time.h"
-#include "Shooting/AimPanelInput.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/RectTransform.h"
+#include "Shooting/AimPanelInput.h"
 #include "Storage/SettingsManager.h"
 
 KR_COMPONENT(AimPanel);
@@ -91,7 +91,8 @@ void AimPanel::Update() {
     }
     // 3. where the aim dot may go
     const float left = myRect.x, width = myRect.z;
-    xAimPositionBounds = {left + width * horizontalPercentage * 0.5f, left + width - width * horizontalPercentage * 0.5f};
+    xAimPositionBounds = {left + width * horizontalPercentage * 0.5f,
+                          left + width - width * horizontalPercentage * 0.5f};
     // 4. the finger, kept inside
     Engine* engine = Engine::CurrentOrNull();
     const float x = Mathf::Clamp(engine ? engine->GetInput().PointerPosition().x : 0.0f, xAimPositionBounds.x,

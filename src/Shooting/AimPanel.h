@@ -50,6 +50,7 @@ private:
     int pointerID = -1;
     Vec4 myRect{0, 0, 0, 0};
     Vec2 continualDelta{0, 0};
-    std::array<Color, 4> bumperColors{Color{1, 1, 1, 0}, Color{1, 1, 1, 0}, Color{1, 1, 1, 0}, Color{1, 1, 1, 0}};
+    std::array<Color, 4> bumperColors{Color{1, 1, 1, 0}, Color{1, 1, 1, 0}, Color{1, 1, 1, 0},
+                                      Color{1, 1, 1, 0}};
     Vec2 xAimPositionBounds{0, 0};
 };

@@ -36,7 +36,8 @@ void ArcBall::UpdateArc(const Vec3& start, const Vec3& end, LineRenderer& render
     for (int i = 0; i < n; ++i) {
         const float f = static_cast<float>(i) / static_cast<float>(n - 1);
         Vec3 p = start + (end - start) * f;
-        if (i > 0 && i < n - 1) p.y = Mathf::LerpUnclamped(start.y, end.y, f * f) + Random::Range(0.0f, 0.2f * dist);
+        if (i > 0 && i < n - 1)
+            p.y = Mathf::LerpUnclamped(start.y, end.y, f * f) + Random::Range(0.0f, 0.2f * dist);
         renderer.SetPosition(i, p);
     }
 }
@@ -121,7 +122,8 @@ void ArcBall::Strike() {
         ball->Flash(Random::Range(0.15f, 0.25f));
         minorArcCooldown += 0.25f;
         if (!arcSounds.empty())
-            if (auto* source = ball->GetComponent<AudioSource>()) source->PlayOneShot(Util::PickClip(arcSounds));
+            if (auto* source = ball->GetComponent<AudioSource>())
+                source->PlayOneShot(Util::PickClip(arcSounds));
         return;
     }
 }

@@ -11,6 +11,7 @@
 #include "Platform/Sdk/Haptics.h"
 #include "Platform/Time.h"
 #include "Platform/UI/Image.h"
+#include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
 #include "Scoring/ScoringSystem.h"
 #include "Shooting/AimPanel.h"
@@ -56,9 +57,32 @@ namespace {
 void Show(const Handle<GameObject>& o, bool on) {
     if (GameObject* g = o.Get()) g->SetActive(on);
 }
+
+// Puts a screen UI element at a pointer position (pixels); an element outside a UI parent takes
+// the pixels as its position.
+void PlaceAt(const Handle<GameObject>& o, Vec2 pixels, bool keepY) {
+    GameObject* g = o.Get();
+    if (!g) return;
+    auto* rect = g->GetComponent<RectTransform>();
+    Transform* up = g->transform().Parent();
+    auto* parentRect = up ? up->Owner()->GetComponent<RectTransform>() : nullptr;
+    if (rect && parentRect) {
+        Vec2 local;
+        if (!parentRect->ScreenPointToLocal(pixels, local)) return;
+        const UIRect r = parentRect->Rect();
+        Vec2 anchored = local - (r.Min + r.Size * rect->AnchorMin);
+        if (keepY) anchored.y = rect->AnchoredPosition.y;
+        rect->AnchoredPosition = anchored;
+        return;
+    }
+    const Vec3 p = g->transform().Position();
+    g->transform().SetPosition({pixels.x, keepY ? p.y : pixels.y, p.z});
+}
 } // namespace
 
-bool BallLauncher::Vibration() const { return SettingsManager::Get(Pref::VibrationFeedback).BoolValue(); }
+bool BallLauncher::Vibration() const {
+    return SettingsManager::Get(Pref::VibrationFeedback).BoolValue();
+}
 
 void BallLauncher::InternalSetup() {
     if (GameObject* cam = mainCamera.Get()) {
@@ -110,7 +134,9 @@ Quat BallLauncher::GetAimRotation(float yawScale, float pitchScale) const {
            Rotations::AngleAxis(-currentAim.y * pitchScale, Vectors::Right);
 }
 
-Vec3 BallLauncher::GetLaunchVector() const { return GetAimRotation(1, 1) * Vectors::Forward * defaultLaunchForce; }
+Vec3 BallLauncher::GetLaunchVector() const {
+    return GetAimRotation(1, 1) * Vectors::Forward * defaultLaunchForce;
+}
 
 Vec3 BallLauncher::GetCameraRestingPosition() const {
     return cameraPivot ? cameraPivot->transform().TransformPoint(defaultCameraOffset) : RestingPosition();
@@ -206,24 +232,18 @@ void BallLauncher::LateUpdate() {
         return;
     const Vec2 bounds = panel->XAimPositionBounds();
     pointer.x = Mathf::Clamp(pointer.x, bounds.x, bounds.y);
-    auto placeDot = [](const Handle<GameObject>& o, Vec2 at, bool keepY) {
-        if (GameObject* g = o.Get()) {
-            const Vec3 p = g->transform().Position();
-            g->transform().SetPosition({at.x, keepY ? p.y : at.y, p.z});
-        }
-    };
     if (pointer.y > CancelZoneHeight * h) {
         cancelZone = false;
-        placeDot(aimDotTransform, pointer, false);
-        placeDot(cancelContainer, pointer, true);
+        PlaceAt(aimDotTransform, pointer, false);
+        PlaceAt(cancelContainer, pointer, true);
         Show(ballCancelPanel, false);
         Show(ballStatusPanel, true);
         aimAlphaCeiling = 1;
     } else {
         if (!cancelZone && Vibration()) Haptics::Warning();
         cancelZone = true;
-        placeDot(aimDotTransform, {pointer.x, 0.08f * h}, false);
-        placeDot(cancelContainer, pointer, true);
+        PlaceAt(aimDotTransform, {pointer.x, 0.08f * h}, false);
+        PlaceAt(cancelContainer, pointer, true);
         Show(ballCancelPanel, true);
         Show(ballStatusPanel, false);
         aimAlphaCeiling = 0;

@@ -109,8 +109,8 @@ void BallProjectile::PathTest() {
     const Vec3 position = transform()->Position();
     const Vec3 d = position - lastPosition;
     const float length = glm::length(d);
-    const int n = Physics::RaycastNonAlloc(position, d / length, trailResults, length, BallTarget::TargetLayerMask,
-                                           true);
+    const int n = Physics::RaycastNonAlloc(position, d / length, trailResults, length,
+                                           BallTarget::TargetLayerMask, true);
     bool spun = false;
     for (int i = 0; i < n; ++i) {
         GameObject* hitObject = trailResults[static_cast<size_t>(i)].HitObject();
@@ -174,8 +174,10 @@ void BallProjectile::Explode() {
         if (auto* source = copy->GetComponent<AudioSource>(); source && !explosions.empty())
             source->PlayOneShot(Util::PickClip(explosions));
     }
-    const int n = Physics::OverlapSphereNonAlloc(at, explosionRadius, blastResults, BallTarget::TargetLayerMask);
-    if (n == BlastHits) Log::Warning("Bomb blast found {} colliders or more; the rest are not wrecked", BlastHits);
+    const int n =
+        Physics::OverlapSphereNonAlloc(at, explosionRadius, blastResults, BallTarget::TargetLayerMask);
+    if (n == BlastHits)
+        Log::Warning("Bomb blast found {} colliders or more; the rest are not wrecked", BlastHits);
     for (int i = 0; i < n; ++i) {
         Collider* c = blastResults[static_cast<size_t>(i)];
         BallTarget* target = c ? c->gameObject()->GetComponentInParent<BallTarget>() : nullptr;

@@ -7,7 +7,13 @@
 
 KR_COMPONENT(AutoDespawner);
 
-void AutoDespawner::Awake() { body = GetComponent<Rigidbody>(); }
+void AutoDespawner::Awake() {
+    body = GetComponent<Rigidbody>();
+}
+
+void AutoDespawner::Start() {
+    if (waitsForOwner) SetEnabled(false);
+}
 
 void AutoDespawner::Update() {
     const float dt = Time::DeltaTime();

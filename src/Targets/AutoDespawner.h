@@ -18,14 +18,26 @@ public:
             .Add("sleepTimeRemaining", &AutoDespawner::sleepTimeRemaining);
     }
 
+    // For owners that start the countdown later (targets, pooled pieces): the despawner switches
+    // itself off at its first frame. Switching it off before then would leave it waiting in the
+    // scene's start list for as long as it lives.
+    void WaitForOwner() { waitsForOwner = true; }
+    // The owner starts the countdown.
+    void Arm() {
+        waitsForOwner = false;
+        SetEnabled(true);
+    }
+
     void ResetTo(float totalTime, float sleepTime) {
         totalTimeRemaining = totalTime;
         sleepTimeRemaining = sleepTime;
     }
 
     void Awake() override;
+    void Start() override;
     void Update() override;
 
 private:
+    bool waitsForOwner = false;
     Rigidbody* body = nullptr;
 };

@@ -44,9 +44,10 @@ void BallTarget::Fields(FieldList<BallTarget>& f) {
 void BallTarget::Awake() {
     audioSource = GetComponent<AudioSource>();
     if (!despawner) despawner = GetComponent<AutoDespawner>();
-    if (AutoDespawner* d = despawner.Get()) d->SetEnabled(false); // counts only once the target is dead
+    if (AutoDespawner* d = despawner.Get()) d->WaitForOwner(); // counts only once the target is dead
     if (!parentSpawner)
-        if (Transform* up = transform()->Parent()) parentSpawner = up->Owner()->GetComponentInParent<TargetSpawner>();
+        if (Transform* up = transform()->Parent())
+            parentSpawner = up->Owner()->GetComponentInParent<TargetSpawner>();
 }
 
 void BallTarget::Start() {
@@ -142,7 +143,7 @@ void BallTarget::CollideWithBall(BallProjectile& ball) {
                 body->AddForce(v * (f * f), ForceMode::VelocityChange);
                 body->SetAngularVelocity(Vectors::Normalized(glm::cross(o, v)) * f * -10.0f);
                 if (i < set->despawners.size())
-                    if (AutoDespawner* d = set->despawners[i].Get()) d->SetEnabled(true);
+                    if (AutoDespawner* d = set->despawners[i].Get()) d->Arm();
                 last = piece;
             }
             if (last) PlayShatter(*last);
@@ -153,18 +154,19 @@ void BallTarget::CollideWithBall(BallProjectile& ball) {
     if (TargetSpawner* spawner = parentSpawner.Get()) spawner->DetachNotify();
     if (AutoDespawner* d = despawner.Get()) {
         d->ResetTo(5, 1);
-        d->SetEnabled(true);
+        d->Arm();
     }
     GameManager* gm = Manager();
     ScoringSystem* scoring = gm ? gm->Scoring() : nullptr;
     if (scoring)
-        scoring->AddScore(scoreValue, BallsReturned(ball), ball.hits, ball.transform()->Position(), dukatBonus,
-                          timeBonus);
+        scoring->AddScore(scoreValue, BallsReturned(ball), ball.hits, ball.transform()->Position(),
+                          dukatBonus, timeBonus);
     if (gm) gm->NotifyTargetHitWithBall(ball.TypeID());
     CheckDukats();
     if (s > 0)
         for (auto& t : effectTemplates)
-            if (GameObject* e = t.Get()) scene->Instantiate(*e, ball.transform()->Position(), Rotations::Identity());
+            if (GameObject* e = t.Get())
+                scene->Instantiate(*e, ball.transform()->Position(), Rotations::Identity());
     Vibrate();
     if (s > 0)
         scene->Destroy(gameObject());
@@ -193,7 +195,9 @@ bool BallTarget::WreckFrom(BallProjectile& ball, float power, float radius, Game
         set->transform()->SetParent(nullptr);
         set->transform()->SetPosition(transform()->Position());
         set->transform()->SetRotation(transform()->Rotation());
-        if (Rigidbody* chosen = set->bodies[static_cast<size_t>(Random::Range(0, static_cast<int>(set->bodies.size())))].Get())
+        if (Rigidbody* chosen =
+                set->bodies[static_cast<size_t>(Random::Range(0, static_cast<int>(set->bodies.size())))]
+                    .Get())
             part = chosen->gameObject();
         int fireTrails = 3;
         GameObject* last = nullptr;
@@ -211,13 +215,14 @@ bool BallTarget::WreckFrom(BallProjectile& ball, float power, float radius, Game
             const float r = Random::Range(0.5f, 1.0f);
             const float c = std::pow(r * ((1 - t) * 0.8f + 0.2f), 1.5f);
             const Vec3 dir = len > 0 ? o / len : Vec3{0, 1, 0};
-            body->AddForce(dir * c * power + Random::InsideUnitSphere() * c * power * 0.2f, ForceMode::VelocityChange);
+            body->AddForce(dir * c * power + Random::InsideUnitSphere() * c * power * 0.2f,
+                           ForceMode::VelocityChange);
             body->AddTorque(Random::InsideUnitSphere() * c * power * 0.25f);
             if (len < 0.3f * radius && Random::Value() < 0.3f && fireTrails > 0 && fireTrailTemplate) {
                 scene->Instantiate(*fireTrailTemplate, &piece->transform());
                 --fireTrails;
             }
-            if (AutoDespawner* d = piece->GetComponent<AutoDespawner>()) d->SetEnabled(true);
+            if (AutoDespawner* d = piece->GetComponent<AutoDespawner>()) d->Arm();
             last = piece;
         }
         if (last) PlayShatter(*last);
@@ -227,7 +232,7 @@ bool BallTarget::WreckFrom(BallProjectile& ball, float power, float radius, Game
     if (TargetSpawner* spawner = parentSpawner.Get()) spawner->DetachNotify();
     if (AutoDespawner* d = despawner.Get()) {
         d->ResetTo(5, 1);
-        d->SetEnabled(true);
+        d->Arm();
     }
     scene->Destroy(gameObject());
     Vibrate();
@@ -237,7 +242,8 @@ bool BallTarget::WreckFrom(BallProjectile& ball, float power, float radius, Game
 void BallTarget::CheckDukats() {
     GameManager* gm = Manager();
     if (dukatBonus > 0 && gm && gm->StageActive()) {
-        const Vec3 at = bonusAttachmentPoint ? bonusAttachmentPoint->transform().Position() : transform()->Position();
+        const Vec3 at =
+            bonusAttachmentPoint ? bonusAttachmentPoint->transform().Position() : transform()->Position();
         for (auto& t : dukatEffectTemplates)
             if (GameObject* e = t.Get()) GetScene()->Instantiate(*e, at, Rotations::Identity());
         AccountManager::SetDukats(AccountManager::Dukats() + dukatBonus);

@@ -36,7 +36,9 @@ public:
     struct BonusIcon {
         std::string Icon; // texture name
         ::Color Color{1, 1, 1, 1};
-        static void Fields(FieldList<BonusIcon>& f) { f.Add("Icon", &BonusIcon::Icon).Add("Color", &BonusIcon::Color); }
+        static void Fields(FieldList<BonusIcon>& f) {
+            f.Add("Icon", &BonusIcon::Icon).Add("Color", &BonusIcon::Color);
+        }
     };
 
     // --- configuration ---

@@ -34,7 +34,7 @@ void ButtonTrigger::SliderAction::Perform() const {
 }
 
 void ButtonTrigger::SpinnerAction::Perform() const {
-    if (Component* s = Spinner.Get()) s->SetEnabled(Enable);
+    if (::Spinner* s = Spinner.Get()) s->SetEnabled(Enable);
 }
 
 void ButtonTrigger::Awake() {
@@ -92,8 +92,10 @@ void ButtonTrigger::Hit() {
 void ButtonTrigger::Press() {
     glowTarget = 1;
     SetPush(1);
-    for (const SliderAction& a : sliderHitActions) a.Perform();
-    for (const SpinnerAction& a : spinnerHitActions) a.Perform();
+    for (const SliderAction& a : sliderHitActions)
+        a.Perform();
+    for (const SpinnerAction& a : spinnerHitActions)
+        a.Perform();
     pushed = true;
     if (timedRelease) countdown = lastCountdown = timeOut;
     Play(hitSound);
@@ -102,8 +104,10 @@ void ButtonTrigger::Press() {
 void ButtonTrigger::Release() {
     glowTarget = 0;
     SetPush(0);
-    for (const SliderAction& a : sliderReleaseActions) a.Perform();
-    for (const SpinnerAction& a : spinnerReleaseActions) a.Perform();
+    for (const SliderAction& a : sliderReleaseActions)
+        a.Perform();
+    for (const SpinnerAction& a : spinnerReleaseActions)
+        a.Perform();
     pushed = false;
     countdown = lastCountdown = 0;
     Play(releaseSound);

@@ -6,6 +6,7 @@
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
 #include "Targets/PositionSlider.h"
+#include "Targets/Spinner.h"
 
 #include <vector>
 
@@ -26,7 +27,7 @@ public:
         }
     };
     struct SpinnerAction {
-        Handle<Component> Spinner;
+        Handle<::Spinner> Spinner;
         bool Enable = true;
         void Perform() const;
         static void Fields(FieldList<SpinnerAction>& f) {

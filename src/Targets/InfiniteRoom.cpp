@@ -9,7 +9,8 @@
 KR_COMPONENT(InfiniteRoom);
 
 void InfiniteRoom::Awake() {
-    if (TextMesh* t = highScoreText.Get()) t->SetText("high score\n" + std::to_string(AccountManager::HighScore()));
+    if (TextMesh* t = highScoreText.Get())
+        t->SetText("high score\n" + std::to_string(AccountManager::HighScore()));
     if (CampaignCompleted) {
         locked = !CampaignCompleted();
     } else {

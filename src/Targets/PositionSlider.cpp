@@ -22,7 +22,9 @@ void PositionSlider::Fields(FieldList<PositionSlider>& f) {
         .Add("DefaultTime", &PositionSlider::DefaultTime);
 }
 
-void PositionSlider::Awake() { CheckInit(); }
+void PositionSlider::Awake() {
+    CheckInit();
+}
 
 void PositionSlider::CheckInit() {
     if (initDone) return;
@@ -31,7 +33,8 @@ void PositionSlider::CheckInit() {
     targetMap.clear();
     if (!States.empty()) {
         for (const State& s : States)
-            targets.push_back({static_cast<int>(targets.size()), s.Name, s.Position, s.Rotation, transform()->LocalScale()});
+            targets.push_back({static_cast<int>(targets.size()), s.Name, s.Position, s.Rotation,
+                               transform()->LocalScale()});
         animatedObject = gameObject();
         manualMode = true;
         animateScale = false;
@@ -44,7 +47,8 @@ void PositionSlider::CheckInit() {
         }
         for (int i = 0; i < t.ChildCount() - 1; ++i) {
             const Transform* c = t.GetChild(i);
-            targets.push_back({i, c->Owner()->Name(), c->LocalPosition(), c->LocalRotation(), c->LocalScale()});
+            targets.push_back(
+                {i, c->Owner()->Name(), c->LocalPosition(), c->LocalRotation(), c->LocalScale()});
         }
         animatedObject = t.GetChild(t.ChildCount() - 1)->Owner();
     }
@@ -52,7 +56,9 @@ void PositionSlider::CheckInit() {
         targetMap.emplace(target.Name, target.ID); // a repeated name keeps its first pose
     phase = phaseOffset;
     currentID = 0;
-    const std::string defaultName = !States.empty() ? DefaultState : startingTarget ? startingTarget->Name() : "";
+    const std::string defaultName = !States.empty()  ? DefaultState
+                                    : startingTarget ? startingTarget->Name()
+                                                     : "";
     if (const Target* d = Find(defaultName)) {
         defaultTarget = d->ID;
         if (States.empty()) currentID = d->ID;

@@ -15,7 +15,7 @@ void RBIndex::Awake() {
     if (bodies.empty()) BuildPieces();
     // Pieces wait in the pool; their countdown starts when the break sets them loose.
     for (auto& d : despawners)
-        if (AutoDespawner* despawner = d.Get()) despawner->SetEnabled(false);
+        if (AutoDespawner* despawner = d.Get()) despawner->WaitForOwner();
 }
 
 namespace {
@@ -45,9 +45,9 @@ void RBIndex::BuildPieces() {
                 for (int w = 0; w < cuts; ++w) {
                     GameObject* piece = scene->CreateObject("Piece" + std::to_string(n++), transform());
                     piece->SetLayer(gameObject()->Layer());
-                    piece->transform().SetLocalPosition(
-                        {-modelSize.x * 0.5f + cell.x * (x + 0.5f), -modelSize.y * 0.5f + cell.y * (y + 0.5f),
-                         -modelSize.z * 0.5f + cell.z * (z + 0.5f)});
+                    piece->transform().SetLocalPosition({-modelSize.x * 0.5f + cell.x * (x + 0.5f),
+                                                         -modelSize.y * 0.5f + cell.y * (y + 0.5f),
+                                                         -modelSize.z * 0.5f + cell.z * (z + 0.5f)});
                     auto* renderer = piece->AddComponent<MeshRenderer>();
                     renderer->SetMesh(wedges ? WedgeMesh(cell, w == 0) : Mesh::Box(cell));
                     if (pieceMaterial) renderer->SetSharedMaterial(pieceMaterial);
@@ -58,7 +58,7 @@ void RBIndex::BuildPieces() {
                     body->Drag = pieceDrag;
                     body->SetKinematic(true);
                     auto* despawner = piece->AddComponent<AutoDespawner>();
-                    despawner->SetEnabled(false);
+                    despawner->WaitForOwner();
                     bodies.emplace_back(body);
                     despawners.emplace_back(despawner);
                 }

@@ -4,9 +4,9 @@
 #include "Platform/Log.h"
 #include "Targets/ButtonTrigger.h"
 #include "Targets/PositionSlider.h"
-#include "Targets/Spinner.h"
 #include "Targets/RoomMarker.h"
 #include "Targets/SpawnerGroup.h"
+#include "Targets/Spinner.h"
 #include "Targets/TargetSpawner.h"
 
 KR_COMPONENT(SpawnerRoom);

@@ -28,17 +28,21 @@ void TargetSpawner::Awake() {
         Log::Error("Spawner '" + Name() + "' has non-identity scaling! Please fix!");
 }
 
-BallTarget* TargetSpawner::CurrentBallTarget() const { return currentTarget.Get(); }
+BallTarget* TargetSpawner::CurrentBallTarget() const {
+    return currentTarget.Get();
+}
 
 ITarget& TargetSpawner::Reported() {
     if (BallTarget* t = currentTarget.Get()) return *t;
     return target;
 }
 
-Transform& TargetSpawner::Pivot() { return attachmentPoint ? attachmentPoint->transform() : *transform(); }
+Transform& TargetSpawner::Pivot() {
+    return attachmentPoint ? attachmentPoint->transform() : *transform();
+}
 
-void TargetSpawner::SpawnTarget(ITargetListener* listener, int dukatWorth, float timeout, bool showOff, bool bonus,
-                                float timeBonus, std::optional<EffectId> effect) {
+void TargetSpawner::SpawnTarget(ITargetListener* listener, int dukatWorth, float timeout, bool showOff,
+                                bool bonus, float timeBonus, std::optional<EffectId> effect) {
     if (shown) return;
     hiding = false;
     timeoutLeft = 0;
@@ -66,7 +70,8 @@ void TargetSpawner::SpawnTarget(ITargetListener* listener, int dukatWorth, float
         }
     }
 
-    if (targetListener && targetListener != listener) Log::Error("TARGET LISTENER OVERWRITE! Check level scripts.");
+    if (targetListener && targetListener != listener)
+        Log::Error("TARGET LISTENER OVERWRITE! Check level scripts.");
     targetListener = listener;
     if (listener) listener->NotifyTargetShown(Reported());
     poppingUp = true;

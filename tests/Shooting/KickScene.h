@@ -19,7 +19,7 @@
 
 class KickSceneTest : public GameSceneTest {
 protected:
-    static constexpr float Height = 1000; // screen height, pixels
+    static constexpr float Height = 1000;     // screen height, pixels
     static constexpr float Sensitivity = 100; // degrees per screen height: 10 pixels a degree
 
     // Spawner positions in room space; the shooting spot is at (0, 0, -5).
@@ -46,7 +46,8 @@ protected:
         arc->parentBall = projectile;
         GameObject* sparks = kit->CreateObject("Sparks", &electro->transform());
         for (int i = 0; i < 3; ++i)
-            kit->CreateObject("Spark" + std::to_string(i), &sparks->transform())->AddComponent<LineRenderer>();
+            kit->CreateObject("Spark" + std::to_string(i), &sparks->transform())
+                ->AddComponent<LineRenderer>();
         arc->minorArcContainer = sparks;
         arc->majorArc = kit->CreateObject("MajorArc", &electro->transform())->AddComponent<LineRenderer>();
 
@@ -103,9 +104,11 @@ protected:
             pool->count = 3;
             pool->templates = fractured;
             if (mode == GameMode::Survival)
-                for (auto& r : gm->SurvivalData) Place(s, *r);
+                for (auto& r : gm->SurvivalData)
+                    Place(s, *r);
             else
-                for (auto& r : playlist) Place(s, *r->GetComponent<SpawnerRoom>());
+                for (auto& r : playlist)
+                    Place(s, *r->GetComponent<SpawnerRoom>());
         };
         Build(mode, scripts);
         engine->GetInput().SetScreenSize(static_cast<int>(Height), static_cast<int>(Height));
@@ -125,7 +128,8 @@ protected:
         float bestMiss = 1e9f;
         for (float pitch = launcher->pitchMin; pitch <= launcher->pitchMax; pitch += 0.05f) {
             launcher->SetAim({yaw, pitch});
-            launcher->SetTrajectoryPoints(from, launcher->GetLaunchVector(), 1, launcher->BallDragCoefficient());
+            launcher->SetTrajectoryPoints(from, launcher->GetLaunchVector(), 1,
+                                          launcher->BallDragCoefficient());
             const auto& pts = launcher->PreviewPoints();
             for (size_t i = 1; i < pts.size(); ++i) {
                 const float a = glm::length(Vec3{pts[i - 1].x, 0, pts[i - 1].z} - Vec3{from.x, 0, from.z});

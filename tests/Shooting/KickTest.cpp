@@ -97,7 +97,7 @@ TEST_F(Kick, TwoReleasesInQuickSuccessionKickOnce) {
 TEST_F(Kick, NewBallAfterTheCooldownAndStatusFollowsTheStock) {
     Start(GameMode::ScriptedLevels, {OneTarget});
     Frames(5);
-    DragTo({0, 30}); // over the target
+    DragTo({0, 30});             // over the target
     engine->RunFrames(1, 0.01f); // the release arrives
     const float launched = SecondsUntil([&] { return launcher->CurrentBall() == nullptr; }, 1);
     const float placed = SecondsUntil([&] { return launcher->CurrentBall() != nullptr; }, 2);

@@ -8,9 +8,9 @@
 #include "Targets/AutoDespawner.h"
 #include "Targets/ButtonTrigger.h"
 #include "Targets/PositionSlider.h"
-#include "Targets/Spinner.h"
 #include "Targets/SpawnerGroup.h"
 #include "Targets/SpawnerRoom.h"
+#include "Targets/Spinner.h"
 #include "Targets/TargetSpawner.h"
 
 #include <gtest/gtest.h>

@@ -180,8 +180,8 @@ TEST_F(Wreck, HitSpeedPicksTheFractureKindAndPiecesDespawn) {
 }
 
 TEST_F(Wreck, ShowOffTargetMakesTheCameraCircleTheBall) {
-    Start(GameMode::ScriptedLevels,
-          {"Title Show\nRegular balls 5\n0 stars: any\nSequence start:\n\tHit all:\n\t\t+A.0 ShowOff\n\t\t---\n"});
+    Start(GameMode::ScriptedLevels, {"Title Show\nRegular balls 5\n0 stars: any\nSequence start:\n\tHit "
+                                     "all:\n\t\t+A.0 ShowOff\n\t\t---\n"});
     Frames(5);
     ASSERT_TRUE(Spawner(0)->CurrentBallTarget()->showOff);
     EXPECT_FALSE(gm->CameraGimmick());
