@@ -89,11 +89,11 @@ void Scene::EndBatch() {
 
 void Scene::RunStarts() {
     if (pendingStart.empty()) return;
-    std::vector<Component*> due;
-    due.swap(pendingStart);
-    for (size_t i = 0; i < due.size(); ++i) {
-        Component* c = due[i];
-        if (!c->IsAlive() || c->started) continue;
+    startScratch.clear();
+    startScratch.swap(pendingStart);
+    for (size_t i = 0; i < startScratch.size(); ++i) {
+        Component* c = startScratch[i];
+        if (!c || !c->IsAlive() || c->started) continue;
         if (!c->enabled || !c->owner->ActiveInHierarchy()) {
             pendingStart.push_back(c); // starts when it is next switched on
             continue;
@@ -158,6 +158,9 @@ void Scene::Destroy(GameObject* object, float seconds) {
 }
 
 void Scene::DestroyComponentNow(Component* c) {
+    // Never leave a freed component in the lists of those waiting for their first frame.
+    std::erase(pendingStart, c);
+    std::replace(startScratch.begin(), startScratch.end(), c, static_cast<Component*>(nullptr));
     if (RunsHooks()) {
         if (c->enabledCalled) {
             c->enabledCalled = false;
@@ -239,6 +242,7 @@ void Scene::DestroyAll() {
     pendingDestroy.clear();
     pendingComponentDestroy.clear();
     pendingStart.clear();
+    startScratch.clear();
     components.clear();
     nullSlots = 0;
 }

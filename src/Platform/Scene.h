@@ -100,6 +100,7 @@ private:
     std::vector<GameObject*> roots;
     std::vector<Component*> components; // creation order; null where destroyed
     std::vector<Component*> pendingStart;
+    std::vector<Component*> startScratch; // the list being started; both keep their capacity
     std::vector<Handle<Component>> batchComponents;
     std::vector<Handle<GameObject>> pendingDestroy;
     std::vector<Handle<Component>> pendingComponentDestroy;

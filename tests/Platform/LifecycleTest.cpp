@@ -174,3 +174,17 @@ TEST_F(Lifecycle, WorldAndLocalPosesFollowParents) {
     EXPECT_NEAR(c->transform().Position().x, 11, 1e-4);
     EXPECT_NEAR(Rotations::EulerAngles(c->transform().Rotation()).y, 90, 1e-3);
 }
+
+TEST_F(Lifecycle, AComponentSwitchedOffBeforeItsFirstFrameCanBeDestroyed) {
+    Recorder* r = Make(scene, "sleeper");
+    r->SetEnabled(false); // waits for its first frame until it is switched on again
+    engine.RunFrames(2);
+    scene.Destroy(r->gameObject());
+    engine.RunFrames(3); // the waiting list must not hold the freed component
+    Recorder* later = Make(scene, "later");
+    calls.clear();
+    engine.Step(0.005f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"later.Start", "later.Update", "later.LateUpdate"}));
+    EXPECT_EQ(scene.ObjectCount(), 1);
+    (void)later;
+}
