@@ -185,6 +185,9 @@ static void BM_BusyKickFrame(benchmark::State& state) {
         int phase = 0;
         Vec2 dragTo{500, 600};
         auto kickStep = [&] {
+            // The score goes back to zero between frames (outside the timed part), so the one stage
+            // never reaches its score target: the bench measures endless play, not a stage clear.
+            scoring->ResetScoreTo(0);
             switch (phase) {
             case 0: {
                 if (!launcher->CurrentBall() || launcher->Cooldown() > 0 || launcher->ShootLock()) return;
