@@ -128,6 +128,17 @@ bool RayCollider(const Collider::Body& c, const btVector3& from, const btVector3
     return true;
 }
 
+// Every collider behind a broad-phase entry: a lone collider, or each shape of a body's compound, so
+// a query can say which child it met.
+template <class F> void ForEachCollider(const btBroadphaseProxy* proxy, F&& f) {
+    const Holder* h = HolderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (!h) return;
+    if (h->single)
+        f(*h->single);
+    else
+        for (int i = 0; i < h->body->shaped; ++i) f(*h->body->solids[i]);
+}
+
 struct RayQuery : btBroadphaseRayCallback {
     btVector3 from, dir;
     float maxDistance = 0;
@@ -137,13 +148,7 @@ struct RayQuery : btBroadphaseRayCallback {
     size_t count = 0;
 
     bool process(const btBroadphaseProxy* proxy) override {
-        const Holder* h = HolderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!h) return true;
-        if (h->single)
-            Test(*h->single);
-        else
-            for (int i = 0; i < h->body->shaped; ++i)
-                Test(*h->body->solids[i]);
+        ForEachCollider(proxy, [this](const Collider::Body& c) { Test(c); });
         return true;
     }
 
@@ -223,13 +228,7 @@ template <class Sink> struct OverlapQuery : btBroadphaseAabbCallback {
     Sink* sink = nullptr;
 
     bool process(const btBroadphaseProxy* proxy) override {
-        const Holder* h = HolderOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!h) return true;
-        if (h->single)
-            Test(*h->single);
-        else
-            for (int i = 0; i < h->body->shaped; ++i)
-                Test(*h->body->solids[i]);
+        ForEachCollider(proxy, [this](const Collider::Body& c) { Test(c); });
         return true;
     }
     void Test(const Collider::Body& c) {
