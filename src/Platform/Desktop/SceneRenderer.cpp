@@ -492,7 +492,9 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* 
         DrawMesh(p, *mr, m);
     }
 
-    // 2. transparent meshes, far ones first
+    // 2. transparent meshes, far ones first, both faces (see-through quads such as icons and
+    // decals turn their backs to the camera as they spin)
+    gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
