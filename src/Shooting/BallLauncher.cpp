@@ -10,6 +10,7 @@
 #include "Platform/Scene.h"
 #include "Platform/Sdk/Haptics.h"
 #include "Platform/Time.h"
+#include "Platform/UI/CanvasGroup.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
@@ -177,6 +178,8 @@ void BallLauncher::Update() {
     // 2. aim dot opacity
     const bool aiming = (panel && panel->IsDragging() && canShoot) || (tutorialRunning && tutorialDragging);
     aimDotAlpha = Mathf::Clamp01(aimDotAlpha + (aiming ? 10 : -5) * dt);
+    if (GameObject* dot = aimDotTransform.Get())
+        if (auto* group = dot->GetComponent<CanvasGroup>()) group->Alpha = aimDotAlpha;
     // 3. limits (effects may have moved one)
     currentAim.x = Mathf::Clamp(currentAim.x, yawMin, yawMax);
     currentAim.y = Mathf::Clamp(currentAim.y, pitchMin, pitchMax);

@@ -2,7 +2,13 @@
 // field names level designers use, then a kick through the pointer breaks the room's target.
 #include "KickScene.h"
 
+#include "Platform/Layers.h"
+#include "Platform/SceneList.h"
 #include "Platform/SceneLoader.h"
+#include "Platform/UI/CanvasGroup.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/RectTransform.h"
+#include "Platform/UI/Text.h"
 #include "Targets/ButtonTrigger.h"
 #include "Targets/Spinner.h"
 
@@ -44,4 +50,68 @@ TEST_F(KickSceneTest, SceneFilesBuildAPlayableRoom) {
     button->Hit();
     EXPECT_EQ(door->CurrentState(), "Open");
     EXPECT_FALSE(wheel->Enabled());
+}
+
+// The shipped survival scene's aiming HUD: the aim dot fades in at the finger, the ball status
+// follows it along the bottom, the cancel strip shows while aiming, and the bottom of the screen
+// swaps the status for the cancel panel; a release there keeps the ball and marks the dot.
+TEST_F(KickSceneTest, ShippedAimHudFollowsTheFingerAndTheCancelZone) {
+    const std::filesystem::path data = std::filesystem::path(KICKRANGE_SOURCE_DIR) / "data";
+    Assets::SetDataDir(data);
+    Assets::Clear();
+    Layers::LoadFromDataDir();
+    SceneList::Reload();
+    SceneList::Load(engine->ActiveScene(), "survival");
+    InputSystem& in = engine->GetInput();
+    in.SetScreenSize(1280, 720); // the canvas's reference size: one canvas unit per pixel
+    gm = GameManager::GetInstance();
+    ASSERT_NE(gm, nullptr);
+    launcher = gm->Launcher.Get();
+    ASSERT_GT(FramesUntil([&] { return gm->StageActive() && gm->CanShoot() && launcher->CurrentBall(); }, 400), 0);
+
+    GameObject* dot = launcher->aimDotTransform.Get();
+    Image* check = launcher->aimDotCheck.Get();
+    GameObject* status = launcher->ballStatusPanel.Get();
+    GameObject* cancelPanel = launcher->ballCancelPanel.Get();
+    GameObject* container = launcher->cancelContainer.Get();
+    GameObject* strip = launcher->cancelButton.Get();
+    Text* quantity = launcher->ballStatusQuantity.Get();
+    ASSERT_TRUE(dot && check && status && cancelPanel && container && strip && quantity);
+    auto* group = dot->GetComponent<CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Alpha, 0);
+    EXPECT_FALSE(strip->ActiveSelf());
+
+    in.PointerPressed(0, {640, 400});
+    Frames(1);
+    in.PointerMoved(0, {700, 420});
+    Frames(8); // more than the 0.1 s fade-in
+    EXPECT_FLOAT_EQ(group->Alpha, 1);
+    EXPECT_TRUE(strip->ActiveSelf());
+    EXPECT_TRUE(status->ActiveSelf());
+    EXPECT_FALSE(cancelPanel->ActiveSelf());
+    EXPECT_EQ(quantity->GetText(), std::to_string(gm->GetBallCount(gm->SelectedBallID())));
+    EXPECT_NEAR(dot->GetComponent<RectTransform>()->AnchoredPosition.x, 700, 1);
+    EXPECT_NEAR(dot->GetComponent<RectTransform>()->AnchoredPosition.y, 420, 1);
+    const float containerY = container->GetComponent<RectTransform>()->AnchoredPosition.y;
+    EXPECT_NEAR(container->GetComponent<RectTransform>()->AnchoredPosition.x, 700, 1);
+
+    in.PointerMoved(0, {760, 20}); // the bottom 7.5 % of the screen
+    Frames(2);
+    EXPECT_TRUE(launcher->InCancelZone());
+    EXPECT_TRUE(cancelPanel->ActiveSelf());
+    EXPECT_FALSE(status->ActiveSelf());
+    EXPECT_NEAR(container->GetComponent<RectTransform>()->AnchoredPosition.x, 760, 1);
+    EXPECT_FLOAT_EQ(container->GetComponent<RectTransform>()->AnchoredPosition.y, containerY);
+    EXPECT_NEAR(dot->GetComponent<RectTransform>()->AnchoredPosition.y, 0.08f * 720, 1);
+
+    BallProjectile* held = launcher->CurrentBall();
+    in.PointerReleased(0, {760, 20});
+    Frames(30);
+    EXPECT_EQ(launcher->CurrentBall(), held);
+    EXPECT_EQ(launcher->Kicks(), 0);
+    EXPECT_TRUE(check->gameObject()->ActiveSelf());
+    EXPECT_EQ(check->Sprite, launcher->iconCancel);
+    EXPECT_FALSE(strip->ActiveSelf());
+    EXPECT_EQ(group->Alpha, 0); // faded out within 0.2 s
 }
