@@ -3,39 +3,23 @@
 // with their path test, bouncing off the floor, breaking targets into pooled pieces that despawn.
 // Reports the median and 99th-percentile time of a whole frame and the heap allocations per frame.
 #include "AllocCounter.h"
+#include "BusyRoom.h"
 
-#include "Core/GameManager.h"
-#include "Platform/Animator.h"
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/Engine.h"
-#include "Platform/Files.h"
 #include "Platform/InputSystem.h"
-#include "Platform/Log.h"
 #include "Platform/Physics.h"
-#include "Platform/Random.h"
-#include "Platform/Render/Camera.h"
 #include "Platform/Render/LineRenderer.h"
-#include "Platform/Scene.h"
-#include "Scoring/ScoringSystem.h"
-#include "Shooting/AimPanel.h"
-#include "Shooting/BallLauncher.h"
 #include "Shooting/BallProjectile.h"
-#include "Storage/AccountManager.h"
-#include "Storage/SettingsManager.h"
-#include "Storage/UserData.h"
 #include "Targets/BallTarget.h"
 #include "Targets/FracturePool.h"
-#include "Targets/SpawnerGroup.h"
-#include "Targets/SpawnerRoom.h"
-#include "Targets/TargetSpawner.h"
+#include "Targets/RBIndex.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -108,27 +92,18 @@ Vec2 AimAt(BallLauncher& launcher, const Vec3& point) {
 } // namespace
 
 static void BM_BusyKickFrame(benchmark::State& state) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("kickrange-bench-kick-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    Files::SetPersistentDataPath(dir);
-    UserData::ResetForTests();
-    Log::SetPrinting(false);
-    Random::Seed(5);
+    BenchSaveDir save("kickrange-bench-kick", 5);
     {
         Kit kit;
         Engine engine;
         Scene& s = engine.ActiveScene();
         s.BeginBatch();
-        s.CreateObject("Settings")->AddComponent<SettingsManager>();
-        s.CreateObject("Account")->AddComponent<AccountManager>();
-        auto* camera = s.CreateObject("MainCamera")->AddComponent<Camera>();
-        GameObject* spinner = s.CreateObject("CameraSpinner");
         GameObject* stand = s.CreateObject("ShootingSpot");
-        GameObject* launcherObject = s.CreateObject("Launcher", &stand->transform());
-        auto* launcher = launcherObject->AddComponent<BallLauncher>();
-        launcher->cameraPivot = s.CreateObject("Pivot", &launcherObject->transform());
-        launcher->cameraMount = s.CreateObject("Mount", &launcher->cameraPivot->transform());
+        BusyRoom busy(s, stand, 2, 4);
+        GameManager* gm = busy.gm;
+        ScoringSystem* scoring = busy.scoring;
+        BallLauncher* launcher = busy.launcher;
+        SpawnerRoom* room = busy.room;
         GameObject* spawn = s.CreateObject("BallSpawn", &stand->transform());
         spawn->transform().SetLocalPosition({0, 0.11f, 0});
         launcher->ballSpawn = spawn;
@@ -142,38 +117,15 @@ static void BM_BusyKickFrame(benchmark::State& state) {
         auto* pool = poolObject->AddComponent<FracturePool>();
         pool->count = 4;
         pool->templates = kit.fractured;
-        GameObject* game = s.CreateObject("Game");
-        auto* gm = game->AddComponent<GameManager>();
-        gm->Mode = GameMode::Survival;
-        gm->ballTypes.resize(3);
-        gm->MainCamera = camera;
-        gm->CameraSpinner = spinner;
-        gm->Launcher = launcher;
-        gm->playerAnimator = s.CreateObject("Player")->AddComponent<Animator>();
-        gm->ShootingSpot = stand;
-        gm->StartingBalls = GameManager::Unlimited;
-        gm->stageBonusTimeLimit = 1e9f;
-        gm->targetWindowMinStart = 2;
-        gm->targetWindowMaxStart = 4;
-        gm->startDelay = 0.02f;
-        auto* scoring = s.CreateObject("Scoring", &game->transform())->AddComponent<ScoringSystem>();
-        GameObject* roomObject = s.CreateObject("Room");
-        auto* room = roomObject->AddComponent<SpawnerRoom>();
-        room->StageAsset =
-            std::make_shared<TextAsset>(TextAsset{"bench", "Sequence start:\n\tWait 100000\n"});
-        GameObject* shootingSpot = s.CreateObject("Spot", &roomObject->transform());
+        GameObject* shootingSpot = s.CreateObject("Spot", room->transform());
         shootingSpot->transform().SetLocalPosition({0, 0, -5});
         room->ShootingSpot = shootingSpot;
-        GameObject* group = s.CreateObject("A", &roomObject->transform());
-        group->AddComponent<SpawnerGroup>();
-        for (int i = 0; i < 12; ++i) {
-            auto* sp = s.CreateObject("S", &group->transform())->AddComponent<TargetSpawner>();
+        for (size_t i = 0; i < busy.spawners.size(); ++i) {
+            TargetSpawner* sp = busy.spawners[i];
             sp->transform()->SetLocalPosition(
                 {-6.0f + 4.0f * static_cast<float>(i % 4), 0, 6.0f + 5.0f * static_cast<float>(i / 4)});
             sp->targetTemplates = {kit.target};
         }
-        gm->SurvivalData.push_back(room);
-        s.CreateObject("Aim")->AddComponent<AimPanel>();
         s.EndBatch();
         engine.GetInput().SetScreenSize(1000, 1000);
         SettingsManager::Get(Pref::SensitivityX).SetFloatValue(100);
@@ -239,19 +191,14 @@ static void BM_BusyKickFrame(benchmark::State& state) {
             flyingSum += scoring->FlyingBalls();
         }
         std::sort(times.begin(), times.end());
-        auto pct = [&](double p) {
-            return times.empty() ? 0.0 : times[static_cast<size_t>(p * (times.size() - 1))];
-        };
         const double n = static_cast<double>(state.iterations());
         state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocs) / n);
         state.counters["alloc_frames"] = static_cast<double>(allocFrames) / n;
-        state.counters["p50_us"] = pct(0.5);
-        state.counters["p99_us"] = pct(0.99);
+        state.counters["p50_us"] = Percentile(times, 0.5);
+        state.counters["p99_us"] = Percentile(times, 0.99);
         state.counters["kicks"] = launcher->Kicks() - kicksBefore;
         state.counters["hits"] = gm->GetBallsHit(0, true) - hitsBefore;
         state.counters["flying"] = static_cast<double>(flyingSum) / n;
     }
-    UserData::ResetForTests();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_BusyKickFrame)->Unit(benchmark::kMicrosecond)->Iterations(6000);

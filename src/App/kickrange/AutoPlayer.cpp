@@ -135,14 +135,19 @@ BallTarget* AutoPlayer::PickTarget() const {
     SpawnerRoom* room = game.CurrentRoom();
     if (!room || !launcher) return nullptr;
     const Vec3 from = launcher->transform()->Position();
+    // Bonus targets first (the last major target of a block ends it and takes the bonus away with
+    // it), then the nearest.
     BallTarget* best = nullptr;
+    bool bestBonus = false;
     float bestDistance = 0;
     for (TargetSpawner* spawner : room->AllSpawners()) {
         BallTarget* t = spawner->HasTarget() && !spawner->IsHiding() ? spawner->CurrentBallTarget() : nullptr;
         if (!t || t->dead || !t->gameObject()->ActiveInHierarchy() || IsPending(t->gameObject())) continue;
+        const bool bonus = t->IsBonus();
         const float d = glm::length(t->transform()->Position() - from);
-        if (!best || d < bestDistance) {
+        if (!best || (bonus && !bestBonus) || (bonus == bestBonus && d < bestDistance)) {
             best = t;
+            bestBonus = bonus;
             bestDistance = d;
         }
     }
