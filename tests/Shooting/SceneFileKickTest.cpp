@@ -52,9 +52,9 @@ TEST_F(KickSceneTest, SceneFilesBuildAPlayableRoom) {
     EXPECT_FALSE(wheel->Enabled());
 }
 
-// The shipped survival scene's aiming HUD: the aim dot fades in at the finger, the ball status
-// follows it along the bottom, the cancel strip shows while aiming, and the bottom of the screen
-// swaps the status for the cancel panel; a release there keeps the ball and marks the dot.
+// The shipped survival scene's aiming HUD: the aim dot fades in at the finger; while aiming the
+// cancel strip shows with the ball status following the finger along the bottom, and the bottom of
+// the screen swaps the status for the cancel panel; a release there keeps the ball and marks the dot.
 TEST_F(KickSceneTest, ShippedAimHudFollowsTheFingerAndTheCancelZone) {
     const std::filesystem::path data = std::filesystem::path(KICKRANGE_SOURCE_DIR) / "data";
     Assets::SetDataDir(data);
@@ -81,6 +81,7 @@ TEST_F(KickSceneTest, ShippedAimHudFollowsTheFingerAndTheCancelZone) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->Alpha, 0);
     EXPECT_FALSE(strip->ActiveSelf());
+    EXPECT_FALSE(status->ActiveInHierarchy());
 
     in.PointerPressed(0, {640, 400});
     Frames(1);
@@ -88,7 +89,7 @@ TEST_F(KickSceneTest, ShippedAimHudFollowsTheFingerAndTheCancelZone) {
     Frames(8); // more than the 0.1 s fade-in
     EXPECT_FLOAT_EQ(group->Alpha, 1);
     EXPECT_TRUE(strip->ActiveSelf());
-    EXPECT_TRUE(status->ActiveSelf());
+    EXPECT_TRUE(status->ActiveInHierarchy());
     EXPECT_FALSE(cancelPanel->ActiveSelf());
     EXPECT_EQ(quantity->GetText(), std::to_string(gm->GetBallCount(gm->SelectedBallID())));
     EXPECT_NEAR(dot->GetComponent<RectTransform>()->AnchoredPosition.x, 700, 1);
@@ -113,5 +114,37 @@ TEST_F(KickSceneTest, ShippedAimHudFollowsTheFingerAndTheCancelZone) {
     EXPECT_TRUE(check->gameObject()->ActiveSelf());
     EXPECT_EQ(check->Sprite, launcher->iconCancel);
     EXPECT_FALSE(strip->ActiveSelf());
+    EXPECT_FALSE(status->ActiveInHierarchy());
     EXPECT_EQ(group->Alpha, 0); // faded out within 0.2 s
+}
+
+// The shipped ball shows one model per type, and its electro model sparks for the copy it sits on.
+TEST_F(KickSceneTest, ShippedBallShowsTheSelectedTypesModelAndSparksAsElectro) {
+    Assets::SetDataDir(std::filesystem::path(KICKRANGE_SOURCE_DIR) / "data");
+    Assets::Clear();
+    Layers::LoadFromDataDir();
+    GameObject* original = Assets::Template("ball");
+    ASSERT_NE(original, nullptr);
+    Scene& s = engine->ActiveScene();
+    GameObject* copy = s.Instantiate(*original);
+    Frames(1);
+    auto* ball = copy->GetComponent<BallProjectile>();
+    ASSERT_NE(ball, nullptr);
+    ASSERT_EQ(ball->models.size(), 3u);
+    for (int type = 0; type < 3; ++type) {
+        SCOPED_TRACE(type);
+        ball->SetType(nullptr, type);
+        Frames(1);
+        for (int m = 0; m < 3; ++m) {
+            ASSERT_NE(ball->models[m].Get(), nullptr);
+            EXPECT_EQ(ball->models[m]->ActiveSelf(), m == type);
+            EXPECT_TRUE(ball->models[m]->transform().IsChildOf(&copy->transform()));
+        }
+    }
+    auto* arc = ball->models[2]->GetComponent<ArcBall>();
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->parentBall.Get(), ball);
+    ASSERT_NE(arc->majorArc.Get(), nullptr);
+    ASSERT_NE(arc->minorArcContainer.Get(), nullptr);
+    EXPECT_EQ(arc->minorArcContainer->transform().ChildCount(), 3);
 }
