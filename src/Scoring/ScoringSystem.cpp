@@ -223,7 +223,11 @@ float ScoringSystem::SetStarRating() {
         if (g.IsSatisfiedFor(*stage) || g.Impossible) continue;
         const int previous = i == 0 ? 0 : stage->Grades[static_cast<size_t>(i - 1)].Points;
         const float shown = static_cast<float>(displayScore - GMgr->StageStartScore());
-        fill = (i - 1) / 3.0f + (shown - previous) / (3.0f * static_cast<float>(g.Points - previous));
+        fill = (i - 1) / 3.0f;
+        // A grade that asks no more points than the one before (targets or balls only) has no
+        // point progress to show; dividing by its zero span would fill the bar with infinity.
+        if (g.Points > previous) fill += (shown - previous) / (3.0f * static_cast<float>(g.Points - previous));
+        fill = Mathf::Clamp01(fill);
         break;
     }
     if (starsRating) starsRating->FillAmount = fill;

@@ -171,6 +171,20 @@ TEST_F(Scoring, StarBarFillsTowardsTheNextGrade) {
     }
 }
 
+TEST_F(Scoring, StarBarStaysOnTheBarWhenAGradeAsksForNoPoints) {
+    // "T5" has no point term: its span from the grade before is zero.
+    Start("Scoring on\n0 stars: any\n1 star: T5\n2 stars: T8 P2500\n3 stars: T11 P4500\nSequence start:\n"
+          "\tWait 1000\n");
+    GameObject* bar = engine->ActiveScene().CreateObject("Stars");
+    scoring->starsRating = bar->AddComponent<Image>();
+    for (int score : {0, 800, 3000}) {
+        scoring->ResetScoreTo(score);
+        const float fill = scoring->SetStarRating();
+        EXPECT_FLOAT_EQ(fill, 0) << score; // no star reached, and no points make the first one
+        EXPECT_FLOAT_EQ(scoring->starsRating->FillAmount, 0) << score;
+    }
+}
+
 TEST_F(Scoring, HitBallRewardAddsRegularBallsUnlessTheStockIsInfinite) {
     Start();
     gm->SetBalls(0, 3);
