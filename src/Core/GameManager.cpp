@@ -840,7 +840,9 @@ void GameManager::NotifyTargetHidden(ITarget&) {
 void GameManager::NotifyBallsDepleted() {
     if (!currentStage) return;
     if (Mode == GameMode::ScriptedLevels) {
-        if (currentStage->IsDone()) return;
+        // Only a stage being played can run out of balls: on the way to the next stage the stock
+        // is empty until that stage starts and fills it.
+        if (currentStage->IsDone() || !stageRunning) return;
         if (currentStage->BonusLevel)
             currentStage->GradeNow();
         else

@@ -93,3 +93,19 @@ TEST_F(Autoplay, NeedsAGameScene) {
     EXPECT_EQ(r.ExitCode, 2) << r.Output;
     EXPECT_NE(r.Output.find("needs a game scene"), std::string::npos) << r.Output;
 }
+
+TEST_F(Autoplay, AnAimErrorMissesSometimesAndStillRepeatsWithTheSeed) {
+    Json first = Play("--scene range --seconds 40 --aim-error 2", "first");
+    Json second = Play("--scene range --seconds 40 --aim-error 2", "second");
+    ASSERT_TRUE(first.contains("stages")) << output;
+    first.erase("wallSeconds");
+    second.erase("wallSeconds");
+    EXPECT_EQ(first, second);
+    int shots = 0, hits = 0;
+    for (const Json& stage : first["stages"]) {
+        shots += stage["ballShots"].get<int>();
+        hits += stage["targetsHit"].get<int>();
+    }
+    EXPECT_GT(shots, hits) << "an aim error of two degrees never missed";
+    EXPECT_GT(hits, 0);
+}

@@ -138,6 +138,25 @@ TEST_F(Campaign, RunningOutOfBallsFailsAStageAndGradesABonusLevel) {
     EXPECT_EQ(gm->CurrentStage()->Grade(), 0);
 }
 
+TEST_F(Campaign, TheNextStageIsNotFailedWhileTheCameraTravelsToIt) {
+    // The first stage ends with the stock spent; on the way to the next one the player has no balls
+    // until that stage starts and fills the stock, and that is no reason to fail it.
+    const std::string oneBall = "Regular balls 1\n0 stars: any\nSequence start:\n\tWait 100\n";
+    const std::string next = "Regular balls 5\n0 stars: any\nSequence start:\n\tWait 100\nOn fail:\n"
+                             "\tAnnounce Failed\n";
+    Start({oneBall, next});
+    gm->AddBalls(0, -1);
+    ASSERT_GT(FramesUntil([this] { return !gm->StageActive(); }, 5), 0);
+    LogCapture log;
+    ASSERT_TRUE(gm->OnNextStage());
+    ASSERT_GT(FramesUntil([this] { return gm->StageActive(); }), 0);
+    Frames(2);
+    EXPECT_FALSE(gm->CurrentStage()->IsDone());
+    EXPECT_EQ(gm->BallCounts()[0], 5);
+    EXPECT_FALSE(log.ContainsPart("Stage completed")) << "the next stage was decided before it began";
+    EXPECT_FALSE(log.ContainsPart("Failed"));
+}
+
 TEST_F(Campaign, RestartRestoresDukatsScoreAndCountsAndMarksARetry) {
     AccountManager::SetDukats(100);
     Start();

@@ -35,7 +35,8 @@ float SoftFactor(float value, float delta, float lo, float hi, float band) {
 }
 } // namespace
 
-AutoPlayer::AutoPlayer(Engine& e, GameManager& g) : engine(e), game(g) {
+AutoPlayer::AutoPlayer(Engine& e, GameManager& g, float aimErrorDegrees, uint64_t seed)
+    : engine(e), game(g), aimError(std::max(0.0f, aimErrorDegrees)), errorSource(seed) {
     launcher = game.Launcher.Get();
     if (!launcher) launcher = engine.ActiveScene().FindFirst<BallLauncher>();
     if (!launcher) Log::Error("AutoPlayer: the scene has no BallLauncher, so nothing can be kicked");
@@ -255,6 +256,11 @@ void AutoPlayer::StartAim(BallTarget& target) {
     aimTarget = target.gameObject();
     aiming = true;
     aimSeconds = 0;
+    error = {0, 0};
+    if (aimError > 0) {
+        std::normal_distribution<float> miss(0, aimError);
+        error = {miss(errorSource), miss(errorSource)};
+    }
     // Press in the middle of the panel: far from the cancel zone at the bottom and the edge bands.
     const int w = engine.GetInput().ScreenWidth(), h = engine.GetInput().ScreenHeight();
     pointer = {w * 0.5f, h * 0.55f};
@@ -273,8 +279,10 @@ void AutoPlayer::StepAim(float dt) {
     }
     wanted = Solve(*bt, true);
     const Vec2 now = launcher->CurrentAim();
-    const Vec2 error = wanted.YawPitch - now;
-    if ((std::abs(error.x) <= AimTolerance && std::abs(error.y) <= AimTolerance) || aimSeconds > MaxAimSeconds) {
+    const Vec2 goal{std::clamp(wanted.YawPitch.x + error.x, launcher->yawMin, launcher->yawMax),
+                    std::clamp(wanted.YawPitch.y + error.y, launcher->pitchMin, launcher->pitchMax)};
+    const Vec2 remaining = goal - now;
+    if ((std::abs(remaining.x) <= AimTolerance && std::abs(remaining.y) <= AimTolerance) || aimSeconds > MaxAimSeconds) {
         Release(wanted.Miss > HitRadius);
         return;
     }
@@ -285,11 +293,11 @@ void AutoPlayer::StepAim(float dt) {
                      (SettingsManager::Get(Pref::InvertX).BoolValue() ? -1.0f : 1.0f);
     const float sy = SettingsManager::Get(Pref::SensitivityY).FloatValue() *
                      (SettingsManager::Get(Pref::InvertY).BoolValue() ? -1.0f : 1.0f);
-    const float fx = std::max(0.05f, SoftFactor(now.x, error.x, launcher->yawMin, launcher->yawMax,
+    const float fx = std::max(0.05f, SoftFactor(now.x, remaining.x, launcher->yawMin, launcher->yawMax,
                                                 launcher->softClipYaw));
-    const float fy = std::max(0.05f, SoftFactor(now.y, error.y, launcher->pitchMin, launcher->pitchMax,
+    const float fy = std::max(0.05f, SoftFactor(now.y, remaining.y, launcher->pitchMin, launcher->pitchMax,
                                                 launcher->softClipPitch));
-    Vec2 pixels{error.x / fx * h / sx, error.y / fy * h / sy};
+    Vec2 pixels{remaining.x / fx * h / sx, remaining.y / fy * h / sy};
     const float length = glm::length(pixels);
     if (length > MaxDragStep) pixels *= MaxDragStep / length;
     MovePointer(pointer + pixels);

@@ -7,10 +7,15 @@
 // next stage as the stage-end panel's button would; a survival game over ends its play (continues
 // are declined: it never asks for one).
 //
-// It draws no random numbers of its own, so a run with a fixed seed repeats exactly.
+// For balancing it can aim like a person: with an aim error it misses the computed yaw and pitch by
+// a random amount (normal, that many degrees of standard deviation on each axis). Those draws come
+// from its own generator seeded with the run's seed, so the game's own random numbers are the same
+// with and without it, and a run with a fixed seed repeats exactly.
 #include "Platform/GameObject.h"
 #include "Platform/Math.h"
 
+#include <cstdint>
+#include <random>
 #include <vector>
 
 class BallLauncher;
@@ -28,7 +33,7 @@ public:
     static constexpr float NextStageDelay = 1.5f; // the stage-end panel's button is pressed after this
     static constexpr float MessageDelay = 0.5f;   // a message is read before its OK is tapped
 
-    AutoPlayer(Engine& engine, GameManager& game);
+    AutoPlayer(Engine& engine, GameManager& game, float aimErrorDegrees = 0, uint64_t seed = 0);
 
     // Called between two frames: reads the state the last frame left and queues the pointer events
     // the next frame delivers. `dt` is the frame time just stepped.
@@ -73,6 +78,9 @@ private:
 
     Engine& engine;
     GameManager& game;
+    float aimError = 0;
+    std::mt19937_64 errorSource;
+    Vec2 error{0, 0}; // this aim's miss, drawn when the aim starts
     BallLauncher* launcher = nullptr;
 
     float clock = 0; // game time seen by the player (unscaled)

@@ -131,7 +131,7 @@ int HeadlessRun::Run() {
     std::unique_ptr<AutoPlayer> player;
     if (options.Autoplay) {
         if (!game) return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", options.Scene));
-        player = std::make_unique<AutoPlayer>(engine, *game);
+        player = std::make_unique<AutoPlayer>(engine, *game, options.AimError, options.Seed);
     }
 
     const float seconds = options.Seconds.value_or(options.Autoplay ? DefaultAutoplaySeconds : DefaultSeconds);

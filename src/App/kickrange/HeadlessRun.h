@@ -16,6 +16,7 @@ struct HeadlessOptions {
     std::string Scene;
     std::optional<int> StageIndex;   // --stage; launched campaigns only
     bool Autoplay = false;
+    float AimError = 0;              // the automatic player's aim error, degrees (standard deviation)
     std::optional<float> Seconds;    // simulated seconds to run
     int Frames = -1;                 // or a number of frames
     uint64_t Seed = 0;

@@ -45,6 +45,7 @@ struct Options {
     std::string screenshot;
     std::optional<int> stage;
     bool autoplay = false;
+    float aimError = 0;
     std::optional<float> seconds;
     std::string report;
     bool playlist = false;
@@ -71,6 +72,7 @@ int RunHeadless(const Options& o) {
     h.Scene = o.scene;
     h.StageIndex = o.stage;
     h.Autoplay = o.autoplay;
+    h.AimError = o.aimError;
     h.Seconds = o.seconds;
     h.Frames = o.frames;
     h.Seed = Random::CurrentSeed();
@@ -121,7 +123,7 @@ int RunDesktop(const Options& o) {
     if (o.autoplay) {
         GameManager* game = GameManager::Existing();
         if (!game) return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", o.scene));
-        player = std::make_unique<AutoPlayer>(engine, *game);
+        player = std::make_unique<AutoPlayer>(engine, *game, o.aimError, Random::CurrentSeed());
     }
     auto step = [&](float dt) {
         engine.Step(dt);
@@ -169,7 +171,11 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", o.fullscreen, "fill the screen");
     app.add_option("--stage", o.stage, "campaign stage to start from, counted from 0 (default 0)")
         ->check(CLI::NonNegativeNumber);
-    app.add_flag("--autoplay", o.autoplay, "headless: let the automatic player aim and kick");
+    CLI::Option* autoplay = app.add_flag("--autoplay", o.autoplay, "let the automatic player aim and kick");
+    app.add_option("--aim-error", o.aimError,
+                   "the automatic player misses by this many degrees (standard deviation; default 0)")
+        ->check(CLI::Range(0.0f, 45.0f))
+        ->needs(autoplay);
     app.add_option("--seconds", o.seconds, "headless: stop after this many simulated seconds")
         ->check(CLI::PositiveNumber);
     app.add_option("--report", o.report, "headless: write the run's JSON report to this file at exit");
