@@ -36,6 +36,15 @@ protected:
         s << in.rdbuf();
         return s.str().empty() ? Json::object() : Json::parse(s.str());
     }
+    // Plays the same run twice from fresh saves; both reports must agree but for the wall time.
+    Json PlayTwice(const std::string& args) {
+        Json first = Play(args, "first");
+        Json second = Play(args, "second");
+        first.erase("wallSeconds");
+        second.erase("wallSeconds");
+        EXPECT_EQ(first, second) << "the same seed played another game";
+        return first;
+    }
     fs::path dir;
     std::string output;
 };
@@ -79,12 +88,8 @@ TEST_F(Autoplay, SurvivalPlaysOnUntilGameOverOrTheEndOfTheRun) {
 }
 
 TEST_F(Autoplay, TheSameSeedPlaysTheSameGame) {
-    Json first = Play("--scene range --seconds 40", "first");
-    Json second = Play("--scene range --seconds 40", "second");
+    Json first = PlayTwice("--scene range --seconds 40");
     ASSERT_TRUE(first.contains("stages")) << output;
-    first.erase("wallSeconds");
-    second.erase("wallSeconds");
-    EXPECT_EQ(first, second);
     EXPECT_GT(first["stages"][0]["ballShots"].get<int>(), 0) << "the player never kicked";
 }
 
@@ -95,12 +100,8 @@ TEST_F(Autoplay, NeedsAGameScene) {
 }
 
 TEST_F(Autoplay, AnAimErrorMissesSometimesAndStillRepeatsWithTheSeed) {
-    Json first = Play("--scene range --seconds 40 --aim-error 2", "first");
-    Json second = Play("--scene range --seconds 40 --aim-error 2", "second");
+    Json first = PlayTwice("--scene range --seconds 40 --aim-error 2");
     ASSERT_TRUE(first.contains("stages")) << output;
-    first.erase("wallSeconds");
-    second.erase("wallSeconds");
-    EXPECT_EQ(first, second);
     int shots = 0, hits = 0;
     for (const Json& stage : first["stages"]) {
         shots += stage["ballShots"].get<int>();
