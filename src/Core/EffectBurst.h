@@ -24,8 +24,6 @@ public:
             .Add("startAlpha", &EffectBurst::startAlpha);
     }
 
-    float Elapsed() const { return elapsed; }
-
     void Awake() override;
     void Update() override;
 

@@ -94,6 +94,7 @@ void BallLauncher::InternalSetup() {
         if (auto* body = t->GetComponent<Rigidbody>()) ballDragCoefficient = body->Drag;
     Log::Info("Ball drag coefficient: " + std::to_string(ballDragCoefficient));
     if (LineRenderer* line = previewLine.Get()) line->GetMaterial(); // own copy: tint and offset per launcher
+    if (GameObject* dot = aimDotTransform.Get()) aimDotGroup = dot->GetComponent<CanvasGroup>();
     const int n = previewDotsContainer ? previewDotsContainer->transform().ChildCount() : previewPointCount;
     previewPoints.assign(static_cast<size_t>(std::max(2, n)), Vec3{0, 0, 0});
     if (GMgr) {
@@ -178,8 +179,7 @@ void BallLauncher::Update() {
     // 2. aim dot opacity
     const bool aiming = (panel && panel->IsDragging() && canShoot) || (tutorialRunning && tutorialDragging);
     aimDotAlpha = Mathf::Clamp01(aimDotAlpha + (aiming ? 10 : -5) * dt);
-    if (GameObject* dot = aimDotTransform.Get())
-        if (auto* group = dot->GetComponent<CanvasGroup>()) group->Alpha = aimDotAlpha;
+    if (CanvasGroup* group = aimDotGroup.Get()) group->Alpha = aimDotAlpha;
     // 3. limits (effects may have moved one)
     currentAim.x = Mathf::Clamp(currentAim.x, yawMin, yawMax);
     currentAim.y = Mathf::Clamp(currentAim.y, pitchMin, pitchMax);

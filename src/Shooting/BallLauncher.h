@@ -17,6 +17,7 @@
 #include <vector>
 
 class BallProjectile;
+class CanvasGroup;
 class Image;
 class LineRenderer;
 class Text;
@@ -120,6 +121,7 @@ private:
     float aimAlphaCeiling = 0;
     float dotAlpha = 0;
     float aimDotAlpha = 0;
+    Handle<CanvasGroup> aimDotGroup; // the aim dot's opacity, found at set-up
     float ballDragCoefficient = 0;
     std::vector<Vec3> previewPoints;
     Vec2 lineScroll{0, 0};

@@ -50,6 +50,8 @@ bool ShaderProgram::Build(const char* name, const char* vs, const char* fs, std:
         char log[2048];
         gl::GetProgramInfoLog(program, sizeof log, nullptr, log);
         error = fmt::format("{} shader program: {}", name, log);
+        gl::DeleteProgram(program);
+        program = 0;
         return false;
     }
     return true;
