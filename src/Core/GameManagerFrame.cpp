@@ -1,0 +1,172 @@
+#include "Core/GameManager.h"
+#include "Core/GameManagerHelpers.h"
+
+#include "Analytics/Reports/GameOver.h"
+#include "Analytics/Reports/StageEnd.h"
+#include "Analytics/Reports/StageRestart.h"
+#include "Analytics/Reports/StageStart.h"
+#include "Analytics/Reports/StoreEnter.h"
+#include "Analytics/Vornlytics.h"
+#include "Core/ContainerCollection.h"
+#include "Core/GameComponent.h"
+#include "Core/StageContainer.h"
+#include "Core/TelemetryRecorder.h"
+#include "Core/Util.h"
+#include "GameEffects/AGameEffect.h"
+#include "Logic/StageIterationUtils.h"
+#include "Platform/Animator.h"
+#include "Platform/AppInfo.h"
+#include "Platform/Audio/AudioSource.h"
+#include "Platform/ComponentRegistry.h"
+#include "Platform/Engine.h"
+#include "Platform/InputSystem.h"
+#include "Platform/Log.h"
+#include "Platform/Random.h"
+#include "Platform/Render/Application.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Render/Display.h"
+#include "Platform/Render/Shadows.h"
+#include "Platform/Scene.h"
+#include "Platform/SceneList.h"
+#include "Platform/Sdk/AdConfig.h"
+#include "Platform/Sdk/AdNetwork.h"
+#include "Platform/Sdk/DebugConsole.h"
+#include "Platform/Sdk/GameAnalyticsSdk.h"
+#include "Platform/Sdk/Haptics.h"
+#include "Platform/Time.h"
+#include "ProgressionScene/LevelData.h"
+#include "ProgressionScene/PlayTracking.h"
+#include "Scoring/ScoringSystem.h"
+#include "Shooting/AimPanel.h"
+#include "Shooting/BallLauncher.h"
+#include "Shooting/BallProjectile.h"
+#include "Shop/ShopContainer.h"
+#include "Storage/AccountManager.h"
+#include "Storage/SettingsManager.h"
+#include "Storage/UserData.h"
+#include "Targets/PositionSlider.h"
+#include "Targets/SpawnerRoom.h"
+#include "Targets/TargetSpawner.h"
+
+#include <cmath>
+
+// The manager's frame: input, camera yaw, shadows, spawning, telemetry, pause and quit.
+
+// ---- the frame ----
+
+void GameManager::Update() {
+    const float realDelta = Time::UnscaledDeltaTime();
+    const float delta = Time::DeltaTime();
+    // 1. gameplay clock
+    totalGameplayTime += realDelta;
+    // 2. camera rig yaw
+    if (!transitionPhase && !cameraGimmick) StepCameraYaw();
+    // 3. back-to-map tooltip
+    if (mapTooltipCooldown > 0) {
+        mapTooltipCooldown -= realDelta;
+        if (mapTooltipCooldown <= 0 && backToMapTooltip) backToMapTooltip->SetActive(false);
+    }
+    // 4. stage timer and current effect
+    if (stageRunning) {
+        stageTime += delta;
+        const int rounded = static_cast<int>(std::nearbyint(stageTime));
+        if (rounded != lastIntStageTime) TelemetryTick();
+        lastIntStageTime = rounded;
+        if (currentEffect) {
+            currentEffect->UpdateEffect(*this);
+            if (!indefiniteEffect) {
+                effectTime += delta;
+                if (effectTime >= currentEffect->Duration() && !speedRamping && Time::TimeScale() > 0) {
+                    currentEffect->StopEffect(*this);
+                    currentEffect = nullptr;
+                }
+            }
+        }
+    }
+    // 5. shadow ramp
+    if (animatingShadowDistance) {
+        shadowPhase += shadowAdjustSpeed * realDelta;
+        if (shadowPhase >= 1) {
+            Shadows::SetDistance(shadowDistanceTarget);
+            animatingShadowDistance = false;
+        } else {
+            Shadows::SetDistance(shadowDistanceStart +
+                                 (shadowDistanceTarget - shadowDistanceStart) * Ease(shadowPhase));
+        }
+    }
+    // 6. debug speed key
+    if (Engine::Current().GetInput().GetKeyDown(KeyM))
+        Time::SetTimeScale(Time::TimeScale() < 1 ? 1.0f : 0.1f);
+    // 7. automatic spawning
+    if (Mode == GameMode::Survival || endlessSpawning) StepSpawning();
+    // 8. campaign: the stage script and its end
+    if (Mode == GameMode::ScriptedLevels) {
+        if (currentStage) currentStage->Update();
+        if (!stageRunning) return;
+        if (currentStage && currentStage->IsDone()) CampaignStageEnd();
+        return;
+    }
+    // 9. survival: time first, then score
+    if (!stageRunning) return;
+    if (stageTime > stageBonusTimeLimit) {
+        StopEffect();
+        ProgressionEvent(static_cast<int>(GameAnalyticsSdk::ProgressionStatus::Fail), false);
+        SurvivalGameOver();
+    } else if (StageScore() > scoreStageTarget) {
+        SurvivalStageCleared();
+    }
+}
+
+void GameManager::StepCameraYaw() {
+    if (!CameraSpinner || !Launcher || !Launcher->cameraPivot) return;
+    const float target = YawOf(Launcher->cameraPivot->transform().Rotation());
+    const float current = YawOf(CameraSpinner->transform().Rotation());
+    const float yaw = Mathf::SmoothDampAngle(current, target, spinVelocity, 0.15f, Time::DeltaTime());
+    CameraSpinner->transform().SetRotation(Rotations::AngleAxis(yaw, Vectors::Up));
+}
+
+void GameManager::StepSpawning() {
+    spawnDelay -= Time::DeltaTime();
+    const int shown = endlessSpawning && currentStage && currentStage->RootSequence
+                          ? currentStage->RootSequence->TotalTargetsActive()
+                          : activeTargets;
+    const int spawners = currentRoom ? static_cast<int>(currentRoom->AllSpawners().size()) : 0;
+    if (spawnDelay < 0 && shown < std::min(spawners - 1, maxActiveTargets) && stageRunning) SpawnNow();
+}
+
+void GameManager::LateUpdate() {
+    if (startStageQueued) {
+        startStageQueued = false;
+        StartStage();
+    }
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+    AdNetwork::OnApplicationPause(paused);
+    if (telemetry) telemetry->Close();
+}
+
+void GameManager::OnApplicationQuit() {
+    if (telemetry) telemetry->Close();
+}
+
+void GameManager::TelemetryTick() {
+    if (telemetry) telemetry->Tick();
+}
+
+void GameManager::SetTrigger(int id) {
+    if (playerAnimator) playerAnimator->SetTrigger(id);
+}
+
+void GameManager::ProgressionEvent(int status, bool withScore) {
+    const std::string first = Mode == GameMode::ScriptedLevels ? sceneName : "SURVIVAL";
+    std::optional<int> score;
+    if (withScore && currentStage) score = currentStage->Grade();
+    GameAnalyticsSdk::AddProgressionEvent(static_cast<GameAnalyticsSdk::ProgressionStatus>(status), first,
+                                          std::to_string(stageID), score);
+}
+
+StageContainer* GameManager::ContainerOf(int id) const {
+    return id >= 0 && id < static_cast<int>(stageContainers.size()) ? stageContainers[static_cast<size_t>(id)]
+                                                                    : nullptr;
+}
