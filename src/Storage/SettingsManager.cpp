@@ -4,10 +4,13 @@
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
 #include "Platform/Scene.h"
+#include "Storage/FloatPrefDescriptor.h"
+#include "Storage/IntPrefDescriptor.h"
 #include "Storage/JSONFileStorageProvider.h"
 #include "Storage/StoredText.h"
 #include "Storage/UserData.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 KR_COMPONENT(SettingsManager);
@@ -100,7 +103,10 @@ void SettingsManager::SettingsValue::Load() {
     if (Key == Pref::Uninitialized) return;
     const std::string fallback = Description.DefaultStringValue();
     const std::string text = UserData::GetString(prefStoreKey, fallback);
-    if (Parse(text)) return;
+    if (Parse(text)) {
+        ClampToRange(text);
+        return;
+    }
     // A text this game never writes (a hand-edited file): the default plays, the text is kept.
     keepStoredText = true;
     Log::Error(
@@ -110,6 +116,27 @@ void SettingsManager::SettingsValue::Load() {
     if (!Parse(fallback))
         throw std::logic_error("The default of " + prefStoreKey + " does not read as " +
                                std::string(PrefTypeName(Description.PrefType)));
+}
+
+// A number outside its range (a hand-edited file, or a range narrowed by an update) plays at the
+// nearest end of the range; the next save stores that.
+void SettingsManager::SettingsValue::ClampToRange(const std::string& storedText) {
+    std::string clamped;
+    if (const auto* f = dynamic_cast<const FloatPrefDescriptor*>(&Description)) {
+        const float v = std::clamp(floatValue, f->RangeMin, f->RangeMax);
+        if (v == floatValue) return;
+        floatValue = v;
+        clamped = StoredText::FloatText(v);
+    } else if (const auto* i = dynamic_cast<const IntPrefDescriptor*>(&Description)) {
+        const int v = std::clamp(intValue, i->RangeMin, i->RangeMax);
+        if (v == intValue) return;
+        intValue = v;
+        clamped = StoredText::IntText(v);
+    } else {
+        return;
+    }
+    Log::Warning("Player data file {}: \"{}\" holds {}, outside its range; using {}", JSONFileStorageProvider::FileName,
+                 prefStoreKey, storedText, clamped);
 }
 
 std::string SettingsManager::SettingsValue::TextForm() const {

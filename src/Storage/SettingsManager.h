@@ -40,6 +40,8 @@ public:
         std::string TextForm() const;
         // Sets the value from a stored text; false when it does not read as the preference's type.
         bool Parse(const std::string& text);
+        // Brings a loaded number into its descriptor's range, with a warning naming the file.
+        void ClampToRange(const std::string& storedText);
 
         std::string prefStoreKey;
         int intValue = 0;

@@ -163,6 +163,38 @@ TEST_F(StorageSettings, AnUnreadableStoredTextFallsBackToTheDefaultAndIsKept) {
     EXPECT_EQ(folder.ReadJson("player-data.json")["settings.InvertX"], "yes");
 }
 
+// Numbers outside their range play at the nearest end, with a warning naming the file; the other
+// preferences and the account's keys are read as stored, and the next save writes the clamped values.
+TEST_F(StorageSettings, NumbersOutsideTheirRangeAreClampedAndNothingElseIsLost) {
+    folder.Write("player-data.json", R"({"dataVersion": 2, "settings.SensitivityX": "9000",
+        "settings.SensitivityY": "-3", "settings.SoundMasterVolume": "1.5", "settings.InvertX": "True",
+        "settings.SoundMasterMute": "True", "account.dukats": 345, "score.highscore": 1200})");
+    LogCapture log;
+    AddManager();
+    struct Case {
+        Pref Member;
+        float Expected;
+    } cases[] = {{Pref::SensitivityX, 400}, {Pref::SensitivityY, 50}, {Pref::SoundMasterVolume, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SettingsManager::Get(c.Member).FloatValue(), c.Expected) << PrefName(c.Member);
+    EXPECT_TRUE(SettingsManager::Get(Pref::InvertX).BoolValue());
+    EXPECT_TRUE(SettingsManager::Get(Pref::SoundMasterMute).BoolValue());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 3);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_TRUE(log.ContainsPart("player-data.json: \"settings.SensitivityX\" holds 9000, outside its range; using 400"));
+
+    SettingsManager::Save();
+    Json j = folder.ReadJson("player-data.json");
+    EXPECT_EQ(j["settings.SensitivityX"], "400");
+    EXPECT_EQ(j["settings.SensitivityY"], "50");
+    EXPECT_EQ(j["settings.SoundMasterVolume"], "1");
+    EXPECT_EQ(j["settings.InvertX"], "True");
+    Restart();
+    EXPECT_EQ(UserData::GetInt("account.dukats", 0), 345);
+    EXPECT_EQ(UserData::GetInt("score.highscore", 0), 1200);
+    EXPECT_EQ(SettingsManager::Get(Pref::SensitivityX).FloatValue(), 400);
+}
+
 struct WrongTypeCase {
     const char* Name;
     Pref Member;

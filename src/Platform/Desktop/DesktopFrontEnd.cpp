@@ -202,8 +202,12 @@ void DesktopFrontEnd::LoadFonts() {
     // The first font serves ImGui's own windows; the large ones are scaled down for the game's text.
     ImFont* small = regular.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(regular.c_str(), 17.0f);
     if (!small) io.Fonts->AddFontDefault();
-    ImFont* big = regular.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(regular.c_str(), 48.0f);
-    ImFont* bigBold = bold.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(bold.c_str(), 48.0f);
+    // The game's text: Latin letters, and the infinity sign of unlimited ball counts.
+    static const ImWchar gameGlyphs[] = {0x0020, 0x00FF, 0x221E, 0x221E, 0};
+    ImFont* big =
+        regular.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(regular.c_str(), 48.0f, nullptr, gameGlyphs);
+    ImFont* bigBold =
+        bold.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(bold.c_str(), 48.0f, nullptr, gameGlyphs);
     if (!big) {
         Log::Info("DejaVu fonts not found (fonts-dejavu-core); using ImGui's built-in font");
         ImFontConfig cfg;

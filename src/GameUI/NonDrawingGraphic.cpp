@@ -1,0 +1,5 @@
+#include "GameUI/NonDrawingGraphic.h"
+
+#include "Platform/ComponentRegistry.h"
+
+KR_COMPONENT(NonDrawingGraphic);
