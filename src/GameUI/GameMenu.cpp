@@ -102,7 +102,9 @@ void GameMenu::ApplyAudioSettings() {
     try {
         const bool mute = SettingsManager::Get(Pref::SoundMasterMute).BoolValue();
         const float volume = SettingsManager::Get(Pref::SoundMasterVolume).FloatValue();
-        AudioSystem::SetMasterVolume(mute ? 0.0f : volume);
+        // Through the mixer groups: the master volume is the clapperboard's, which fades it.
+        for (const char* group : {"", "Effects", "Music", "Voice"})
+            AudioSystem::SetGroupVolume(group, mute ? 0.0f : volume);
     } catch (const std::logic_error&) {
         // A scene without settings keeps the output as it is.
     }

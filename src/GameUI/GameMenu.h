@@ -31,7 +31,7 @@ public:
     void FeedSequence(char step);
     int SequenceStep() const { return sequenceStep; }
 
-    // The sound settings reach the audio output (mute wins over the volume).
+    // The sound settings reach the mixer groups of every sound (mute wins over the volume).
     static void ApplyAudioSettings();
 
     DynamicUI* Panel() const { return static_cast<DynamicUI*>(UI.Get()); }
