@@ -68,6 +68,7 @@ void AutoPlayer::Tick(float dt) {
         return;
     }
     if (!ReadyToShoot()) return;
+    if (HandleSwitcher()) return;
     if (BallTarget* target = PickTarget()) StartAim(*target);
 }
 

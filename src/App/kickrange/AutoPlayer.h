@@ -63,6 +63,8 @@ private:
 
     bool HandleMessage();
     bool HandleStageEnd();
+    // Picks a bomb or an electro ball on the ball switcher when one pays off (AutoPlayerSwitcher.cpp).
+    bool HandleSwitcher();
     bool ReadyToShoot() const;
     BallTarget* PickTarget() const;
     bool IsPending(const GameObject* target) const;
