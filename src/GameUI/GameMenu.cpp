@@ -75,8 +75,10 @@ void GameMenu::Hide() {
         Log::Error("GameMenu: the settings were not saved: {}", e.what());
     }
     ApplyAudioSettings();
-    if (DynamicUI* panel = Panel()) panel->Hide();
-    else OnFullyHidden();
+    if (DynamicUI* panel = Panel())
+        panel->Hide();
+    else
+        OnFullyHidden();
 }
 
 void GameMenu::OnFullyHidden() {

@@ -26,7 +26,8 @@ void RestartButton::Awake() {
 void RestartButton::OnStageStart() {
     if (myButton) myButton->Interactable = ScriptedMode() ? StageActive() : true;
     if (restartText)
-        restartText->SetText(ScriptedMode() ? "Double-tap to restart stage." : "Double-tap to start new run.");
+        restartText->SetText(ScriptedMode() ? "Double-tap to restart stage."
+                                            : "Double-tap to start new run.");
     if (restartTip) restartTip->InstantHide();
     // A restart hid the button; the stage it started brings it back.
     if (auto* panel = static_cast<DynamicUI*>(UI.Get()); panel && !panel->IsShown()) panel->Show();

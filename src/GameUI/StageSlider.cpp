@@ -86,8 +86,9 @@ void StageSlider::Update() {
     // 7. the score bar eases towards the stage's score over its target
     const int score = GMgr->StageScore();
     if (scoreSlider && scoreSlider->gameObject()->ActiveSelf()) {
-        const float target =
-            GMgr->scoreStageTarget > 0 ? Mathf::Clamp01(static_cast<float>(score) / GMgr->scoreStageTarget) : 1.0f;
+        const float target = GMgr->scoreStageTarget > 0
+                                 ? Mathf::Clamp01(static_cast<float>(score) / GMgr->scoreStageTarget)
+                                 : 1.0f;
         const float v = scoreSlider->Value;
         scoreSlider->SetValueWithoutNotify(v + 0.1f * (target - v));
     }

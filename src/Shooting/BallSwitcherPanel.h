@@ -23,7 +23,9 @@ public:
 
     bool SingleInstance() const override { return true; }
     void Update() override;
-    static void Fields(FieldList<BallSwitcherPanel>& f) { f.Add("shopOffset", &BallSwitcherPanel::shopOffset); }
+    static void Fields(FieldList<BallSwitcherPanel>& f) {
+        f.Add("shopOffset", &BallSwitcherPanel::shopOffset);
+    }
 
 protected:
     void InternalSetup() override;

@@ -135,8 +135,8 @@ void SettingsManager::SettingsValue::ClampToRange(const std::string& storedText)
     } else {
         return;
     }
-    Log::Warning("Player data file {}: \"{}\" holds {}, outside its range; using {}", JSONFileStorageProvider::FileName,
-                 prefStoreKey, storedText, clamped);
+    Log::Warning("Player data file {}: \"{}\" holds {}, outside its range; using {}",
+                 JSONFileStorageProvider::FileName, prefStoreKey, storedText, clamped);
 }
 
 std::string SettingsManager::SettingsValue::TextForm() const {

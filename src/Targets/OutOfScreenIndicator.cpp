@@ -66,7 +66,8 @@ void OutOfScreenIndicator::Discover(TargetSpawner& s) {
     const Side side = SideOf(Project(s));
     if (side == Side::None) return;
     auto& markers = side == Side::Left ? left : right;
-    if (std::any_of(markers.begin(), markers.end(), [&](const Marker& m) { return m.Tracked.Get() == &s; })) return;
+    if (std::any_of(markers.begin(), markers.end(), [&](const Marker& m) { return m.Tracked.Get() == &s; }))
+        return;
     for (Marker& m : markers)
         if (!m.Tracked) {
             m.Tracked.Reset(&s);

@@ -6,9 +6,9 @@
 #include "Core/GameComponent.h"
 #include "Platform/Fields.h"
 #include "Platform/Math.h"
-#include "Targets/TargetSpawner.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/RectTransform.h"
+#include "Targets/TargetSpawner.h"
 
 #include <vector>
 
@@ -20,7 +20,7 @@ public:
     static constexpr float EdgeInset = 37.5f; // canvas units from the edge to a marker's centre
 
     // --- configuration (scene) ---
-    Vec3 offset{0, 1.2f, 0};     // tracked point in the spawner's frame
+    Vec3 offset{0, 1.2f, 0};         // tracked point in the spawner's frame
     Handle<Camera> projectionCamera; // unset: the game's main camera
     Handle<Canvas> myCanvas;         // unset: the canvas above this object
 

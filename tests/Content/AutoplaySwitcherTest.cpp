@@ -22,16 +22,19 @@ Json ReadJson(const fs::path& file) {
 }
 
 TEST(AutoplaySwitcher, StoredBombsAndElectroBallsArePickedAndKickedInSurvival) {
-    const fs::path dir = fs::temp_directory_path() / ("kickrange-autoplay-switcher-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("kickrange-autoplay-switcher-" + std::to_string(getpid()));
     fs::remove_all(dir);
     Json reports[2];
     for (int run = 0; run < 2; ++run) {
         const fs::path save = dir / ("save" + std::to_string(run));
         fs::create_directories(save);
-        std::ofstream(save / "player-data.json") << R"({"dataVersion": 2, "account.balls_1": 3, "account.balls_2": 2})";
+        std::ofstream(save / "player-data.json")
+            << R"({"dataVersion": 2, "account.balls_1": 3, "account.balls_2": 2})";
         const fs::path report = dir / ("report" + std::to_string(run) + ".json");
-        ProgramResult r = RunProgram("kickrange", "--headless --scene survival --autoplay --seed 7 --seconds 90 --save-dir '" +
-                                                      save.string() + "' --report '" + report.string() + "'");
+        ProgramResult r = RunProgram(
+            "kickrange", "--headless --scene survival --autoplay --seed 7 --seconds 90 --save-dir '" +
+                             save.string() + "' --report '" + report.string() + "'");
         ASSERT_EQ(r.ExitCode, 0) << r.Output;
         Json data = ReadJson(save / "player-data.json");
         EXPECT_LT(data.value("account.balls_1", 3), 3) << "no bomb was kicked";

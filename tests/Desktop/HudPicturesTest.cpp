@@ -36,7 +36,9 @@ namespace {
 constexpr int W = 1280, H = 720;
 constexpr const char* Inside = "KICKRANGE_HUD_PICTURES";
 
-fs::path PictureDir() { return fs::path(KICKRANGE_BINARY_DIR) / "screenshots"; }
+fs::path PictureDir() {
+    return fs::path(KICKRANGE_BINARY_DIR) / "screenshots";
+}
 
 // The picture's colour at a screen point (pixels from the bottom left).
 struct Png {
@@ -61,14 +63,16 @@ TEST(HudPictures, AreTakenInAVirtualDisplay) {
     char self[4096] = {};
     const ssize_t len = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(len, 0);
-    const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 ") +
-                                Inside + "=1 '" + self + "' --gtest_filter='HudPicture.*' 2>&1";
+    const std::string command =
+        std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 ") + Inside +
+        "=1 '" + self + "' --gtest_filter='HudPicture.*' 2>&1";
     FILE* p = ::popen(command.c_str(), "r");
     ASSERT_TRUE(p);
     std::string out;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
     const int status = ::pclose(p);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
     EXPECT_NE(out.find("[  PASSED  ]"), std::string::npos) << out;

@@ -34,7 +34,9 @@ protected:
     // A press at `x` (0 left end, 1 right end) along a settings slider's bar.
     void SlideTo(const std::string& row, float x) {
         Vec2 c[4];
-        HudObject("GameMenu/Panel/Settings/" + row + "/Bar")->GetComponent<RectTransform>()->GetScreenCorners(c);
+        HudObject("GameMenu/Panel/Settings/" + row + "/Bar")
+            ->GetComponent<RectTransform>()
+            ->GetScreenCorners(c);
         const Vec2 at = c[0] + (c[3] - c[0]) * x + (c[1] - c[0]) * 0.5f;
         engine->GetInput().ScriptTap(0, at);
         Frames(1);
@@ -132,8 +134,8 @@ TEST_F(HudMenu, TheSequenceMatchesStepByStepAndAWrongStepStartsOver) {
         const char* Steps;
         bool Opens;
     } cases[] = {
-        {"UUDDLRLR", true},  {"UUDDLRL", false},          {"UUUDDLRLR", false}, // a wrong U is no first step
-        {"LUUDDLRLR", true}, {"UUDDRLRL", false},         {"UUDDLRLRUUDDLRLR", true},
+        {"UUDDLRLR", true},  {"UUDDLRL", false},  {"UUUDDLRLR", false}, // a wrong U is no first step
+        {"LUUDDLRLR", true}, {"UUDDRLRL", false}, {"UUDDLRLRUUDDLRLR", true},
     };
     for (const Case& c : cases) {
         DebugConsole::Reset();

@@ -90,7 +90,8 @@ TEST_F(BallSwitcher, TapsOnlyCountWhileThePlayerIsInControl) {
     gm->InputEnabled = false;
     Tap(ButtonPath(1));
     EXPECT_EQ(gm->SelectedBallID(), 0);
-    EXPECT_FALSE(Hud<DynamicUI>("SafeArea/BallSwitcher/Panel")->IsShown()) << "hidden out of the player's control";
+    EXPECT_FALSE(Hud<DynamicUI>("SafeArea/BallSwitcher/Panel")->IsShown())
+        << "hidden out of the player's control";
     gm->InputEnabled = true;
     Frames(4);
     Tap(ButtonPath(1));

@@ -181,7 +181,8 @@ TEST_F(StorageSettings, NumbersOutsideTheirRangeAreClampedAndNothingElseIsLost) 
     EXPECT_TRUE(SettingsManager::Get(Pref::SoundMasterMute).BoolValue());
     EXPECT_EQ(log.Count(LogLevel::Warning), 3);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
-    EXPECT_TRUE(log.ContainsPart("player-data.json: \"settings.SensitivityX\" holds 9000, outside its range; using 400"));
+    EXPECT_TRUE(log.ContainsPart(
+        "player-data.json: \"settings.SensitivityX\" holds 9000, outside its range; using 400"));
 
     SettingsManager::Save();
     Json j = folder.ReadJson("player-data.json");

@@ -23,7 +23,8 @@ bool AutoPlayer::HandleSwitcher() {
     SpawnerRoom* room = game.CurrentRoom();
     if (!room) return false;
     const auto& spawners = room->AllSpawners();
-    const auto standing = std::count_if(spawners.begin(), spawners.end(), [](TargetSpawner* s) { return s->HasTarget(); });
+    const auto standing =
+        std::count_if(spawners.begin(), spawners.end(), [](TargetSpawner* s) { return s->HasTarget(); });
     int wanted = 0;
     if (game.GetBallCount(1) > 0 && standing >= 3)
         wanted = 1;
