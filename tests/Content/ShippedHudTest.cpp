@@ -1,0 +1,117 @@
+// The heads-up display in the shipped game scenes, played headless with pointer taps: every widget
+// is there, the menu stops and resumes the game and saves the settings, the clock counts in
+// survival, and a double tap restarts a campaign stage.
+#include "ProgramRun.h"
+
+#include "Core/GameManager.h"
+#include "GameUI/GameMenu.h"
+#include "GameUI/StageSlider.h"
+#include "Platform/Assets.h"
+#include "Platform/Engine.h"
+#include "Platform/Files.h"
+#include "Platform/InputSystem.h"
+#include "Platform/Layers.h"
+#include "Platform/Scene.h"
+#include "Platform/SceneList.h"
+#include "Platform/Time.h"
+#include "Platform/UI/RectTransform.h"
+#include "Platform/UI/EventSystem.h"
+#include "Platform/UI/Text.h"
+#include "Storage/UserData.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+class ShippedHud : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        save = fs::temp_directory_path() / ("kickrange-shipped-hud-" + std::to_string(getpid()) + "-" +
+                                            std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                            GetParam());
+        fs::remove_all(save);
+        fs::create_directories(save);
+        Files::SetPersistentDataPath(save);
+        UserData::ResetForTests();
+        Assets::SetDataDir(DataDir());
+        Layers::LoadFromDataDir();
+        engine.GetInput().SetScreenSize(1280, 720);
+        engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
+        engine.LoadSceneNow(GetParam());
+        game = GameManager::Existing();
+        ASSERT_TRUE(game);
+        // The clapperboard opens, the first stage starts and its message is read and dismissed.
+        for (int i = 0; i < 900 && (i < 180 || !game->StageActive() || game->InTransition() ||
+                                    game->IsMessageVisible());
+             ++i) {
+            Frame();
+            if (game->IsMessageVisible() && i % 30 == 0) Tap("HUD/MessagePanel/Box/Inner/Dismiss");
+        }
+        ASSERT_TRUE(game->StageActive());
+        ASSERT_FALSE(game->IsMessageVisible());
+    }
+    void TearDown() override {
+        UserData::ResetForTests();
+        fs::remove_all(save);
+    }
+    void Frame() { engine.Step(1.0f / 60.0f); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
+    void Tap(const std::string& path) {
+        GameObject* o = engine.ActiveScene().Find(path);
+        ASSERT_TRUE(o) << path;
+        Vec2 c[4];
+        o->GetComponent<RectTransform>()->GetScreenCorners(c);
+        engine.GetInput().ScriptTap(0, (c[0] + c[2]) * 0.5f);
+        Frame();
+    }
+    fs::path save;
+    Engine engine;
+    GameManager* game = nullptr;
+};
+
+TEST_P(ShippedHud, EveryWidgetIsPlacedAndTheMenuPausesAndSaves) {
+    for (const char* path : {"HUD/SafeArea/Dukats", "HUD/SafeArea/StageClock", "HUD/SafeArea/BallSwitcher",
+                             "HUD/SafeArea/RestartButton", "HUD/SafeArea/MenuButton", "HUD/GameMenu",
+                             "HUD/OffscreenIndicator"})
+        EXPECT_TRUE(engine.ActiveScene().Find(path)) << path;
+    Tap("HUD/SafeArea/MenuButton/Panel/Button");
+    Frames(40);
+    auto* menu = engine.ActiveScene().FindFirst<GameMenu>();
+    ASSERT_TRUE(menu && menu->IsOpen());
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 0);
+    Tap("HUD/GameMenu/Panel/Settings/InvertY/Box");
+    Tap("HUD/GameMenu/Panel/Resume");
+    Frames(120);
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 1);
+    std::ifstream in(save / "player-data.json");
+    ASSERT_TRUE(in);
+    Json data = Json::parse(in);
+    EXPECT_EQ(data["settings.InvertY"], "True");
+}
+
+TEST_P(ShippedHud, SurvivalCountsDownAndACampaignStageRestartsOnADoubleTap) {
+    if (game->Mode == GameMode::Survival) {
+        auto* label = engine.ActiveScene().Find("HUD/SafeArea/StageClock/Panel/Countdown")->GetComponent<Text>();
+        EXPECT_EQ(label->GetText(), StageSlider::Countdown(static_cast<int>(game->stageBonusTimeLimit - game->StageTime())));
+        return;
+    }
+    Frames(60);
+    const float before = game->StageTime();
+    ASSERT_GT(before, 0.5f);
+    Tap("HUD/SafeArea/RestartButton/Panel/Button");
+    Frames(5);
+    Tap("HUD/SafeArea/RestartButton/Panel/Button");
+    Frames(2);
+    EXPECT_LT(game->StageTime(), 0.5f) << "the stage started over";
+}
+
+INSTANTIATE_TEST_SUITE_P(GameScenes, ShippedHud, ::testing::Values("range", "survival"));
+} // namespace
