@@ -14,8 +14,8 @@
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/Time.h"
-#include "Platform/UI/RectTransform.h"
 #include "Platform/UI/EventSystem.h"
+#include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
 #include "Storage/UserData.h"
 
@@ -30,9 +30,9 @@ namespace {
 class ShippedHud : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        save = fs::temp_directory_path() / ("kickrange-shipped-hud-" + std::to_string(getpid()) + "-" +
-                                            std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            GetParam());
+        save = fs::temp_directory_path() /
+               ("kickrange-shipped-hud-" + std::to_string(getpid()) + "-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + GetParam());
         fs::remove_all(save);
         fs::create_directories(save);
         Files::SetPersistentDataPath(save);
@@ -45,8 +45,8 @@ protected:
         game = GameManager::Existing();
         ASSERT_TRUE(game);
         // The clapperboard opens, the first stage starts and its message is read and dismissed.
-        for (int i = 0; i < 900 && (i < 180 || !game->StageActive() || game->InTransition() ||
-                                    game->IsMessageVisible());
+        for (int i = 0;
+             i < 900 && (i < 180 || !game->StageActive() || game->InTransition() || game->IsMessageVisible());
              ++i) {
             Frame();
             if (game->IsMessageVisible() && i % 30 == 0) Tap("HUD/MessagePanel/Box/Inner/Dismiss");
@@ -77,9 +77,9 @@ protected:
 };
 
 TEST_P(ShippedHud, EveryWidgetIsPlacedAndTheMenuPausesAndSaves) {
-    for (const char* path : {"HUD/SafeArea/Dukats", "HUD/SafeArea/StageClock", "HUD/SafeArea/BallSwitcher",
-                             "HUD/SafeArea/RestartButton", "HUD/SafeArea/MenuButton", "HUD/GameMenu",
-                             "HUD/OffscreenIndicator"})
+    for (const char* path :
+         {"HUD/SafeArea/Dukats", "HUD/SafeArea/StageClock", "HUD/SafeArea/BallSwitcher",
+          "HUD/SafeArea/RestartButton", "HUD/SafeArea/MenuButton", "HUD/GameMenu", "HUD/OffscreenIndicator"})
         EXPECT_TRUE(engine.ActiveScene().Find(path)) << path;
     Tap("HUD/SafeArea/MenuButton/Panel/Button");
     Frames(40);
@@ -99,8 +99,10 @@ TEST_P(ShippedHud, EveryWidgetIsPlacedAndTheMenuPausesAndSaves) {
 
 TEST_P(ShippedHud, SurvivalCountsDownAndACampaignStageRestartsOnADoubleTap) {
     if (game->Mode == GameMode::Survival) {
-        auto* label = engine.ActiveScene().Find("HUD/SafeArea/StageClock/Panel/Countdown")->GetComponent<Text>();
-        EXPECT_EQ(label->GetText(), StageSlider::Countdown(static_cast<int>(game->stageBonusTimeLimit - game->StageTime())));
+        auto* label =
+            engine.ActiveScene().Find("HUD/SafeArea/StageClock/Panel/Countdown")->GetComponent<Text>();
+        EXPECT_EQ(label->GetText(),
+                  StageSlider::Countdown(static_cast<int>(game->stageBonusTimeLimit - game->StageTime())));
         return;
     }
     Frames(60);
