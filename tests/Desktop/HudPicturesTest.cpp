@@ -162,6 +162,19 @@ TEST_F(HudPicture, PlayShowsTheClockTheDukatsTheSwitcherAndAnOffscreenMarker) {
     EXPECT_GT(selected.g, 0.6f);
 }
 
+TEST_F(HudPicture, TheLastSecondsAndTheRestartHint) {
+    engine.GetInput().ScriptTap(0, Centre("HUD/SafeArea/RestartButton/Panel/Button"));
+    Frames(20);
+    game->SetStageTime(game->stageBonusTimeLimit - 5.9f);
+    Frames(2);
+    Shot("hud-last-seconds.png");
+    const Color warning = picture.At(Centre("HUD/SafeArea/StageClock/Panel/Warning") + Vec2{0, 24});
+    EXPECT_GT(warning.r, 0.8f) << "the red warning pops behind the clock";
+    EXPECT_LT(warning.g, 0.5f);
+    const Vec2 hint = Centre("HUD/SafeArea/RestartButton/Tip");
+    EXPECT_LT(picture.At(hint + Vec2{-200, 0}).r, 0.3f) << "the hint's dark box";
+}
+
 TEST_F(HudPicture, TheMenuShowsTheSettingsOverTheStoppedGame) {
     const Vec2 button = Centre("HUD/SafeArea/MenuButton/Panel/Button");
     engine.GetInput().ScriptTap(0, button);
