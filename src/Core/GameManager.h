@@ -229,6 +229,7 @@ public:
     int GlobalStartDukats() const { return globalStartDukats; }
     int StageStartDukats() const { return stageStartDukats; }
     int RecoveryCount() const { return recoveryCount; }
+    int Restarts() const { return restarts; } // stage restarts in this scene
     int ActiveTargets() const { return activeTargets; }
     int StageTargetsSpawned() const { return stageTargetsSpawned; }
     int GlobalTargetsSpawned() const { return globalTargetsSpawned; }
@@ -331,6 +332,7 @@ private:
     std::vector<std::type_index> vitalComponents;
     float totalGameplayTime = 0;
     int recoveryCount = 0;
+    int restarts = 0;
     std::unique_ptr<TelemetryRecorder> telemetry;
     bool cameraGimmick = false;
     StageIteration retryMode = StageIteration::FirstRunFirstTime;

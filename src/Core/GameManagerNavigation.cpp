@@ -44,6 +44,7 @@
 #include "Storage/AccountManager.h"
 #include "Storage/SettingsManager.h"
 #include "Storage/UserData.h"
+#include "Targets/AutoDespawner.h"
 #include "Targets/PositionSlider.h"
 #include "Targets/SpawnerRoom.h"
 #include "Targets/TargetSpawner.h"
@@ -79,8 +80,14 @@ bool GameManager::RestartStage() {
         for (TargetSpawner* s : currentRoom->AllSpawners())
             s->InstantDiscard();
         feedback->DestroyAllPopups();
+        // Wreck pieces and other leftovers of the stage would otherwise tumble on into the retry.
+        std::vector<AutoDespawner*> leftovers;
+        GetScene()->FindAll(leftovers, true);
+        for (AutoDespawner* d : leftovers)
+            if (d->IsAlive() && !d->transform()->Parent()) GetScene()->Destroy(d->gameObject());
         StopEffect();
     }
+    ++restarts;
     for (size_t t = 0; t < ballCounts.size(); ++t) {
         globalBallsShot[t] -= stageBallsShot[t];
         globalBallsHit[t] -= stageBallsHit[t];
@@ -181,11 +188,13 @@ void GameManager::OnBackToCampaign() {
 }
 
 void GameManager::GoToShop() {
-    shoppingMode = true;
+    // Without a shop there is no visit to be in: shopping mode would keep the ball stock saving as
+    // if one were open.
     if (!shop) {
         Log::Error("GameManager: this scene has no shop");
         return;
     }
+    shoppingMode = true;
     shop->Show();
     shop->Refresh();
     StartRoutine(SimpleCameraTransition(shop->cameraMount, 0.6f));

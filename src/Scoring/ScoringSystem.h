@@ -3,6 +3,7 @@
 // reward regular balls, queue their popups, and drive the combo and multi-kill announcements and the
 // crowd. Every frame it also decides whether the player is still alive (a ball in stock or in flight).
 #include "Core/GameComponent.h"
+#include "GameUI/StarsRatingController.h"
 #include "Platform/Audio/AudioClip.h"
 #include "Platform/Fields.h"
 
@@ -33,7 +34,7 @@ public:
 
     // --- configuration ---
     Handle<Text> scoreDisplay;
-    Handle<Image> starsRating; // the star bar; its fill amount follows the grades
+    Handle<StarsRatingController> starsRating; // the star row; its fill follows the grades
     Handle<GameObject> popupTemplate, dukatsTemplate, timeTemplate;
     Handle<AudioSource> sndScoreIncrement, sndTimeIncrement, sndComboBoost, sndComboLoss, sndAudioCheer;
     AudioClipRef sndCrowdBoo;

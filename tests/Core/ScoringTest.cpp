@@ -158,7 +158,7 @@ TEST_F(Scoring, StarBarFillsTowardsTheNextGrade) {
     Start("Scoring on\n0 stars: any\n1 star: P1000\n2 stars: P2000\n3 stars: P4000\nSequence start:\n\tWait "
           "1000\n");
     GameObject* bar = engine->ActiveScene().CreateObject("Stars");
-    scoring->starsRating = bar->AddComponent<Image>();
+    scoring->starsRating = bar->AddComponent<StarsRatingController>();
     struct Case {
         int score;
         float fill;
@@ -176,7 +176,7 @@ TEST_F(Scoring, StarBarStaysOnTheBarWhenAGradeAsksForNoPoints) {
     Start("Scoring on\n0 stars: any\n1 star: T5\n2 stars: T8 P2500\n3 stars: T11 P4500\nSequence start:\n"
           "\tWait 1000\n");
     GameObject* bar = engine->ActiveScene().CreateObject("Stars");
-    scoring->starsRating = bar->AddComponent<Image>();
+    scoring->starsRating = bar->AddComponent<StarsRatingController>();
     for (int score : {0, 800, 3000}) {
         scoring->ResetScoreTo(score);
         const float fill = scoring->SetStarRating();

@@ -2,7 +2,6 @@
 
 #include "Core/GameManager.h"
 #include "Core/GameMode.h"
-#include "GameUI/MessagePanel.h"
 #include "Platform/Engine.h"
 #include "Platform/InputSystem.h"
 #include "Platform/Log.h"
@@ -30,7 +29,8 @@ float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b, float& along) {
 
 // The soft band factor the launcher applies to a drag in this direction at this aim.
 float SoftFactor(float value, float delta, float lo, float hi, float band) {
-    const float t = delta < 0 ? Mathf::InverseLerp(lo, lo + band, value) : Mathf::InverseLerp(hi, hi - band, value);
+    const float t =
+        delta < 0 ? Mathf::InverseLerp(lo, lo + band, value) : Mathf::InverseLerp(hi, hi - band, value);
     return t * t;
 }
 } // namespace
@@ -44,11 +44,19 @@ AutoPlayer::AutoPlayer(Engine& e, GameManager& g, float aimErrorDegrees, uint64_
         stageEnded = true;
         stageEndedAt = clock;
     });
-    game.stageStartedEvent.Subscribe([this] { stageEnded = false; });
+    game.gameOverEvent.Subscribe([this] {
+        gameOver = true;
+        stageEndedAt = clock;
+    });
+    game.stageStartedEvent.Subscribe([this] {
+        stageEnded = gameOver = false;
+        pending.clear();
+    });
 }
 
 void AutoPlayer::Tick(float dt) {
     clock += dt;
+    if (done) return;
     TrackTargets(Time::DeltaTime());
     const float scaled = Time::DeltaTime();
     std::erase_if(pending, [&](Pending& p) {
@@ -72,54 +80,6 @@ void AutoPlayer::Tick(float dt) {
     if (BallTarget* target = PickTarget()) StartAim(*target);
 }
 
-// --- messages: read, then the OK button is tapped ---
-
-bool AutoPlayer::HandleMessage() {
-    if (!game.IsMessageVisible()) {
-        messageSeenAt = -1;
-        return false;
-    }
-    if (aiming) Release(true);
-    if (messageSeenAt < 0) messageSeenAt = clock;
-    if (clock - messageSeenAt < MessageDelay) return true;
-    MessagePanel* panel = engine.ActiveScene().FindFirst<MessagePanel>();
-    Button* ok = panel ? panel->dismissButton.Get() : nullptr;
-    RectTransform* rect = ok ? ok->GetComponent<RectTransform>() : nullptr;
-    if (panel && panel->IsVisible && ok && ok->IsInteractable() && ok->IsActiveAndEnabled() && rect &&
-        clock - messageSeenAt < MessageDelay + 1.0f) {
-        Vec2 corners[4];
-        rect->GetScreenCorners(corners);
-        const Vec2 centre = (corners[0] + corners[2]) * 0.5f;
-        engine.GetInput().ScriptTap(PointerId, centre);
-        pointer = centre;
-    } else {
-        // No panel on screen (headless feedback), or a tap that did not take: dismiss as a tap would.
-        if (panel && panel->IsVisible)
-            panel->OnDismiss();
-        else
-            game.Feedback().HideMessage();
-    }
-    ++messagesDismissed;
-    messageSeenAt = clock + 0.25f; // give the tap a frame or two before looking again
-    return true;
-}
-
-// --- stage end: the stage-end panel's next button ---
-
-bool AutoPlayer::HandleStageEnd() {
-    if (!stageEnded) return false;
-    if (aiming) Release(true);
-    if (clock - stageEndedAt < NextStageDelay) return true;
-    const bool campaign = game.Mode == GameMode::ScriptedLevels;
-    const int stages = static_cast<int>(game.LoadedStages().size());
-    // After the campaign's last stage the button leaves for the map; the run ends there instead.
-    if (campaign && game.StageID() >= stages - 1) return true;
-    stageEnded = false;
-    pending.clear();
-    if (game.OnNextStage()) ++stagesAdvanced;
-    return true;
-}
-
 // --- shooting ---
 
 bool AutoPlayer::ReadyToShoot() const {
@@ -130,7 +90,8 @@ bool AutoPlayer::ReadyToShoot() const {
 }
 
 bool AutoPlayer::IsPending(const GameObject* target) const {
-    return std::any_of(pending.begin(), pending.end(), [&](const Pending& p) { return p.Target.Get() == target; });
+    return std::any_of(pending.begin(), pending.end(),
+                       [&](const Pending& p) { return p.Target.Get() == target; });
 }
 
 BallTarget* AutoPlayer::PickTarget() const {
@@ -183,8 +144,8 @@ Vec3 AutoPlayer::VelocityOf(const GameObject* target) const {
 
 AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 point) {
     launcher->SetAim(yawPitch);
-    const Vec3 spawn = launcher->ballSpawn ? launcher->ballSpawn->transform().Position()
-                                           : launcher->transform()->Position();
+    const Vec3 spawn =
+        launcher->ballSpawn ? launcher->ballSpawn->transform().Position() : launcher->transform()->Position();
     launcher->SetTrajectoryPoints(spawn, launcher->GetLaunchVector(), 1, launcher->BallDragCoefficient());
     const std::vector<Vec3>& path = launcher->PreviewPoints();
     // Each path point is two physics steps after the one before it.
@@ -241,8 +202,8 @@ AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
         }
     }
     launcher->SetAim(saved);
-    const Vec3 spawn = launcher->ballSpawn ? launcher->ballSpawn->transform().Position()
-                                           : launcher->transform()->Position();
+    const Vec3 spawn =
+        launcher->ballSpawn ? launcher->ballSpawn->transform().Position() : launcher->transform()->Position();
     launcher->SetTrajectoryPoints(spawn, launcher->GetLaunchVector(), 1, launcher->BallDragCoefficient());
     return best;
 }
@@ -283,7 +244,8 @@ void AutoPlayer::StepAim(float dt) {
     const Vec2 goal{std::clamp(wanted.YawPitch.x + error.x, launcher->yawMin, launcher->yawMax),
                     std::clamp(wanted.YawPitch.y + error.y, launcher->pitchMin, launcher->pitchMax)};
     const Vec2 remaining = goal - now;
-    if ((std::abs(remaining.x) <= AimTolerance && std::abs(remaining.y) <= AimTolerance) || aimSeconds > MaxAimSeconds) {
+    if ((std::abs(remaining.x) <= AimTolerance && std::abs(remaining.y) <= AimTolerance) ||
+        aimSeconds > MaxAimSeconds) {
         Release(wanted.Miss > HitRadius);
         return;
     }
@@ -294,8 +256,8 @@ void AutoPlayer::StepAim(float dt) {
                      (SettingsManager::Get(Pref::InvertX).BoolValue() ? -1.0f : 1.0f);
     const float sy = SettingsManager::Get(Pref::SensitivityY).FloatValue() *
                      (SettingsManager::Get(Pref::InvertY).BoolValue() ? -1.0f : 1.0f);
-    const float fx = std::max(0.05f, SoftFactor(now.x, remaining.x, launcher->yawMin, launcher->yawMax,
-                                                launcher->softClipYaw));
+    const float fx = std::max(
+        0.05f, SoftFactor(now.x, remaining.x, launcher->yawMin, launcher->yawMax, launcher->softClipYaw));
     const float fy = std::max(0.05f, SoftFactor(now.y, remaining.y, launcher->pitchMin, launcher->pitchMax,
                                                 launcher->softClipPitch));
     Vec2 pixels{remaining.x / fx * h / sx, remaining.y / fy * h / sy};

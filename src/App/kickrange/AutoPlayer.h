@@ -16,22 +16,30 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class BallLauncher;
 class BallTarget;
 class Engine;
 class GameManager;
+class GameOverPopup;
+class StageEndPanel;
+class SurvivalStageEndPanel;
 
 class AutoPlayer {
 public:
     static constexpr int PointerId = 0;
-    static constexpr float AimTolerance = 0.1f;   // degrees, both axes, before letting go
-    static constexpr float MaxDragStep = 48.0f;   // pixels per frame, as a quick finger moves
-    static constexpr float MaxAimSeconds = 1.5f;  // a drag that cannot settle is let go anyway
-    static constexpr float HitRadius = 0.45f;     // a path this close to a target's centre meets it
-    static constexpr float NextStageDelay = 1.5f; // the stage-end panel's button is pressed after this
-    static constexpr float MessageDelay = 0.5f;   // a message is read before its OK is tapped
+    static constexpr float AimTolerance = 0.1f;  // degrees, both axes, before letting go
+    static constexpr float MaxDragStep = 48.0f;  // pixels per frame, as a quick finger moves
+    static constexpr float MaxAimSeconds = 1.5f; // a drag that cannot settle is let go anyway
+    static constexpr float HitRadius = 0.45f;    // a path this close to a target's centre meets it
+    static constexpr float MessageDelay = 0.5f;  // a message is read before its OK is tapped
+    static constexpr float PanelDelay = 0.5f;    // a panel that is fully up is read before a press
+    static constexpr float PressWait = 0.75f;    // after a press, time for it to take before another
+    static constexpr float NoPanelLimit = 10.0f; // a stage end with no panel coming up ends the play
+    static constexpr int MaxRetriesInARow = 3;
 
     AutoPlayer(Engine& engine, GameManager& game, float aimErrorDegrees = 0, uint64_t seed = 0);
 
@@ -39,10 +47,23 @@ public:
     // the next frame delivers. `dt` is the frame time just stepped.
     void Tick(float dt);
 
+    // Taps the UI element at `objectPath` (a path in the active scene, "Canvas/StageEndPanel/Panel/Next")
+    // at the centre of its rectangle, through the same routing as a mouse; the press lands in the next
+    // frame. False (and nothing pressed) unless the element is active, interactable and the topmost
+    // element catching touches at that point, so a press never goes to whatever lies there instead.
+    bool PressUIElement(std::string_view objectPath);
+    bool PressUIElement(GameObject& element);
+
+    // Play is over; the reason was logged.
+    bool Done() const { return done; }
+    const std::string& DoneReason() const { return doneReason; }
+
     int Kicks() const { return kicks; }
     int Cancels() const { return cancels; }
     int MessagesDismissed() const { return messagesDismissed; }
     int StagesAdvanced() const { return stagesAdvanced; }
+    int Retries() const { return retries; }
+    int ContinuesTaken() const { return continuesTaken; }
 
 private:
     struct Aim {
@@ -61,10 +82,19 @@ private:
         Vec3 Velocity{0, 0, 0};
     };
 
+    // --- panels (AutoPlayerPanels.cpp): true while a panel holds the player's attention ---
     bool HandleMessage();
     bool HandleStageEnd();
     // Picks a bomb or an electro ball on the ball switcher when one pays off (AutoPlayerSwitcher.cpp).
     bool HandleSwitcher();
+    bool HandleCampaignEnd(StageEndPanel& panel);
+    bool HandleSurvivalEnd(SurvivalStageEndPanel& panel);
+    bool HandleGameOver(GameOverPopup& popup);
+    // True once the panel has been fully up for PanelDelay (the clock starts at its first sight).
+    bool PanelRead(bool fullyShown);
+    bool Pressed(GameObject* element);
+    void Finish(std::string reason);
+
     bool ReadyToShoot() const;
     BallTarget* PickTarget() const;
     bool IsPending(const GameObject* target) const;
@@ -96,8 +126,15 @@ private:
     std::vector<Track> tracks;
 
     bool stageEnded = false;
+    bool gameOver = false;
     float stageEndedAt = 0;
     float messageSeenAt = -1;
+    float panelSeenAt = -1;
+    float lastPressAt = -1000;
+    int retriesInARow = 0;
+    bool leavingCampaign = false;
+    bool done = false;
+    std::string doneReason;
 
-    int kicks = 0, cancels = 0, messagesDismissed = 0, stagesAdvanced = 0;
+    int kicks = 0, cancels = 0, messagesDismissed = 0, stagesAdvanced = 0, retries = 0, continuesTaken = 0;
 };

@@ -3,6 +3,9 @@
 #include "AutoPlayer.h"
 #include "CampaignLaunch.h"
 #include "Core/GameManager.h"
+#include "GameUI/GameOverPopup.h"
+#include "GameUI/StageEndPanel.h"
+#include "GameUI/SurvivalStageEndPanel.h"
 #include "Logic/ASeqenceElement.h"
 #include "Logic/Stage.h"
 #include "Platform/Engine.h"
@@ -11,6 +14,7 @@
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/Time.h"
+#include "Platform/UI/EventSystem.h"
 #include "Scoring/ScoringSystem.h"
 #include "Storage/AccountManager.h"
 #include "Storage/UserData.h"
@@ -18,8 +22,8 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <memory>
 #include <cstdio>
+#include <memory>
 
 namespace {
 int Fail(const std::string& message) {
@@ -28,7 +32,8 @@ int Fail(const std::string& message) {
 }
 int SumOver(int types, auto&& count) {
     int sum = 0;
-    for (int id = 0; id < types; ++id) sum += count(id);
+    for (int id = 0; id < types; ++id)
+        sum += count(id);
     return sum;
 }
 } // namespace
@@ -41,7 +46,8 @@ int HeadlessRun::PrepareLaunch() {
     kind = entry->Kind;
     const bool campaign = kind == "campaign";
     if (options.Playlist && !campaign)
-        return Fail(fmt::format("--playlist needs a campaign scene; '{}' is a {} scene", options.Scene, kind));
+        return Fail(
+            fmt::format("--playlist needs a campaign scene; '{}' is a {} scene", options.Scene, kind));
     if (options.StageIndex && !campaign)
         return Fail(fmt::format("--stage needs a campaign scene; '{}' is a {} scene", options.Scene, kind));
     if (options.StageIndex && options.Playlist)
@@ -50,12 +56,13 @@ int HeadlessRun::PrepareLaunch() {
     if (!campaign) return 0;
 
     CampaignLaunch launch = CampaignLaunch::FromScene(*entry);
-    for (auto& level : launch.Levels) stageKeys.push_back(level.Key);
+    for (auto& level : launch.Levels)
+        stageKeys.push_back(level.Key);
     if (options.Playlist) return 0;
     const int stage = options.StageIndex.value_or(0);
     if (stage < 0 || stage >= static_cast<int>(launch.Rooms.size()))
-        return Fail(fmt::format("--stage {} is out of range: scene '{}' has stages 0 to {}", stage, options.Scene,
-                                launch.Rooms.size() - 1));
+        return Fail(fmt::format("--stage {} is out of range: scene '{}' has stages 0 to {}", stage,
+                                options.Scene, launch.Rooms.size() - 1));
     launch.Prepare(stage);
     return 0;
 }
@@ -67,10 +74,17 @@ void HeadlessRun::Subscribe(GameManager& g) {
 }
 
 void HeadlessRun::OnStageStarted() {
-    // A survival continue raises stage started again for the same stage: keep its record.
-    if (open && !stages.empty() && stages.back().StageID == game->StageID() &&
-        game->Mode == GameMode::Survival && game->RecoveryCount() > 0)
-        return;
+    // A survival continue raises stage started again for the same stage: its record goes on.
+    if (game->RecoveryCount() > recoveriesSeen) {
+        recoveriesSeen = game->RecoveryCount();
+        if (!stages.empty() && stages.back().StageID == game->StageID()) {
+            stages.back().Outcome = "Running";
+            stages.back().EndPanel.reset();
+            open = true;
+            gameOver = false;
+            return;
+        }
+    }
     StageRecord r;
     r.StageID = game->StageID();
     r.StageKey = game->StageKey();
@@ -83,6 +97,7 @@ void HeadlessRun::OnStageEnded(const char* outcome) {
     if (!open || stages.empty()) return;
     StageRecord& r = stages.back();
     Capture(r);
+    r.EndPanel = ShownEndPanel();
     if (outcome) {
         r.Outcome = outcome;
         gameOver = true;
@@ -91,7 +106,6 @@ void HeadlessRun::OnStageEnded(const char* outcome) {
     } else if (Stage* s = game->CurrentStage()) {
         r.Outcome = std::string(EnumNames(::Outcome{})[static_cast<size_t>(s->Outcome())]);
         r.Grade = s->Grade();
-        if (game->StageID() + 1 >= static_cast<int>(game->LoadedStages().size())) campaignDone = true;
     }
     open = false;
 }
@@ -113,9 +127,25 @@ void HeadlessRun::Capture(StageRecord& r) const {
     }
 }
 
+// The end panels show themselves in their own stage-end handlers, which run before the run's.
+std::optional<std::string> HeadlessRun::ShownEndPanel() const {
+    Scene& scene = Engine::Current().ActiveScene();
+    auto shown = [](auto* panel) { return panel && panel->Panel() && panel->Panel()->IsVisible(); };
+    if (shown(scene.FindFirst<GameOverPopup>())) return "GameOverPopup";
+    if (shown(scene.FindFirst<StageEndPanel>())) return "StageEndPanel";
+    if (shown(scene.FindFirst<SurvivalStageEndPanel>())) return "SurvivalStageEndPanel";
+    return std::nullopt;
+}
+
+void HeadlessRun::RecordPress(Engine& engine, GameObject& element) {
+    presses.push_back(
+        {static_cast<int64_t>(engine.GetTime().FrameCount), engine.ActiveScene().Name(), element.Path()});
+}
+
 bool HeadlessRun::Finished() const {
-    if (!options.Autoplay) return false;
-    return gameOver || campaignDone;
+    // The automatic player decides when its play is over: the campaign's last panel, the final
+    // game-over panel, or nothing left to press.
+    return player && player->Done();
 }
 
 int HeadlessRun::Run() {
@@ -128,35 +158,45 @@ int HeadlessRun::Run() {
     Log::Info("Loaded scene '{}' ({} objects)", options.Scene, engine.ActiveScene().ObjectCount());
     game = GameManager::Existing();
     if (game) Subscribe(*game);
-    std::unique_ptr<AutoPlayer> player;
+    EventSystem::Get().AddPressListener(
+        [this, &engine](GameObject& element) { RecordPress(engine, element); });
+    std::unique_ptr<AutoPlayer> autoPlayer;
     if (options.Autoplay) {
-        if (!game) return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", options.Scene));
-        player = std::make_unique<AutoPlayer>(engine, *game, options.AimError, options.Seed);
+        if (!game)
+            return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", options.Scene));
+        autoPlayer = std::make_unique<AutoPlayer>(engine, *game, options.AimError, options.Seed);
+        player = autoPlayer.get();
     }
 
-    const float seconds = options.Seconds.value_or(options.Autoplay ? DefaultAutoplaySeconds : DefaultSeconds);
-    const int64_t frameLimit = options.Frames >= 0 ? options.Frames
-                                                   : static_cast<int64_t>(std::ceil(seconds / FrameTime - 1e-3));
+    const float seconds =
+        options.Seconds.value_or(options.Autoplay ? DefaultAutoplaySeconds : DefaultSeconds);
+    const int64_t frameLimit =
+        options.Frames >= 0 ? options.Frames : static_cast<int64_t>(std::ceil(seconds / FrameTime - 1e-3));
     for (int64_t frame = 0; frame < frameLimit && !engine.QuitRequested() && !Finished(); ++frame) {
         engine.Step(FrameTime);
         // The player answers what this frame showed; the next frame delivers its input.
-        if (player && !Finished()) player->Tick(FrameTime);
+        if (autoPlayer && !Finished()) autoPlayer->Tick(FrameTime);
     }
-    if (player)
-        Log::Info("Autoplay: {} kicks, {} cancelled aims, {} messages dismissed, {} stages advanced", player->Kicks(),
-                  player->Cancels(), player->MessagesDismissed(), player->StagesAdvanced());
+    if (autoPlayer)
+        Log::Info("Autoplay: {} kicks, {} cancelled aims, {} messages dismissed, {} stages advanced, {} "
+                  "retries, {} "
+                  "continues",
+                  autoPlayer->Kicks(), autoPlayer->Cancels(), autoPlayer->MessagesDismissed(),
+                  autoPlayer->StagesAdvanced(), autoPlayer->Retries(), autoPlayer->ContinuesTaken());
 
     // A stage still being played is reported as it stands.
     if (open && game && !stages.empty()) Capture(stages.back());
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     report = BuildReport(engine, wall);
+    player = nullptr;
     engine.Quit();
     Log::Info("Ran {} frames, {:.2f} s of game time", report["frames"].get<int64_t>(),
               report["simulatedSeconds"].get<double>());
     if (!options.Report.empty()) {
         std::string why;
         if (!Files::WriteAllTextAtomic(options.Report, report.dump(2) + "\n", &why)) {
-            std::fprintf(stderr, "kickrange: cannot write the report to %s: %s\n", options.Report.c_str(), why.c_str());
+            std::fprintf(stderr, "kickrange: cannot write the report to %s: %s\n", options.Report.c_str(),
+                         why.c_str());
             return 1;
         }
     }
@@ -187,11 +227,19 @@ Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
         s["ballShots"] = r.BallShots;
         s["targetsShown"] = r.TargetsShown;
         s["targetsHit"] = r.TargetsHit;
+        s["endPanel"] = r.EndPanel ? Json(*r.EndPanel) : Json(nullptr);
         list.push_back(std::move(s));
     }
     j["stages"] = std::move(list);
+    Json uiPresses = Json::array();
+    for (const UIPress& p : presses)
+        uiPresses.push_back({{"frame", p.Frame}, {"scene", p.Scene}, {"element", p.Element}});
+    j["uiPresses"] = std::move(uiPresses);
+    j["continues"] = game ? game->RecoveryCount() : 0;
+    j["restarts"] = game ? game->Restarts() : 0;
     Json grades = Json::object();
-    for (const std::string& key : stageKeys) grades[key] = UserData::GetInt(key, -1);
+    for (const std::string& key : stageKeys)
+        grades[key] = UserData::GetInt(key, -1);
     j["storedGrades"] = std::move(grades);
     return j;
 }

@@ -9,19 +9,21 @@
 #include <string>
 #include <vector>
 
+class AutoPlayer;
 class Engine;
 class GameManager;
+class GameObject;
 
 struct HeadlessOptions {
     std::string Scene;
-    std::optional<int> StageIndex;   // --stage; launched campaigns only
+    std::optional<int> StageIndex; // --stage; launched campaigns only
     bool Autoplay = false;
-    float AimError = 0;              // the automatic player's aim error, degrees (standard deviation)
-    std::optional<float> Seconds;    // simulated seconds to run
-    int Frames = -1;                 // or a number of frames
+    float AimError = 0;           // the automatic player's aim error, degrees (standard deviation)
+    std::optional<float> Seconds; // simulated seconds to run
+    int Frames = -1;              // or a number of frames
     uint64_t Seed = 0;
-    std::string Report;              // file for the JSON report; empty: none
-    bool Playlist = false;           // play the scene's own CampaignPlaylist instead of a launch
+    std::string Report;    // file for the JSON report; empty: none
+    bool Playlist = false; // play the scene's own CampaignPlaylist instead of a launch
 };
 
 class HeadlessRun {
@@ -42,6 +44,11 @@ private:
         std::string Outcome = "Running";
         int Grade = -1;
         int StageScore = 0, BallShots = 0, TargetsShown = 0, TargetsHit = 0;
+        std::optional<std::string> EndPanel; // the panel component shown at its end
+    };
+    struct UIPress {
+        int64_t Frame = 0;
+        std::string Scene, Element;
     };
 
     int PrepareLaunch();
@@ -49,16 +56,20 @@ private:
     void OnStageStarted();
     void OnStageEnded(const char* outcome);
     void Capture(StageRecord& record) const;
+    std::optional<std::string> ShownEndPanel() const;
     Json BuildReport(const Engine& engine, double wallSeconds) const;
     bool Finished() const;
+    void RecordPress(Engine& engine, GameObject& element);
 
     HeadlessOptions options;
     std::string kind;
     std::vector<std::string> stageKeys; // every stage key of a campaign scene
     GameManager* game = nullptr;
     std::vector<StageRecord> stages;
+    std::vector<UIPress> presses;
+    const AutoPlayer* player = nullptr;
+    int recoveriesSeen = 0;
     bool open = false; // the last record's stage is still being played
     bool gameOver = false;
-    bool campaignDone = false;
     Json report;
 };

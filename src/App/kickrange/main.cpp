@@ -7,11 +7,12 @@
 #include "Platform/Fields.h"
 #include "Platform/Files.h"
 #include "Platform/Layers.h"
-#include "Platform/Sdk/GameAnalyticsSdk.h"
 #include "Platform/Log.h"
 #include "Platform/Random.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
+#include "Platform/Sdk/AdNetwork.h"
+#include "Platform/Sdk/GameAnalyticsSdk.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -49,7 +50,15 @@ struct Options {
     std::optional<float> seconds;
     std::string report;
     bool playlist = false;
+    std::string ads = "available";
 };
+
+// The desktop has no ad network; its stand-in answers as the player asks.
+AdOutcome AdsOutcome(const std::string& ads) {
+    if (ads == "unavailable") return AdOutcome::Unavailable;
+    if (ads == "fail") return AdOutcome::ShowFailed;
+    return AdOutcome::Rewarded;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "kickrange: %s\n", message.c_str());
@@ -122,7 +131,8 @@ int RunDesktop(const Options& o) {
     std::unique_ptr<AutoPlayer> player;
     if (o.autoplay) {
         GameManager* game = GameManager::Existing();
-        if (!game) return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", o.scene));
+        if (!game)
+            return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", o.scene));
         player = std::make_unique<AutoPlayer>(engine, *game, o.aimError, Random::CurrentSeed());
     }
     auto step = [&](float dt) {
@@ -130,7 +140,8 @@ int RunDesktop(const Options& o) {
         if (player) player->Tick(dt);
     };
     if (shot) {
-        for (int i = 0; i < (o.frames >= 0 ? o.frames : 60) && !engine.QuitRequested(); ++i) step(1.0f / 60.0f);
+        for (int i = 0; i < (o.frames >= 0 ? o.frames : 60) && !engine.QuitRequested(); ++i)
+            step(1.0f / 60.0f);
         bool saved = SaveScreenshot(o.screenshot);
         engine.Quit();
         return saved ? 0 : 1;
@@ -180,6 +191,10 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--report", o.report, "headless: write the run's JSON report to this file at exit");
     app.add_flag("--playlist", o.playlist, "play a campaign scene's own playlist instead of launching it");
+    app.add_option("--ads", o.ads,
+                   "rewarded videos of the ad stand-in: available (watched to the end), unavailable or fail "
+                   "(default available)")
+        ->check(CLI::IsMember({"available", "unavailable", "fail"}));
     app.add_option("--screenshot", o.screenshot,
                    "draw --frames frames (default 60) and write the last as a PNG");
     try {
@@ -200,6 +215,7 @@ int main(int argc, char** argv) {
     try {
         // The game-analytics service starts with the application, before any scene reports to it.
         GameAnalyticsSdk::Initialize();
+        AdNetwork::SetOutcome(AdsOutcome(o.ads));
         Layers::LoadFromDataDir();
         const auto& scenes = SceneList::Entries();
         if (o.listScenes) {
@@ -212,7 +228,8 @@ int main(int argc, char** argv) {
             o.scene = scenes.front().Name;
         }
         if (!SceneList::Find(o.scene)) return Fail(fmt::format("no scene '{}' (see --list-scenes)", o.scene));
-        if (!o.headless && (o.seconds || !o.report.empty())) return Fail("--seconds and --report need --headless");
+        if (!o.headless && (o.seconds || !o.report.empty()))
+            return Fail("--seconds and --report need --headless");
         if (o.headless) {
             if (!o.screenshot.empty()) return Fail("--screenshot needs the window; leave out --headless");
             return RunHeadless(o);

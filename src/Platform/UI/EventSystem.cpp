@@ -87,6 +87,9 @@ void EventSystem::Route(const PointerEvent& e) {
         press.PointerId = e.PointerId;
         if (GameObject* hit = HitTest(e.Position)) {
             press.Handler.Reset(HandlerFor(hit));
+            Handle<GameObject> element(press.Handler ? press.Handler->gameObject() : hit);
+            for (size_t i = 0; i < pressListeners.size() && element; ++i)
+                pressListeners[i].second(*element);
         } else {
             press.Fallback = true;
         }
@@ -137,6 +140,15 @@ void EventSystem::Route(const PointerEvent& e) {
     // Dead fallbacks leave quietly.
     fallbacks.erase(std::remove_if(fallbacks.begin(), fallbacks.end(), [](auto& h) { return !h; }),
                     fallbacks.end());
+}
+
+int EventSystem::AddPressListener(PressListener listener) {
+    pressListeners.emplace_back(++lastListenerId, std::move(listener));
+    return lastListenerId;
+}
+
+void EventSystem::RemovePressListener(int id) {
+    std::erase_if(pressListeners, [id](auto& l) { return l.first == id; });
 }
 
 GameObject* EventSystem::PressedObject(int pointerId) const {

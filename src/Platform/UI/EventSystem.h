@@ -10,6 +10,7 @@
 #include "Platform/UI/UIWalker.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class Engine;
@@ -40,6 +41,12 @@ public:
     // The handler that would take a press on `hit`: the first enabled one on it or above it.
     static Component* HandlerFor(GameObject* hit);
 
+    // Told of every press that lands on a UI element, whoever pressed: the element is the object of
+    // the handler that takes the press, else the element hit (a blocker).
+    using PressListener = std::function<void(GameObject& element)>;
+    int AddPressListener(PressListener listener);
+    void RemovePressListener(int id);
+
 private:
     struct Press {
         int PointerId = 0;
@@ -54,5 +61,7 @@ private:
     std::vector<UIElement> elements;
     std::vector<Press> presses;
     std::vector<Handle<Component>> fallbacks;
+    std::vector<std::pair<int, PressListener>> pressListeners;
+    int lastListenerId = 0;
     std::vector<std::pair<int, uint64_t>> downFrames; // pointer id, frame of its last press
 };

@@ -1,0 +1,181 @@
+#include "GameUI/StageEndPanel.h"
+
+#include "Analytics/Reports/AdComplete.h"
+#include "Analytics/Reports/AdStart.h"
+#include "Analytics/Reports/AdUnavailable.h"
+#include "Analytics/Vornlytics.h"
+#include "Core/GameManager.h"
+#include "Logic/Stage.h"
+#include "Platform/Audio/AudioSource.h"
+#include "Platform/ComponentRegistry.h"
+#include "Platform/Log.h"
+#include "Platform/Time.h"
+#include "Storage/AccountManager.h"
+
+#include <cmath>
+
+KR_COMPONENT(StageEndPanel);
+
+void StageEndPanel::Fields(FieldList<StageEndPanel>& f) {
+    f.Add("title", &StageEndPanel::title)
+        .Add("retry", &StageEndPanel::retry)
+        .Add("next", &StageEndPanel::next)
+        .Add("starsBackground", &StageEndPanel::starsBackground)
+        .Add("starsForeground", &StageEndPanel::starsForeground)
+        .Add("dukatLabel", &StageEndPanel::dukatLabel)
+        .Add("adIcon", &StageEndPanel::adIcon)
+        .Add("titleAnimation", &StageEndPanel::titleAnimation)
+        .Add("starAnimation", &StageEndPanel::starAnimation)
+        .Add("GradeMessages", &StageEndPanel::GradeMessages)
+        .Add("GradeColors", &StageEndPanel::GradeColors);
+}
+
+void StageEndPanel::Awake() {
+    GameComponent::Awake();
+    if (!Panel()) Log::Error("StageEndPanel on '{}' has no DynamicUI panel", gameObject()->Path());
+    Handle<StageEndPanel> self(this);
+    if (retry)
+        retry->OnClick.AddListener([self] {
+            if (StageEndPanel* p = self.Get()) p->OnRetry();
+        });
+    if (next)
+        next->OnClick.AddListener([self] {
+            if (StageEndPanel* p = self.Get()) p->OnNext();
+        });
+    adRewarded = AdNetwork::RewardedVideoRewarded().Subscribe([this](const AdPlacement&) {
+        if (awaitingAd) rewardClaimed = true;
+    });
+    adClosed = AdNetwork::RewardedVideoClosed().Subscribe([this] {
+        // Closed without the reward: the panel stays as it is, so the player can try again.
+        if (!awaitingAd || !rewardClaimed) return;
+        awaitingAd = rewardClaimed = false;
+        RestartAndHide();
+        if (GMgr) Vornlytics::Log(::AdComplete(*GMgr, AdReason));
+    });
+    adFailed = AdNetwork::RewardedVideoShowFailed().Subscribe([](const AdError& e) {
+        Log::Error("StageEndPanel: the rewarded video failed to show (error {}: {})", e.Code, e.Description);
+    });
+}
+
+bool StageEndPanel::BonusStage() const {
+    const Stage* s = CurrentStage();
+    return s && s->BonusLevel;
+}
+
+void StageEndPanel::OnStageStart() {
+    if (DynamicUI* p = Panel()) p->Hide();
+}
+
+void StageEndPanel::OnStageEnd() {
+    DynamicUI* panel = Panel();
+    if (!ScriptedMode()) {
+        if (panel) panel->Hide();
+        return;
+    }
+    if (panel) panel->Show();
+    auto setActive = [](Handle<GameObject>& o, bool on) {
+        if (o) o->SetActive(on);
+    };
+    if (!BonusStage()) {
+        setActive(adIcon, false);
+        if (dukatLabel) dukatLabel->gameObject()->SetActive(false);
+        setActive(starsBackground, true);
+        setActive(starsForeground, true);
+        const int g = CurrentStage() ? CurrentStage()->Grade() : -1;
+        const size_t at = static_cast<size_t>(std::clamp(g + 1, 0, 4));
+        if (title) {
+            if (at < GradeMessages.size()) title->SetText(GradeMessages[at]);
+            if (at < GradeColors.size()) title->Color = GradeColors[at];
+        }
+        if (titleAnimation) titleAnimation->InstantHide();
+        for (Handle<DynamicUI>& star : starAnimation)
+            if (star) star->InstantHide();
+        if (retry) retry->Interactable = true;
+        if (next) next->Interactable = g >= 0;
+        StopAllRoutines();
+        StartRoutine(StarSequence(StarDelay, StarSpacing));
+        return;
+    }
+    setActive(adIcon, true);
+    if (dukatLabel) {
+        dukatLabel->gameObject()->SetActive(true);
+        dukatLabel->SetText("0");
+    }
+    setActive(starsBackground, false);
+    setActive(starsForeground, false);
+    if (title) {
+        title->SetText("YOU EARNED:");
+        title->Color = Color::White();
+    }
+    if (titleAnimation) titleAnimation->InstantShow();
+    if (retry) retry->Interactable = true;
+    if (next) next->Interactable = true;
+    StopAllRoutines();
+    StartRoutine(CountUp(AccountManager::Dukats() - (GMgr ? GMgr->StageStartDukats() : 0)));
+}
+
+Routine StageEndPanel::StarSequence(float initialDelay, float spacing) {
+    const int g = CurrentStage() ? CurrentStage()->Grade() : -1;
+    co_await WaitSeconds{initialDelay};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) co_await WaitRealtime{spacing};
+        if (i >= g) break;
+        if (static_cast<size_t>(i) >= starAnimation.size() || !starAnimation[static_cast<size_t>(i)])
+            continue;
+        DynamicUI* star = starAnimation[static_cast<size_t>(i)].Get();
+        star->Show();
+        if (auto* sound = star->GetComponent<AudioSource>()) sound->Play();
+    }
+    if (titleAnimation) titleAnimation->Show();
+}
+
+Routine StageEndPanel::CountUp(int target) {
+    const std::string finalText = std::to_string(target);
+    if (dukatLabel) dukatLabel->SetText("0");
+    int shown = 0;
+    float phase = 0;
+    for (;;) {
+        co_await NextFrame{};
+        phase += Time::UnscaledDeltaTime() / CountUpSeconds;
+        if (phase >= 1) {
+            if (dukatLabel) dukatLabel->SetText(finalText);
+            co_return;
+        }
+        const float eased = 1 - (1 - phase) * (1 - phase);
+        // nearbyint rounds halves to even in the default rounding mode.
+        const int value = static_cast<int>(std::nearbyint(static_cast<double>(target) * eased));
+        if (value != shown) {
+            shown = value;
+            if (dukatLabel) dukatLabel->SetText(std::to_string(value));
+        }
+    }
+}
+
+void StageEndPanel::RestartAndHide() {
+    if (GMgr && GMgr->RestartStage())
+        if (DynamicUI* p = Panel()) p->Hide();
+}
+
+void StageEndPanel::OnRetry() {
+    GameManager::PlayClick();
+    if (!BonusStage()) {
+        RestartAndHide();
+        return;
+    }
+    if (AdNetwork::IsRewardedVideoAvailable()) {
+        awaitingAd = true;
+        AdNetwork::ShowRewardedVideo();
+        if (GMgr) Vornlytics::Log(::AdStart(*GMgr, AdReason));
+        return;
+    }
+    if (GMgr) {
+        GMgr->Feedback().Announce("No ads are available right now.", {1, 0, 0, 1}, "", 2);
+        Vornlytics::Log(::AdUnavailable(*GMgr, AdReason));
+    }
+}
+
+void StageEndPanel::OnNext() {
+    GameManager::PlayClick();
+    if (DynamicUI* p = Panel()) p->Hide();
+    if (GMgr) GMgr->OnNextStage();
+}
