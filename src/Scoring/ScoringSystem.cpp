@@ -10,6 +10,7 @@
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/Time.h"
+#include "GameUI/StarsRatingController.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Text.h"
 #include "Shooting/BallLauncher.h"

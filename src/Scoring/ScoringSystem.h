@@ -3,7 +3,6 @@
 // reward regular balls, queue their popups, and drive the combo and multi-kill announcements and the
 // crowd. Every frame it also decides whether the player is still alive (a ball in stock or in flight).
 #include "Core/GameComponent.h"
-#include "GameUI/StarsRatingController.h"
 #include "Platform/Audio/AudioClip.h"
 #include "Platform/Fields.h"
 
@@ -13,6 +12,7 @@
 
 class AudioSource;
 class Image;
+class StarsRatingController;
 class Text;
 
 class ScoringSystem : public GameComponent {

@@ -3,6 +3,7 @@
 #include "GameTestScene.h"
 #include "Platform/Log.h"
 #include "Shop/ShopContainer.h"
+#include "Targets/AutoDespawner.h"
 
 namespace {
 class Campaign : public GameSceneTest {
@@ -262,4 +263,32 @@ TEST_F(Campaign, BackToTheMapNeedsTwoPressesAndTakesBackAnUnfinishedStagesDukats
     gm->OnBackToCampaign();
     EXPECT_EQ(engine->PendingScene(), "Map");
     EXPECT_EQ(AccountManager::Dukats(), 0);
+}
+
+TEST_F(Campaign, RestartClearsTheStagesLeftoversButNotWhatBelongsToTheScene) {
+    Start();
+    Scene& s = engine->ActiveScene();
+    // A wreck piece flying free, and a despawner on an object that belongs to something else.
+    GameObject* piece = s.CreateObject("Piece");
+    piece->AddComponent<AutoDespawner>()->ResetTo(100, 100);
+    GameObject* holder = s.CreateObject("Holder");
+    GameObject* child = s.CreateObject("Child", &holder->transform());
+    child->AddComponent<AutoDespawner>()->ResetTo(100, 100);
+    Handle<GameObject> pieceHandle(piece), childHandle(child);
+    Frames(2);
+    ASSERT_TRUE(pieceHandle);
+    gm->RestartStage();
+    Frames(1);
+    EXPECT_FALSE(pieceHandle);
+    EXPECT_TRUE(childHandle);
+    EXPECT_EQ(gm->Restarts(), 1);
+}
+
+TEST_F(Campaign, GoingToTheShopWithoutOneLeavesShoppingModeOff) {
+    Start({Scripts::TwoTargets});
+    LogCapture log;
+    gm->GoToShop();
+    EXPECT_FALSE(gm->ShoppingMode());
+    EXPECT_TRUE(log.Contains("GameManager: this scene has no shop"));
+    EXPECT_EQ(CountSent(VAEv::StoreEnter), 0);
 }

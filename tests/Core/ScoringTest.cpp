@@ -1,6 +1,7 @@
 // The scoring system: combo steps and timeouts, multipliers, popups and their cadence, multi-kills,
 // the score counter and the star bar.
 #include "GameTestScene.h"
+#include "GameUI/StarsRatingController.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Text.h"
 

@@ -216,6 +216,10 @@ int main(int argc, char** argv) {
         // The game-analytics service starts with the application, before any scene reports to it.
         GameAnalyticsSdk::Initialize();
         AdNetwork::SetOutcome(AdsOutcome(o.ads));
+        // Phones start the ad network with their application key (the game manager does); the
+        // desktop has none, so its stand-in starts here and answers as --ads says.
+        if (AppInfo::Platform() == PlatformKind::Other)
+            AdNetwork::Init("desktop-stand-in", {"rewardedvideo"});
         Layers::LoadFromDataDir();
         const auto& scenes = SceneList::Entries();
         if (o.listScenes) {
