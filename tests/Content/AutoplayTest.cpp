@@ -27,8 +27,8 @@ protected:
     Json Play(const std::string& args, const std::string& saveName = "save") {
         const fs::path report = dir / (saveName + ".json");
         ProgramResult r = RunProgram("kickrange", "--headless --autoplay --seed 7 --save-dir '" +
-                                                      (dir / saveName).string() + "' --report '" + report.string() +
-                                                      "' " + args);
+                                                      (dir / saveName).string() + "' --report '" +
+                                                      report.string() + "' " + args);
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
         output = r.Output;
         std::ifstream in(report);
@@ -54,7 +54,8 @@ TEST_F(Autoplay, ClearsEveryCampaignStageWithAtLeastOneStar) {
     constexpr double PlayLimit = 600; // simulated seconds; the four stages' clocks add up to far less
     Json report = Play("--scene range --seconds 600");
     ASSERT_TRUE(report.contains("stages")) << output;
-    EXPECT_LT(report["simulatedSeconds"].get<double>(), PlayLimit) << "the player did not reach the campaign's end";
+    EXPECT_LT(report["simulatedSeconds"].get<double>(), PlayLimit)
+        << "the player did not reach the campaign's end";
     ASSERT_EQ(report["stages"].size(), 4u) << report.dump(2);
     for (int i = 0; i < 4; ++i) {
         const Json& stage = report["stages"][i];
@@ -83,7 +84,8 @@ TEST_F(Autoplay, SurvivalPlaysOnUntilGameOverOrTheEndOfTheRun) {
         EXPECT_NEAR(report["simulatedSeconds"].get<double>(), 120.0, 0.05);
         EXPECT_GE(report["survivalStage"].get<int>(), 1) << report.dump(2);
     }
-    for (size_t i = 0; i + 1 < report["stages"].size(); ++i) EXPECT_EQ(report["stages"][i]["outcome"], "Success");
+    for (size_t i = 0; i + 1 < report["stages"].size(); ++i)
+        EXPECT_EQ(report["stages"][i]["outcome"], "Success");
     EXPECT_GT(last["ballShots"].get<int>(), 0) << "the player never kicked";
 }
 
@@ -109,4 +111,79 @@ TEST_F(Autoplay, AnAimErrorMissesSometimesAndStillRepeatsWithTheSeed) {
     }
     EXPECT_GT(shots, hits) << "an aim error of two degrees never missed";
     EXPECT_GT(hits, 0);
+}
+
+// The player goes from stage to stage only through the end panels' buttons, and the report shows it.
+TEST_F(Autoplay, EveryStageEndsOnAPanelWhoseButtonThePlayerPresses) {
+    Json report = Play("--scene range --seconds 900");
+    ASSERT_TRUE(report.contains("uiPresses")) << output;
+    ASSERT_EQ(report["stages"].size(), 4u) << report.dump(2);
+    for (const Json& stage : report["stages"])
+        EXPECT_EQ(stage["endPanel"], "StageEndPanel") << stage.dump();
+    std::vector<int64_t> nextPresses;
+    int64_t lastFrame = -1;
+    for (const Json& press : report["uiPresses"]) {
+        EXPECT_EQ(press["scene"], "range");
+        EXPECT_GE(press["frame"].get<int64_t>(), lastFrame) << "presses out of order";
+        lastFrame = press["frame"].get<int64_t>();
+        if (press["element"] == "Canvas/StageEndPanel/Panel/Next") nextPresses.push_back(lastFrame);
+    }
+    EXPECT_EQ(nextPresses.size(), 4u) << report["uiPresses"].dump();
+    EXPECT_EQ(report["uiPresses"][0]["element"], "HUD/MessagePanel/Box/Inner/Dismiss");
+    EXPECT_EQ(report["restarts"], 0);
+    EXPECT_EQ(report["continues"], 0);
+    EXPECT_NE(output.find("Autoplay: the campaign's last stage is done; its next button leaves for the map"),
+              std::string::npos)
+        << output;
+}
+
+TEST_F(Autoplay, AFailedStageIsRetriedThreeTimesThenThePlayGivesUp) {
+    // Six degrees of aim error fail the first stage every time with this seed.
+    Json report = Play("--scene range --seconds 900 --aim-error 6");
+    ASSERT_TRUE(report.contains("restarts")) << output;
+    ASSERT_EQ(report["stages"].size(), 4u) << report.dump(2);
+    for (const Json& stage : report["stages"]) {
+        EXPECT_EQ(stage["stageID"], 0);
+        EXPECT_EQ(stage["outcome"], "Fail");
+        EXPECT_EQ(stage["endPanel"], "StageEndPanel");
+    }
+    EXPECT_EQ(report["restarts"], 3);
+    int retries = 0;
+    for (const Json& press : report["uiPresses"])
+        retries += press["element"] == "Canvas/StageEndPanel/Panel/Retry";
+    EXPECT_EQ(retries, 3);
+    EXPECT_NE(output.find("Autoplay: stage 0 failed 4 times in a row and its panel offers no way on"),
+              std::string::npos)
+        << output;
+}
+
+TEST_F(Autoplay, ASurvivalRunEndsOnTheFinalGameOverPanel) {
+    Json report = Play("--scene survival --seconds 900 --aim-error 3");
+    ASSERT_TRUE(report.contains("gameOver")) << output;
+    EXPECT_TRUE(report["gameOver"]);
+    EXPECT_LT(report["simulatedSeconds"].get<double>(), 900.0);
+    const Json& stages = report["stages"];
+    ASSERT_FALSE(stages.empty());
+    for (size_t i = 0; i + 1 < stages.size(); ++i)
+        EXPECT_EQ(stages[i]["endPanel"], "SurvivalStageEndPanel");
+    EXPECT_EQ(stages.back()["outcome"], "GameOver");
+    EXPECT_EQ(stages.back()["endPanel"], "GameOverPopup");
+    // Without the Dukats for a continue the player declines the offer.
+    const Json& lastPress = report["uiPresses"].back();
+    EXPECT_EQ(lastPress["element"], "Canvas/GameOverPopup/Popup/Box/Continue/Decline")
+        << report["uiPresses"].dump();
+    EXPECT_EQ(report["continues"], 0);
+    EXPECT_NE(output.find("the final game-over panel is up"), std::string::npos) << output;
+}
+
+TEST_F(Autoplay, TheAdsFlagTakesOnlyItsThreeAnswers) {
+    ProgramResult r = RunProgram("kickrange", "--headless --scene survival --frames 1 --ads sometimes");
+    EXPECT_EQ(r.ExitCode, 2) << r.Output;
+    EXPECT_NE(r.Output.find("--ads"), std::string::npos) << r.Output;
+    for (const char* ads : {"available", "unavailable", "fail"}) {
+        ProgramResult ok =
+            RunProgram("kickrange", std::string("--headless --scene survival --frames 1 --save-dir '") +
+                                        (dir / ads).string() + "' --ads " + ads);
+        EXPECT_EQ(ok.ExitCode, 0) << ads << ok.Output;
+    }
 }

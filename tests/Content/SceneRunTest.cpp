@@ -39,7 +39,8 @@ protected:
         std::ifstream in(DataDir() / "scenes.json");
         Json list = Json::parse(in);
         std::vector<std::pair<std::string, std::string>> out;
-        for (auto& s : list["scenes"]) out.emplace_back(s["name"], s["kind"]);
+        for (auto& s : list["scenes"])
+            out.emplace_back(s["name"], s["kind"]);
         return out;
     }
     static std::vector<std::string> ErrorLines(const std::string& output) {
@@ -84,18 +85,23 @@ TEST_F(SceneRun, TheReportHoldsEveryKey) {
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
     Json report = Report();
     std::set<std::string> keys, stageKeys;
-    for (auto it = report.begin(); it != report.end(); ++it) keys.insert(it.key());
-    EXPECT_EQ(keys, (std::set<std::string>{"scene", "mode", "seed", "frames", "simulatedSeconds", "wallSeconds",
-                                           "score", "dukats", "gameOver", "survivalStage", "stages",
-                                           "storedGrades"}));
+    for (auto it = report.begin(); it != report.end(); ++it)
+        keys.insert(it.key());
+    EXPECT_EQ(keys, (std::set<std::string>{"scene", "mode", "seed", "frames", "simulatedSeconds",
+                                           "wallSeconds", "score", "dukats", "gameOver", "survivalStage",
+                                           "stages", "storedGrades", "uiPresses", "continues", "restarts"}));
     EXPECT_EQ(report["seed"], 7);
     EXPECT_EQ(report["frames"], 180);
     EXPECT_NEAR(report["simulatedSeconds"].get<double>(), 3.0, 1e-3);
     EXPECT_FALSE(report["gameOver"]);
     ASSERT_EQ(report["stages"].size(), 1u);
-    for (auto it = report["stages"][0].begin(); it != report["stages"][0].end(); ++it) stageKeys.insert(it.key());
-    EXPECT_EQ(stageKeys, (std::set<std::string>{"stageID", "stageKey", "title", "outcome", "grade", "stageScore",
-                                                "ballShots", "targetsShown", "targetsHit"}));
+    for (auto it = report["stages"][0].begin(); it != report["stages"][0].end(); ++it)
+        stageKeys.insert(it.key());
+    EXPECT_EQ(stageKeys,
+              (std::set<std::string>{"stageID", "stageKey", "title", "outcome", "grade", "stageScore",
+                                     "ballShots", "targetsShown", "targetsHit", "endPanel"}));
+    EXPECT_TRUE(report["stages"][0]["endPanel"].is_null()); // still being played
+    EXPECT_EQ(report["uiPresses"], Json::array());
     EXPECT_EQ(report["stages"][0]["stageKey"], "SURVIVAL");
     EXPECT_EQ(report["stages"][0]["title"], "The dock");
     // Survival spawns targets on its own from its first second.
@@ -109,8 +115,9 @@ TEST_F(SceneRun, EveryCampaignStageLaunchesAsTheMapLaunchesIt) {
         ProgramResult r = Play("--scene range --seconds 2 --stage " + std::to_string(stage));
         ASSERT_EQ(r.ExitCode, 0) << r.Output;
         EXPECT_TRUE(ErrorLines(r.Output).empty()) << r.Output;
-        EXPECT_NE(r.Output.find("Using launch parameters: 4 stage(s), starting from " + std::to_string(stage)),
-                  std::string::npos)
+        EXPECT_NE(
+            r.Output.find("Using launch parameters: 4 stage(s), starting from " + std::to_string(stage)),
+            std::string::npos)
             << r.Output;
         Json report = Report();
         ASSERT_EQ(report["stages"].size(), 1u);
