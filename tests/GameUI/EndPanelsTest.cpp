@@ -536,3 +536,29 @@ TEST(StarRow, OneFillIsSpreadOverTheStarsInOrder) {
             EXPECT_NEAR(images[i]->FillAmount, c.stars[i], 1e-5f) << c.fill << " star " << i;
     }
 }
+
+TEST_F(EndPanels, TheMapButtonAsksForASecondPressBeforeLeaving) {
+    Start(GameMode::ScriptedLevels, {Graded, Graded}, {"ui/back-to-map"});
+    gm->ProgressionScene = "Map";
+    std::string loaded;
+    engine->SetSceneLoader([&loaded](Scene&, const std::string& name) { loaded = name; });
+    GameObject* button = engine->ActiveScene().Find("Canvas/BackToMap");
+    ASSERT_TRUE(button);
+    gm->backToMapTooltip = engine->ActiveScene().Find("Canvas/BackToMap/Tooltip");
+    ASSERT_TRUE(gm->backToMapTooltip && !gm->backToMapTooltip->ActiveSelf());
+    AccountManager::SetDukats(AccountManager::Dukats() + 50); // earned in the running stage
+    const int earned = AccountManager::Dukats();
+    Tap(button->GetComponent<Button>());
+    EXPECT_TRUE(gm->backToMapTooltip->ActiveSelf());
+    EXPECT_TRUE(loaded.empty());
+    // The tooltip goes after three seconds; a press that late is a first press again.
+    Frames(24);
+    EXPECT_FALSE(gm->backToMapTooltip->ActiveSelf());
+    Tap(button->GetComponent<Button>());
+    EXPECT_TRUE(loaded.empty());
+    EXPECT_EQ(AccountManager::Dukats(), earned);
+    // Two presses within half a second leave, taking back the Dukats of the unfinished stage.
+    Tap(button->GetComponent<Button>());
+    EXPECT_EQ(loaded, "Map");
+    EXPECT_EQ(AccountManager::Dukats(), earned - 50);
+}
