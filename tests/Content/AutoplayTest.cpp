@@ -187,3 +187,24 @@ TEST_F(Autoplay, TheAdsFlagTakesOnlyItsThreeAnswers) {
         EXPECT_EQ(ok.ExitCode, 0) << ads << ok.Output;
     }
 }
+
+TEST_F(Autoplay, WithTheDukatsThePlayerPaysToContinueAndTheStagePlaysOn) {
+    fs::create_directories(dir / "rich");
+    std::ofstream(dir / "rich" / "player-data.json") << R"({"dataVersion": 2, "account.dukats": 1500})";
+    Json report = Play("--scene survival --seconds 900 --aim-error 3", "rich");
+    ASSERT_TRUE(report.contains("continues")) << output;
+    // 400 for the first continue, 800 for the second; the third (1200) is more than is left.
+    EXPECT_EQ(report["continues"], 2);
+    int pays = 0;
+    for (const Json& press : report["uiPresses"])
+        pays += press["element"] == "Canvas/GameOverPopup/Popup/Box/Continue/Pay";
+    EXPECT_EQ(pays, 2);
+    // A continued stage keeps its one record; only the run's last stage is lost.
+    const Json& stages = report["stages"];
+    for (size_t i = 0; i + 1 < stages.size(); ++i) {
+        EXPECT_EQ(stages[i]["outcome"], "Success") << stages.dump();
+        EXPECT_EQ(stages[i]["stageID"], static_cast<int>(i) % 4);
+    }
+    EXPECT_EQ(stages.back()["outcome"], "GameOver");
+    EXPECT_TRUE(report["gameOver"]);
+}

@@ -501,7 +501,7 @@ TEST_F(GameOver, AnAdContinuesOnlyWhenItWasWatched) {
     }
 }
 
-TEST_F(GameOver, DeclineShowsTheFinalPanelAtOnce) {
+TEST_F(GameOver, DeclineShowsTheFinalPanelWhoseButtonStartsANewRun) {
     StartSurvival();
     EndRun();
     Tap(popup->declineButton.Get());
@@ -509,6 +509,11 @@ TEST_F(GameOver, DeclineShowsTheFinalPanelAtOnce) {
     EXPECT_TRUE(popup->continuePanel->IsHidden());
     EXPECT_TRUE(popup->realGameOverPanel->IsShown());
     EXPECT_FALSE(gm->StageActive());
+    std::string loaded;
+    engine->SetSceneLoader([&loaded](Scene&, const std::string& name) { loaded = name; });
+    engine->ActiveScene().SetName("survival");
+    Tap(popup->playAgainButton.Get());
+    EXPECT_EQ(loaded, "survival");
 }
 
 TEST(StarRow, OneFillIsSpreadOverTheStarsInOrder) {

@@ -74,16 +74,14 @@ void HeadlessRun::Subscribe(GameManager& g) {
 }
 
 void HeadlessRun::OnStageStarted() {
-    // A survival continue raises stage started again for the same stage: its record goes on.
-    if (game->RecoveryCount() > recoveriesSeen) {
-        recoveriesSeen = game->RecoveryCount();
-        if (!stages.empty() && stages.back().StageID == game->StageID()) {
-            stages.back().Outcome = "Running";
-            stages.back().EndPanel.reset();
-            open = true;
-            gameOver = false;
-            return;
-        }
+    // A survival continue raises stage started again for the stage that was lost: its record goes on.
+    if (!open && !stages.empty() && stages.back().Outcome == "GameOver" &&
+        stages.back().StageID == game->StageID()) {
+        stages.back().Outcome = "Running";
+        stages.back().EndPanel.reset();
+        open = true;
+        gameOver = false;
+        return;
     }
     StageRecord r;
     r.StageID = game->StageID();

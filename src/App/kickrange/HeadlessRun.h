@@ -68,7 +68,6 @@ private:
     std::vector<StageRecord> stages;
     std::vector<UIPress> presses;
     const AutoPlayer* player = nullptr;
-    int recoveriesSeen = 0;
     bool open = false; // the last record's stage is still being played
     bool gameOver = false;
     Json report;
