@@ -240,3 +240,22 @@ TEST_F(Routing, DraggingASliderSetsItsValue) {
     EXPECT_TRUE(aimPanel->calls.empty());
 }
 } // namespace
+
+TEST_F(Routing, PressListenersHearEveryPressThatLandsOnAnElement) {
+    // A blocker without a handler of its own, away from the others.
+    Box("Blocker", nullptr, {200, 150}, {100, 100})->gameObject()->AddComponent<Image>();
+    Frame();
+    std::vector<std::string> heard;
+    const int id = EventSystem::Get().AddPressListener([&](GameObject& o) { heard.push_back(o.Name()); });
+    In().ScriptTap(0, {700, 100}); // the button
+    In().ScriptTap(0, {400, 500}); // the label catches nothing: the aim panel under it takes it
+    In().ScriptTap(0, {200, 150}); // the blocker
+    In().ScriptDrag(0, {600, 300}, {650, 350}, 3); // the aim panel, dragged: one press
+    In().PointerReleased(0, {650, 350});
+    Frame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"Button", "AimPanel", "Blocker", "AimPanel"}));
+    EventSystem::Get().RemovePressListener(id);
+    In().ScriptTap(0, {700, 100});
+    Frame();
+    EXPECT_EQ(heard.size(), 4u);
+}
