@@ -27,8 +27,8 @@ protected:
     Json Play(const std::string& args, const std::string& saveName = "save") {
         const fs::path report = dir / (saveName + ".json");
         ProgramResult r = RunProgram("kickrange", "--headless --autoplay --seed 7 --save-dir '" +
-                                                      (dir / saveName).string() + "' --report '" +
-                                                      report.string() + "' " + args);
+                                                      (dir / saveName).string() + "' --report '" + report.string() +
+                                                      "' " + args);
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
         output = r.Output;
         std::ifstream in(report);
@@ -54,8 +54,7 @@ TEST_F(Autoplay, ClearsEveryCampaignStageWithAtLeastOneStar) {
     constexpr double PlayLimit = 600; // simulated seconds; the four stages' clocks add up to far less
     Json report = Play("--scene range --seconds 600");
     ASSERT_TRUE(report.contains("stages")) << output;
-    EXPECT_LT(report["simulatedSeconds"].get<double>(), PlayLimit)
-        << "the player did not reach the campaign's end";
+    EXPECT_LT(report["simulatedSeconds"].get<double>(), PlayLimit) << "the player did not reach the campaign's end";
     ASSERT_EQ(report["stages"].size(), 4u) << report.dump(2);
     for (int i = 0; i < 4; ++i) {
         const Json& stage = report["stages"][i];
@@ -84,8 +83,7 @@ TEST_F(Autoplay, SurvivalPlaysOnUntilGameOverOrTheEndOfTheRun) {
         EXPECT_NEAR(report["simulatedSeconds"].get<double>(), 120.0, 0.05);
         EXPECT_GE(report["survivalStage"].get<int>(), 1) << report.dump(2);
     }
-    for (size_t i = 0; i + 1 < report["stages"].size(); ++i)
-        EXPECT_EQ(report["stages"][i]["outcome"], "Success");
+    for (size_t i = 0; i + 1 < report["stages"].size(); ++i) EXPECT_EQ(report["stages"][i]["outcome"], "Success");
     EXPECT_GT(last["ballShots"].get<int>(), 0) << "the player never kicked";
 }
 

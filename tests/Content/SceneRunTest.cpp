@@ -39,8 +39,7 @@ protected:
         std::ifstream in(DataDir() / "scenes.json");
         Json list = Json::parse(in);
         std::vector<std::pair<std::string, std::string>> out;
-        for (auto& s : list["scenes"])
-            out.emplace_back(s["name"], s["kind"]);
+        for (auto& s : list["scenes"]) out.emplace_back(s["name"], s["kind"]);
         return out;
     }
     static std::vector<std::string> ErrorLines(const std::string& output) {
@@ -115,9 +114,8 @@ TEST_F(SceneRun, EveryCampaignStageLaunchesAsTheMapLaunchesIt) {
         ProgramResult r = Play("--scene range --seconds 2 --stage " + std::to_string(stage));
         ASSERT_EQ(r.ExitCode, 0) << r.Output;
         EXPECT_TRUE(ErrorLines(r.Output).empty()) << r.Output;
-        EXPECT_NE(
-            r.Output.find("Using launch parameters: 4 stage(s), starting from " + std::to_string(stage)),
-            std::string::npos)
+        EXPECT_NE(r.Output.find("Using launch parameters: 4 stage(s), starting from " + std::to_string(stage)),
+                  std::string::npos)
             << r.Output;
         Json report = Report();
         ASSERT_EQ(report["stages"].size(), 1u);

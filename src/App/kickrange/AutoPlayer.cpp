@@ -7,7 +7,6 @@
 #include "Platform/Log.h"
 #include "Platform/Scene.h"
 #include "Platform/Time.h"
-#include "Platform/UI/RectTransform.h"
 #include "Scoring/ScoringSystem.h"
 #include "Shooting/AimPanel.h"
 #include "Shooting/BallLauncher.h"
@@ -29,8 +28,7 @@ float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b, float& along) {
 
 // The soft band factor the launcher applies to a drag in this direction at this aim.
 float SoftFactor(float value, float delta, float lo, float hi, float band) {
-    const float t =
-        delta < 0 ? Mathf::InverseLerp(lo, lo + band, value) : Mathf::InverseLerp(hi, hi - band, value);
+    const float t = delta < 0 ? Mathf::InverseLerp(lo, lo + band, value) : Mathf::InverseLerp(hi, hi - band, value);
     return t * t;
 }
 } // namespace
@@ -90,8 +88,7 @@ bool AutoPlayer::ReadyToShoot() const {
 }
 
 bool AutoPlayer::IsPending(const GameObject* target) const {
-    return std::any_of(pending.begin(), pending.end(),
-                       [&](const Pending& p) { return p.Target.Get() == target; });
+    return std::any_of(pending.begin(), pending.end(), [&](const Pending& p) { return p.Target.Get() == target; });
 }
 
 BallTarget* AutoPlayer::PickTarget() const {
@@ -144,8 +141,8 @@ Vec3 AutoPlayer::VelocityOf(const GameObject* target) const {
 
 AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 point) {
     launcher->SetAim(yawPitch);
-    const Vec3 spawn =
-        launcher->ballSpawn ? launcher->ballSpawn->transform().Position() : launcher->transform()->Position();
+    const Vec3 spawn = launcher->ballSpawn ? launcher->ballSpawn->transform().Position()
+                                           : launcher->transform()->Position();
     launcher->SetTrajectoryPoints(spawn, launcher->GetLaunchVector(), 1, launcher->BallDragCoefficient());
     const std::vector<Vec3>& path = launcher->PreviewPoints();
     // Each path point is two physics steps after the one before it.
@@ -202,8 +199,8 @@ AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
         }
     }
     launcher->SetAim(saved);
-    const Vec3 spawn =
-        launcher->ballSpawn ? launcher->ballSpawn->transform().Position() : launcher->transform()->Position();
+    const Vec3 spawn = launcher->ballSpawn ? launcher->ballSpawn->transform().Position()
+                                           : launcher->transform()->Position();
     launcher->SetTrajectoryPoints(spawn, launcher->GetLaunchVector(), 1, launcher->BallDragCoefficient());
     return best;
 }
@@ -244,8 +241,7 @@ void AutoPlayer::StepAim(float dt) {
     const Vec2 goal{std::clamp(wanted.YawPitch.x + error.x, launcher->yawMin, launcher->yawMax),
                     std::clamp(wanted.YawPitch.y + error.y, launcher->pitchMin, launcher->pitchMax)};
     const Vec2 remaining = goal - now;
-    if ((std::abs(remaining.x) <= AimTolerance && std::abs(remaining.y) <= AimTolerance) ||
-        aimSeconds > MaxAimSeconds) {
+    if ((std::abs(remaining.x) <= AimTolerance && std::abs(remaining.y) <= AimTolerance) || aimSeconds > MaxAimSeconds) {
         Release(wanted.Miss > HitRadius);
         return;
     }
@@ -256,8 +252,8 @@ void AutoPlayer::StepAim(float dt) {
                      (SettingsManager::Get(Pref::InvertX).BoolValue() ? -1.0f : 1.0f);
     const float sy = SettingsManager::Get(Pref::SensitivityY).FloatValue() *
                      (SettingsManager::Get(Pref::InvertY).BoolValue() ? -1.0f : 1.0f);
-    const float fx = std::max(
-        0.05f, SoftFactor(now.x, remaining.x, launcher->yawMin, launcher->yawMax, launcher->softClipYaw));
+    const float fx = std::max(0.05f, SoftFactor(now.x, remaining.x, launcher->yawMin, launcher->yawMax,
+                                                launcher->softClipYaw));
     const float fy = std::max(0.05f, SoftFactor(now.y, remaining.y, launcher->pitchMin, launcher->pitchMax,
                                                 launcher->softClipPitch));
     Vec2 pixels{remaining.x / fx * h / sx, remaining.y / fy * h / sy};

@@ -3,9 +3,13 @@
 // game as a player would see it and answers through the same pointer input a player uses: it taps a
 // shown message's OK button, and when the game lets it shoot it picks a shown target, searches the
 // launcher's own path prediction for the yaw and pitch that meet it, presses on the aim panel, drags
-// until the launcher's aim reads that yaw and pitch, and lets go. At a stage's end it goes on to the
-// next stage as the stage-end panel's button would; a survival game over ends its play (continues
-// are declined: it never asks for one).
+// until the launcher's aim reads that yaw and pitch, and lets go. Every button it needs (message OK,
+// the stage-end panels' next and retry, the game-over popup's continue and decline) is a tap at the
+// button's place on the screen, routed like a mouse press; it calls no game function to move on.
+// It retries a failed campaign stage up to three times in a row and takes a survival continue when
+// it can pay the Dukats, else declines. Its play is done when the campaign's last panel has been
+// left, when the game-over popup's final panel is up, or when it cannot go on (the reason is
+// logged). The panel handling lives in AutoPlayerPanels.cpp.
 //
 // For balancing it can aim like a person: with an aim error it misses the computed yaw and pitch by
 // a random amount (normal, that many degrees of standard deviation on each axis). Those draws come

@@ -22,8 +22,8 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
+#include <cstdio>
 
 namespace {
 int Fail(const std::string& message) {
@@ -32,8 +32,7 @@ int Fail(const std::string& message) {
 }
 int SumOver(int types, auto&& count) {
     int sum = 0;
-    for (int id = 0; id < types; ++id)
-        sum += count(id);
+    for (int id = 0; id < types; ++id) sum += count(id);
     return sum;
 }
 } // namespace
@@ -46,8 +45,7 @@ int HeadlessRun::PrepareLaunch() {
     kind = entry->Kind;
     const bool campaign = kind == "campaign";
     if (options.Playlist && !campaign)
-        return Fail(
-            fmt::format("--playlist needs a campaign scene; '{}' is a {} scene", options.Scene, kind));
+        return Fail(fmt::format("--playlist needs a campaign scene; '{}' is a {} scene", options.Scene, kind));
     if (options.StageIndex && !campaign)
         return Fail(fmt::format("--stage needs a campaign scene; '{}' is a {} scene", options.Scene, kind));
     if (options.StageIndex && options.Playlist)
@@ -56,13 +54,12 @@ int HeadlessRun::PrepareLaunch() {
     if (!campaign) return 0;
 
     CampaignLaunch launch = CampaignLaunch::FromScene(*entry);
-    for (auto& level : launch.Levels)
-        stageKeys.push_back(level.Key);
+    for (auto& level : launch.Levels) stageKeys.push_back(level.Key);
     if (options.Playlist) return 0;
     const int stage = options.StageIndex.value_or(0);
     if (stage < 0 || stage >= static_cast<int>(launch.Rooms.size()))
-        return Fail(fmt::format("--stage {} is out of range: scene '{}' has stages 0 to {}", stage,
-                                options.Scene, launch.Rooms.size() - 1));
+        return Fail(fmt::format("--stage {} is out of range: scene '{}' has stages 0 to {}", stage, options.Scene,
+                                launch.Rooms.size() - 1));
     launch.Prepare(stage);
     return 0;
 }
@@ -166,10 +163,9 @@ int HeadlessRun::Run() {
         player = autoPlayer.get();
     }
 
-    const float seconds =
-        options.Seconds.value_or(options.Autoplay ? DefaultAutoplaySeconds : DefaultSeconds);
-    const int64_t frameLimit =
-        options.Frames >= 0 ? options.Frames : static_cast<int64_t>(std::ceil(seconds / FrameTime - 1e-3));
+    const float seconds = options.Seconds.value_or(options.Autoplay ? DefaultAutoplaySeconds : DefaultSeconds);
+    const int64_t frameLimit = options.Frames >= 0 ? options.Frames
+                                                   : static_cast<int64_t>(std::ceil(seconds / FrameTime - 1e-3));
     for (int64_t frame = 0; frame < frameLimit && !engine.QuitRequested() && !Finished(); ++frame) {
         engine.Step(FrameTime);
         // The player answers what this frame showed; the next frame delivers its input.
@@ -193,8 +189,7 @@ int HeadlessRun::Run() {
     if (!options.Report.empty()) {
         std::string why;
         if (!Files::WriteAllTextAtomic(options.Report, report.dump(2) + "\n", &why)) {
-            std::fprintf(stderr, "kickrange: cannot write the report to %s: %s\n", options.Report.c_str(),
-                         why.c_str());
+            std::fprintf(stderr, "kickrange: cannot write the report to %s: %s\n", options.Report.c_str(), why.c_str());
             return 1;
         }
     }
@@ -236,8 +231,7 @@ Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
     j["continues"] = game ? game->RecoveryCount() : 0;
     j["restarts"] = game ? game->Restarts() : 0;
     Json grades = Json::object();
-    for (const std::string& key : stageKeys)
-        grades[key] = UserData::GetInt(key, -1);
+    for (const std::string& key : stageKeys) grades[key] = UserData::GetInt(key, -1);
     j["storedGrades"] = std::move(grades);
     return j;
 }

@@ -16,14 +16,14 @@ class GameObject;
 
 struct HeadlessOptions {
     std::string Scene;
-    std::optional<int> StageIndex; // --stage; launched campaigns only
+    std::optional<int> StageIndex;   // --stage; launched campaigns only
     bool Autoplay = false;
-    float AimError = 0;           // the automatic player's aim error, degrees (standard deviation)
-    std::optional<float> Seconds; // simulated seconds to run
-    int Frames = -1;              // or a number of frames
+    float AimError = 0;              // the automatic player's aim error, degrees (standard deviation)
+    std::optional<float> Seconds;    // simulated seconds to run
+    int Frames = -1;                 // or a number of frames
     uint64_t Seed = 0;
-    std::string Report;    // file for the JSON report; empty: none
-    bool Playlist = false; // play the scene's own CampaignPlaylist instead of a launch
+    std::string Report;              // file for the JSON report; empty: none
+    bool Playlist = false;           // play the scene's own CampaignPlaylist instead of a launch
 };
 
 class HeadlessRun {

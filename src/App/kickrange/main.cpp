@@ -7,12 +7,12 @@
 #include "Platform/Fields.h"
 #include "Platform/Files.h"
 #include "Platform/Layers.h"
+#include "Platform/Sdk/GameAnalyticsSdk.h"
 #include "Platform/Log.h"
 #include "Platform/Random.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/Sdk/AdNetwork.h"
-#include "Platform/Sdk/GameAnalyticsSdk.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -131,8 +131,7 @@ int RunDesktop(const Options& o) {
     std::unique_ptr<AutoPlayer> player;
     if (o.autoplay) {
         GameManager* game = GameManager::Existing();
-        if (!game)
-            return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", o.scene));
+        if (!game) return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", o.scene));
         player = std::make_unique<AutoPlayer>(engine, *game, o.aimError, Random::CurrentSeed());
     }
     auto step = [&](float dt) {
@@ -140,8 +139,7 @@ int RunDesktop(const Options& o) {
         if (player) player->Tick(dt);
     };
     if (shot) {
-        for (int i = 0; i < (o.frames >= 0 ? o.frames : 60) && !engine.QuitRequested(); ++i)
-            step(1.0f / 60.0f);
+        for (int i = 0; i < (o.frames >= 0 ? o.frames : 60) && !engine.QuitRequested(); ++i) step(1.0f / 60.0f);
         bool saved = SaveScreenshot(o.screenshot);
         engine.Quit();
         return saved ? 0 : 1;
@@ -232,8 +230,7 @@ int main(int argc, char** argv) {
             o.scene = scenes.front().Name;
         }
         if (!SceneList::Find(o.scene)) return Fail(fmt::format("no scene '{}' (see --list-scenes)", o.scene));
-        if (!o.headless && (o.seconds || !o.report.empty()))
-            return Fail("--seconds and --report need --headless");
+        if (!o.headless && (o.seconds || !o.report.empty())) return Fail("--seconds and --report need --headless");
         if (o.headless) {
             if (!o.screenshot.empty()) return Fail("--screenshot needs the window; leave out --headless");
             return RunHeadless(o);
