@@ -3,7 +3,12 @@
 // game announces exists, popups run their course.
 #include "GameUI/Announcer.h"
 #include "GameUI/Clapperboard.h"
+#include "GameUI/GameOverPopup.h"
 #include "GameUI/ScorePopup.h"
+#include "GameUI/StageEndPanel.h"
+#include "GameUI/StarsRatingController.h"
+#include "GameUI/SurvivalStageEndPanel.h"
+#include "Platform/Audio/AudioSource.h"
 
 #include "Platform/Assets.h"
 #include "Platform/Engine.h"
@@ -169,3 +174,55 @@ TEST_F(UITemplates, PopupsShowTheirTextAndGoAway) {
     }
 }
 } // namespace
+
+TEST_F(UITemplates, TheEndPanelsReachEveryPartTheyDriveInsideThemselves) {
+    auto insideObject = [](GameObject* root, GameObject* part) {
+        for (Transform* t = part ? &part->transform() : nullptr; t; t = t->Parent())
+            if (t->Owner() == root) return true;
+        return false;
+    };
+    auto inside = [&](GameObject* root, Component* part) {
+        return part && insideObject(root, part->gameObject());
+    };
+    GameObject* end = Place("ui/stage-end-panel", "Canvas");
+    auto* p = end->GetComponent<StageEndPanel>();
+    ASSERT_TRUE(p);
+    for (Component* c : std::initializer_list<Component*>{p->title.Get(), p->retry.Get(), p->next.Get(),
+                                                          p->dukatLabel.Get(), p->titleAnimation.Get(), p->Panel()})
+        EXPECT_TRUE(inside(end, c));
+    for (GameObject* o : {p->starsBackground.Get(), p->starsForeground.Get(), p->adIcon.Get()})
+        EXPECT_TRUE(insideObject(end, o));
+    ASSERT_EQ(p->starAnimation.size(), 3u);
+    for (auto& star : p->starAnimation) {
+        EXPECT_TRUE(inside(end, star.Get()));
+        EXPECT_TRUE(star && star->GetComponent<AudioSource>()) << "each star has its sound";
+    }
+    // The ad mark sits on the retry button it prices.
+    EXPECT_TRUE(insideObject(p->retry->gameObject(), p->adIcon.Get()));
+
+    GameObject* survival = Place("ui/survival-end-panel", "Canvas");
+    auto* s = survival->GetComponent<SurvivalStageEndPanel>();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(inside(survival, s->nextStageButton.Get()) && inside(survival, s->shopButton.Get()));
+    EXPECT_TRUE(inside(survival, s->Panel()));
+
+    GameObject* over = Place("ui/game-over-popup", "Canvas");
+    auto* g = over->GetComponent<GameOverPopup>();
+    ASSERT_TRUE(g);
+    for (Component* c : std::initializer_list<Component*>{
+             g->failReason.Get(), g->dukatAmount.Get(), g->timer.Get(), g->highScoreLabel.Get(), g->stageLabel.Get(),
+             g->dukatButton.Get(), g->adButton.Get(), g->declineButton.Get(), g->playAgainButton.Get(),
+             g->spinner.Get(), g->gameOverAudio.Get(), g->continuePanel.Get(), g->realGameOverPanel.Get(), g->Panel()})
+        EXPECT_TRUE(inside(over, c));
+    // The offer's buttons are on the offer, the new run on the final panel.
+    EXPECT_TRUE(inside(g->continuePanel->gameObject(), g->dukatButton.Get()));
+    EXPECT_TRUE(inside(g->continuePanel->gameObject(), g->declineButton.Get()));
+    EXPECT_TRUE(inside(g->realGameOverPanel->gameObject(), g->playAgainButton.Get()));
+    EXPECT_EQ(g->spinner->Type, ImageType::Filled);
+
+    GameObject* row = Place("ui/star-bar", "Canvas");
+    auto* r = row->GetComponent<StarsRatingController>();
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->Stars.size(), 3u);
+    for (auto& star : r->Stars) EXPECT_TRUE(star && star->Foreground && inside(row, star->Foreground.Get()));
+}
