@@ -65,12 +65,7 @@ void GameOverPopup::Awake() {
 }
 
 void GameOverPopup::Start() {
-    // Only closed, reward and failure matter here; the others are heard so the popup sees the whole
-    // life of its ad in the SDK's record.
-    adOpened = AdNetwork::RewardedVideoOpened().Subscribe([] {});
-    adStarted = AdNetwork::RewardedVideoStarted().Subscribe([] {});
-    adEnded = AdNetwork::RewardedVideoEnded().Subscribe([] {});
-    adAvailability = AdNetwork::RewardedVideoAvailabilityChanged().Subscribe([](bool) {});
+    // Of the rewarded video's events only the reward, the close and a failure change the offer.
     adRewarded = AdNetwork::RewardedVideoRewarded().Subscribe([this](const AdPlacement&) {
         if (awaitingAd) rewardClaimed = true;
     });

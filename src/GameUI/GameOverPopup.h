@@ -59,8 +59,7 @@ private:
     void EndOffer();
     void ShowCountdown();
 
-    SdkEvent<>::Subscription adOpened, adClosed, adStarted, adEnded;
-    SdkEvent<bool>::Subscription adAvailability;
+    SdkEvent<>::Subscription adClosed;
     SdkEvent<const AdPlacement&>::Subscription adRewarded;
     SdkEvent<const AdError&>::Subscription adFailed;
 };

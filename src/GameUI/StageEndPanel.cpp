@@ -63,6 +63,8 @@ bool StageEndPanel::BonusStage() const {
 }
 
 void StageEndPanel::OnStageStart() {
+    // A retry during the stars or the count-up ends them with the panel.
+    StopAllRoutines();
     if (DynamicUI* p = Panel()) p->Hide();
 }
 
