@@ -67,8 +67,9 @@ void AutoPlayer::Tick(float dt) {
         aimTarget.Reset();
         return;
     }
-    if (HandleStageEnd()) return;
+    // A message is modal: it goes first, even over a stage-end panel.
     if (HandleMessage()) return;
+    if (HandleStageEnd()) return;
     if (aiming) {
         StepAim(dt);
         return;
