@@ -67,9 +67,7 @@ void AutoPlayer::Tick(float dt) {
         aimTarget.Reset();
         return;
     }
-    // A message is modal: it goes first, even over a stage-end panel.
-    if (HandleMessage()) return;
-    if (HandleStageEnd()) return;
+    if (HandlePanels()) return;
     if (aiming) {
         StepAim(dt);
         return;

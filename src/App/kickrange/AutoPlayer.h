@@ -87,6 +87,9 @@ private:
     };
 
     // --- panels (AutoPlayerPanels.cpp): true while a panel holds the player's attention ---
+    // Every panel the player answers, in the order they cover each other; a new panel's handler
+    // goes in here.
+    bool HandlePanels();
     bool HandleMessage();
     bool HandleStageEnd();
     // Picks a bomb or an electro ball on the ball switcher when one pays off (AutoPlayerSwitcher.cpp).

@@ -70,6 +70,12 @@ bool AutoPlayer::PanelRead(bool fullyShown) {
     return clock - panelSeenAt >= PanelDelay && clock - lastPressAt >= PressWait;
 }
 
+bool AutoPlayer::HandlePanels() {
+    // A message is modal: it goes first, even over a stage-end panel.
+    if (HandleMessage()) return true;
+    return HandleStageEnd();
+}
+
 // --- messages: read, then the OK button is tapped ---
 
 bool AutoPlayer::HandleMessage() {
