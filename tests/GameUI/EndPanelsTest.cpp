@@ -265,7 +265,7 @@ TEST_F(EndPanels, ABonusRetryCostsARewardedAd) {
     }
 }
 
-TEST_F(EndPanels, ASkippedAdThenAWatchedOneRestartsOnce) {
+TEST_F(EndPanels, OnlyThePanelsOwnWatchedAdRestartsTheBonusStage) {
     Start(GameMode::ScriptedLevels, {Bonus}, {CampaignPanel});
     StageEndPanel* panel = EndPanel();
     AdNetwork::SetOutcome(AdOutcome::ClosedWithoutReward);
@@ -282,9 +282,20 @@ TEST_F(EndPanels, ASkippedAdThenAWatchedOneRestartsOnce) {
     EXPECT_EQ(gm->Restarts(), 1);
     EXPECT_EQ(CountSent(VAEv::AdStart), 2);
     EXPECT_EQ(CountSent(VAEv::AdComplete), 1);
-    // A rewarded ad that some other part of the game asked for does not restart the stage.
+    // The next ad after that one is closed early: the reward of the last does not carry over.
     gm->AddBalls(0, -1);
     ASSERT_GT(FramesUntil([this] { return !gm->StageActive(); }, 10), 0);
+    Frames(4);
+    AdNetwork::SetOutcome(AdOutcome::ClosedWithoutReward);
+    Frames(1);
+    Tap(panel->retry.Get());
+    Frames(2);
+    EXPECT_EQ(gm->Restarts(), 1);
+    EXPECT_TRUE(panel->Panel()->IsShown());
+    // A rewarded ad that some other part of the game asked for does not restart the stage either.
+    AdNetwork::SetOutcome(AdOutcome::Rewarded);
+    panel->awaitingAd = false;
+    Frames(1);
     AdNetwork::ShowRewardedVideo();
     Frames(3);
     EXPECT_EQ(gm->Restarts(), 1);
