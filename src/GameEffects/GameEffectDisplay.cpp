@@ -71,8 +71,8 @@ Routine GameEffectDisplay::EventPickAnimation(AGameEffect* effect) {
     }
     Announcer::HideCurrent();
     TextsOn(false);
-    if (iconSlider) iconSlider->InstantShow();
     if (DynamicUI* ui = Panel()) ui->Show();
+    if (iconSlider) iconSlider->InstantShow();
     PutRandomIcon();
     const std::string* real = FindIcon(effect->IconName());
 

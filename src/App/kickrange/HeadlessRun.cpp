@@ -249,6 +249,13 @@ Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
         effectList.push_back(std::move(e));
     }
     j["effects"] = std::move(effectList);
+    // The rest of the run, to compare an effect's points per hit with.
+    int scoreWithout = j["score"].get<int>(), hitsWithout = game ? TotalHits() : 0;
+    for (const EffectRecord& r : effects) {
+        scoreWithout -= r.Score;
+        hitsWithout -= r.Hits;
+    }
+    j["withoutEffect"] = {{"score", scoreWithout}, {"hits", hitsWithout}};
     Json grades = Json::object();
     for (const std::string& key : stageKeys) grades[key] = UserData::GetInt(key, -1);
     j["storedGrades"] = std::move(grades);
