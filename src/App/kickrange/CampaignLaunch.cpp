@@ -74,8 +74,9 @@ std::string CampaignLaunch::UseStageScript(int stage, const std::filesystem::pat
     if (!text) return file.string() + ": cannot read the file";
     bool bonus = false;
     try {
-        Stage header(nullptr, file.string(), *text);
-        bonus = header.BonusLevel;
+        // In full, so a broken line is refused here with its file and line, not in the scene.
+        Stage parsed(nullptr, file.string(), *text, StageParseMode::Full);
+        bonus = parsed.BonusLevel;
     } catch (const ParsingException& e) {
         return e.what();
     }
