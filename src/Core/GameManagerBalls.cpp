@@ -261,7 +261,14 @@ void GameManager::StopEffect() {
 
 void GameManager::EndCurrentEffect() {
     if (!currentEffect) return;
+    const float scale = Time::TimeScale();
     currentEffect->StopEffect(*this);
+    // Stopped under a pause (a restart from the menu): the game stays paused, and the unpause goes
+    // back to the speed the stop set, not to the effect's.
+    if (scale <= 0 && Time::TimeScale() > 0) {
+        prePauseScale = Time::TimeScale();
+        Time::SetTimeScale(0);
+    }
     currentEffect = nullptr;
     effectStoppedEvent.Raise();
 }

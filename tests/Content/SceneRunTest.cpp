@@ -87,7 +87,7 @@ TEST_F(SceneRun, TheReportHoldsEveryKey) {
     for (auto it = report.begin(); it != report.end(); ++it) keys.insert(it.key());
     EXPECT_EQ(keys, (std::set<std::string>{"scene", "mode", "seed", "frames", "simulatedSeconds", "wallSeconds",
                                            "score", "dukats", "gameOver", "survivalStage", "stages",
-                                           "storedGrades"}));
+                                           "storedGrades", "effects", "withoutEffect"}));
     EXPECT_EQ(report["seed"], 7);
     EXPECT_EQ(report["frames"], 180);
     EXPECT_NEAR(report["simulatedSeconds"].get<double>(), 3.0, 1e-3);

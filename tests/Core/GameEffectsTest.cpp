@@ -223,6 +223,16 @@ TEST_F(Effects, SlowMotionStopsAtNormalSpeedWhateverTheSpeedBefore) {
     EXPECT_EQ(launcher->shootCooldown, 0.8f);
 }
 
+TEST_F(Effects, AnEffectStoppedUnderAPauseLeavesTheGamePausedAndUnpausesToNormalSpeed) {
+    Start();
+    gm->StartEffect(EffectId::SlowMotion, true);
+    gm->PauseTheGame(true, 0);
+    gm->StopEffect();
+    EXPECT_EQ(Time::TimeScale(), 0);
+    gm->PauseTheGame(false, 0);
+    EXPECT_EQ(Time::TimeScale(), 1);
+}
+
 TEST_F(Effects, WindAfterReverseGravityBlowsOverTheNormalGravity) {
     Start();
     gm->StartEffect(EffectId::ReverseGravity, true);
