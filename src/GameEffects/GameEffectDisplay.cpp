@@ -69,6 +69,7 @@ Routine GameEffectDisplay::EventPickAnimation(AGameEffect* effect) {
         clockFill->FillAmount = 1;
         clockFill->Color = neutralBackground;
     }
+    PutPicture(clockIcon.Get(), nullptr); // the face shows the effect once it is known
     Announcer::HideCurrent();
     TextsOn(false);
     if (DynamicUI* ui = Panel()) ui->Show();
