@@ -3,6 +3,7 @@
 #include "GameEffects/AGameEffect.h"
 #include "GameEffects/GameEffectDisplay.h"
 #include "GameTestScene.h"
+#include "GameUI/Announcer.h"
 #include "GameUI/DynamicUI.h"
 #include "Platform/UI/Image.h"
 
@@ -29,6 +30,7 @@ protected:
             display->icon = icon;
             display->clockFill = clock;
             display->icons = icons;
+            announcer = s.CreateObject("Announcer")->AddComponent<Announcer>();
         };
         Build(GameMode::Survival, {Scripts::Survival});
         ASSERT_GT(FramesUntil([this] { return gm->StageActive(); }), 0);
@@ -57,6 +59,7 @@ protected:
     GameEffectDisplay* display = nullptr;
     Image* icon = nullptr;
     Image* clock = nullptr;
+    Announcer* announcer = nullptr;
 };
 } // namespace
 
@@ -84,8 +87,13 @@ TEST_F(EffectDisplay, ThePickFlipsSevenTimesAndLandsOnTheEffectsIcon) {
     EXPECT_EQ(gm->CurrentEffect(), Effect(EffectId::RapidFire));
     EXPECT_FALSE(gm->EffectIndefinite());
     EXPECT_EQ(gm->PrimedEffect(), nullptr);
+    EXPECT_TRUE(announcer->showTexts);
+    Ticks(1); // the announcer takes it up
+    ASSERT_NE(announcer->Incoming(), nullptr);
+    EXPECT_EQ(announcer->Incoming()->Caption, "Rapid Fire");
+    EXPECT_EQ(announcer->Incoming()->Color, display->goodFill);
     // The clock takes the good colour over half a second.
-    Ticks(31);
+    Ticks(30);
     EXPECT_EQ(clock->Color, display->goodFill);
 }
 
@@ -142,10 +150,12 @@ TEST_F(EffectDisplay, AStageEndAbortsThePick) {
     gm->PrimeEffect(Effect(EffectId::DoubleScore));
     Ticks(30);
     ASSERT_TRUE(display->EventPicking());
-    Score(gm->scoreStageTarget + 1); // survival stage cleared
+    EXPECT_FALSE(announcer->showTexts); // quiet while the icon flips
+    Score(gm->scoreStageTarget + 1);    // survival stage cleared
     Ticks(1);
     EXPECT_FALSE(gm->StageActive());
     EXPECT_FALSE(display->EventPicking());
+    EXPECT_TRUE(announcer->showTexts); // or the stage's own announcements would not show
     EXPECT_EQ(gm->PrimedEffect(), nullptr);
     Ticks(3 * 60);
     EXPECT_FALSE(gm->IsEffectActive());
