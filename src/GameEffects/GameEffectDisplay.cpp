@@ -5,7 +5,6 @@
 #include "GameUI/Announcer.h"
 #include "GameUI/DynamicUI.h"
 #include "Platform/ComponentRegistry.h"
-#include "Platform/Random.h"
 #include "Platform/Time.h"
 #include "Platform/UI/Image.h"
 
@@ -189,7 +188,7 @@ void GameEffectDisplay::PutPicture(Image* image, const std::string* picture) {
 
 void GameEffectDisplay::PutRandomIcon() {
     if (icons.empty()) return PutIcon(nullptr);
-    PutIcon(&icons[static_cast<size_t>(Random::Range(0, static_cast<int>(icons.size())))]);
+    PutIcon(&icons[std::uniform_int_distribution<size_t>(0, icons.size() - 1)(iconDraws)]);
 }
 
 void GameEffectDisplay::SetIconWidth(float scale) {

@@ -12,6 +12,7 @@
 #include "Platform/Math.h"
 #include "Platform/Routine.h"
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,4 +76,6 @@ private:
     bool textsSwitchedOff = false;
     Color eventColor = Color::White();
     RoutineHandle pick;
+    // The flipping icons are only for show: they draw from a source of their own, never the game's.
+    std::minstd_rand iconDraws{20240611};
 };

@@ -97,6 +97,15 @@ TEST_F(EffectDisplay, ThePickFlipsSevenTimesAndLandsOnTheEffectsIcon) {
     EXPECT_EQ(clock->Color, display->goodFill);
 }
 
+TEST_F(EffectDisplay, ThePickDrawsNothingFromTheGamesRandomSource) {
+    Start();
+    Random::Seed(11);
+    const float next = Random::Value();
+    Random::Seed(11);
+    PickSeconds(Effect(EffectId::DoubleScore));
+    EXPECT_EQ(Random::Value(), next);
+}
+
 TEST_F(EffectDisplay, ThePickTakesTheSameRealTimeAtAnySpeed) {
     Start();
     // Seven flips (about 1.48 s) and half a second of rest.
