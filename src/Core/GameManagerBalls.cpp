@@ -263,11 +263,11 @@ void GameManager::EndCurrentEffect() {
     if (!currentEffect) return;
     const float scale = Time::TimeScale();
     currentEffect->StopEffect(*this);
-    // Stopped under a pause (a restart from the menu): the game stays paused, and the unpause goes
-    // back to the speed the stop set, not to the effect's.
-    if (scale <= 0 && Time::TimeScale() > 0) {
+    // The effect gave the speed back: a pause taken under it unpauses to that speed, not to the
+    // effect's, and a paused game (a restart from the menu) stays paused.
+    if (Time::TimeScale() != scale) {
         prePauseScale = Time::TimeScale();
-        Time::SetTimeScale(0);
+        if (scale <= 0) Time::SetTimeScale(0);
     }
     currentEffect = nullptr;
     effectStoppedEvent.Raise();
