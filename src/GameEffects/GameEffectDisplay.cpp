@@ -96,8 +96,13 @@ Routine GameEffectDisplay::EventPickAnimation(AGameEffect* effect) {
     }
 
     // 4. Never under a speed ramp or while paused: the effect may set the speed itself.
-    while (GMgr->SpeedRamping() || Time::TimeScale() <= 0)
+    while (GMgr->SpeedRamping() || Time::TimeScale() <= 0) {
         co_await NextFrame{};
+        if (!GMgr || !GMgr->StageActive()) { // a game over under the pause
+            EndPick();
+            co_return;
+        }
+    }
 
     // 5. Start it and say so.
     GMgr->StartEffect(effect, false);
