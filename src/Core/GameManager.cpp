@@ -138,6 +138,8 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnDestroy() {
+    // Gravity and the time scale outlive the scene: a running effect gives them back now.
+    StopEffect();
     if (telemetry) telemetry->Close();
     if (instance.Raw() == this) instance.Reset();
 }

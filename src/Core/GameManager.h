@@ -97,6 +97,8 @@ public:
     std::vector<BallDefinition> ballTypes;
     int selectedBallType = 0;
     Event stageStartedEvent, stageEndedEvent, gameOverEvent;
+    // Raised after an effect's start (it is the current one) and after its stop (there is none).
+    Event effectStartedEvent, effectStoppedEvent;
     Handle<GameObject> backToMapTooltip;
     float mapTooltipCooldown = 0;
     Handle<GameObject> confettiCannons;
@@ -187,6 +189,7 @@ public:
     AGameEffect* CurrentEffect() const { return currentEffect; }
     AGameEffect* PrimedEffect() const { return primedEffect; }
     bool IsEffectActive() const { return currentEffect != nullptr; }
+    bool EffectIndefinite() const { return indefiniteEffect; }
     float EffectTimer() const { return effectTime; }
     static void GA_DukatsCheck(const std::string& itemType, const std::string& itemID);
 
@@ -299,6 +302,8 @@ private:
     StageContainer* ContainerOf(int id) const;
     void StepCameraYaw();
     void StepSpawning();
+    void StepEffect(float delta);
+    void EndCurrentEffect();
 
     IGameFeedback* feedback = &headless;
     HeadlessFeedback headless;

@@ -238,30 +238,49 @@ void GameManager::ApplyTimeBonus(float bonus) {
 }
 
 void GameManager::StartEffect(AGameEffect* effect, bool indefinite) {
-    if (currentEffect) currentEffect->StopEffect(*this);
+    // Never two at once: the old one undoes its change before the new one makes its own.
+    EndCurrentEffect();
     primedEffect = nullptr;
     indefiniteEffect = indefinite;
-    currentEffect = effect;
     effectTime = 0;
-    if (effect) effect->StartEffect(*this);
+    if (!effect) return;
+    currentEffect = effect;
+    effect->StartEffect(*this);
+    effectStartedEvent.Raise();
 }
 
 void GameManager::StartEffect(EffectId effect, bool indefinite) {
-    AGameEffect* instance = GameEffectFactory::Instance(effect);
-    if (!instance) {
-        Log::Error("Effect '{}' is not available in this build", GameEffectFactory::Name(effect));
-        return;
-    }
-    StartEffect(instance, indefinite);
+    StartEffect(GameEffectFactory::Instance(effect), indefinite);
 }
 
 void GameManager::StopEffect() {
-    if (currentEffect) {
-        currentEffect->StopEffect(*this);
-        currentEffect = nullptr;
-    }
+    EndCurrentEffect();
     primedEffect = nullptr;
     indefiniteEffect = false;
+}
+
+void GameManager::EndCurrentEffect() {
+    if (!currentEffect) return;
+    const float scale = Time::TimeScale();
+    currentEffect->StopEffect(*this);
+    // The effect gave the speed back: a pause taken under it unpauses to that speed, not to the
+    // effect's, and a paused game (a restart from the menu) stays paused.
+    if (Time::TimeScale() != scale) {
+        prePauseScale = Time::TimeScale();
+        if (scale <= 0) Time::SetTimeScale(0);
+    }
+    currentEffect = nullptr;
+    effectStoppedEvent.Raise();
+}
+
+// A timed effect runs out on game time, but never while a speed ramp runs or the game is paused:
+// its stop would set the speed under the ramp's feet.
+void GameManager::StepEffect(float delta) {
+    if (!currentEffect) return;
+    currentEffect->UpdateEffect(*this);
+    if (indefiniteEffect || !currentEffect) return;
+    effectTime += delta;
+    if (effectTime >= currentEffect->Duration() && !speedRamping && Time::TimeScale() > 0) EndCurrentEffect();
 }
 
 void GameManager::GA_DukatsCheck(const std::string& itemType, const std::string& itemID) {

@@ -72,16 +72,7 @@ void GameManager::Update() {
         const int rounded = static_cast<int>(std::nearbyint(stageTime));
         if (rounded != lastIntStageTime) TelemetryTick();
         lastIntStageTime = rounded;
-        if (currentEffect) {
-            currentEffect->UpdateEffect(*this);
-            if (!indefiniteEffect) {
-                effectTime += delta;
-                if (effectTime >= currentEffect->Duration() && !speedRamping && Time::TimeScale() > 0) {
-                    currentEffect->StopEffect(*this);
-                    currentEffect = nullptr;
-                }
-            }
-        }
+        StepEffect(delta);
     }
     // 5. shadow ramp
     if (animatingShadowDistance) {

@@ -251,5 +251,9 @@ void BallTarget::CheckDukats() {
         dukatBonus = 0;
     }
     if (timeBonus != 0 && gm) gm->ApplyTimeBonus(timeBonus);
-    if (effect && gm) gm->PrimeEffect(GameEffectFactory::Instance(*effect));
+    // Like its Dukats, a target's effect pays once, and only into a running stage.
+    if (effect && gm && gm->StageActive()) {
+        gm->PrimeEffect(GameEffectFactory::Instance(*effect));
+        effect.reset();
+    }
 }

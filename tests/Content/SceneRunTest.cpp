@@ -88,7 +88,8 @@ TEST_F(SceneRun, TheReportHoldsEveryKey) {
         keys.insert(it.key());
     EXPECT_EQ(keys, (std::set<std::string>{"scene", "mode", "seed", "frames", "simulatedSeconds",
                                            "wallSeconds", "score", "dukats", "gameOver", "survivalStage",
-                                           "stages", "storedGrades", "uiPresses", "continues", "restarts"}));
+                                           "stages", "storedGrades", "uiPresses", "continues", "restarts",
+                                           "effects", "withoutEffect"}));
     EXPECT_EQ(report["seed"], 7);
     EXPECT_EQ(report["frames"], 180);
     EXPECT_NEAR(report["simulatedSeconds"].get<double>(), 3.0, 1e-3);

@@ -238,10 +238,11 @@ TEST_F(BallStock, TimedEffectsExpireButNotWhilePaused) {
     EXPECT_EQ(effect.stops, 2);
     gm->StopEffect();
     EXPECT_EQ(other.stops, 1);
-    // Effects named by scripts that this build does not have are reported, nothing starts.
-    LogCapture log;
+    // An effect named by a script starts its one shared instance.
     gm->StartEffect(EffectId::Wind, true);
-    EXPECT_TRUE(log.ContainsPart("not available"));
+    EXPECT_EQ(gm->CurrentEffect(), GameEffectFactory::Instance(EffectId::Wind));
+    EXPECT_TRUE(gm->EffectIndefinite());
+    gm->StopEffect();
     EXPECT_FALSE(gm->IsEffectActive());
 }
 

@@ -1,6 +1,7 @@
 #include "CampaignLaunch.h"
 
 #include "Core/GameManager.h"
+#include "Logic/ParsingException.h"
 #include "Logic/Stage.h"
 #include "Platform/Assets.h"
 #include "Platform/Fields.h"
@@ -65,6 +66,28 @@ CampaignLaunch CampaignLaunch::FromScene(const SceneEntry& entry) {
         ++index;
     }
     return launch;
+}
+
+std::string CampaignLaunch::UseStageScript(int stage, const std::filesystem::path& file) {
+    if (stage < 0 || stage >= static_cast<int>(Rooms.size())) return "no such stage";
+    auto text = Files::ReadAllText(file);
+    if (!text) return file.string() + ": cannot read the file";
+    bool bonus = false;
+    try {
+        // In full, so a broken line is refused here with its file and line, not in the scene.
+        Stage parsed(nullptr, file.string(), *text, StageParseMode::Full);
+        bonus = parsed.BonusLevel;
+    } catch (const ParsingException& e) {
+        return e.what();
+    }
+    SpawnerRoom* room = Rooms[static_cast<size_t>(stage)]->GetComponentInChildren<SpawnerRoom>(true);
+    if (!room) return "the room has no SpawnerRoom";
+    // The scene's copy of the room reads it through stageData; a path outside the data folder works
+    // as an absolute one.
+    room->stageData = std::filesystem::absolute(file).string();
+    room->StageAsset.reset();
+    Levels[static_cast<size_t>(stage)].IsBonus = bonus;
+    return {};
 }
 
 void CampaignLaunch::Prepare(int firstStage) const {

@@ -4,6 +4,7 @@
 #include "ProgressionScene/LevelData.h"
 #include "Platform/GameObject.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ public:
     // Throws SceneError naming the file when the scene holds no campaign playlist.
     static CampaignLaunch FromScene(const SceneEntry& entry);
     static std::string StageKey(const std::string& sceneName, int stage);
+
+    // Plays the script in this file in the room of `stage` instead of the room's own, for trying a
+    // script in a real room. An error message naming the file (and line) when it cannot; else empty.
+    std::string UseStageScript(int stage, const std::filesystem::path& file);
 
     // Hands everything to GameManager::PrepareCampaign; the stage must be one of the rooms.
     void Prepare(int firstStage) const;

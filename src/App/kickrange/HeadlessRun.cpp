@@ -6,6 +6,7 @@
 #include "GameUI/GameOverPopup.h"
 #include "GameUI/StageEndPanel.h"
 #include "GameUI/SurvivalStageEndPanel.h"
+#include "GameEffects/AGameEffect.h"
 #include "Logic/ASeqenceElement.h"
 #include "Logic/Stage.h"
 #include "Platform/Engine.h"
@@ -48,6 +49,10 @@ int HeadlessRun::PrepareLaunch() {
         return Fail(fmt::format("--playlist needs a campaign scene; '{}' is a {} scene", options.Scene, kind));
     if (options.StageIndex && !campaign)
         return Fail(fmt::format("--stage needs a campaign scene; '{}' is a {} scene", options.Scene, kind));
+    if (!options.StageScript.empty() && (!campaign || options.Playlist))
+        return Fail(
+            "--stage-script plays in a launched campaign stage's room: it needs a campaign scene without "
+            "--playlist");
     if (options.StageIndex && options.Playlist)
         return Fail("--stage chooses the stage of a launched campaign; --playlist plays from the scene's own "
                     "StartingStage, so use one of them");
@@ -60,6 +65,9 @@ int HeadlessRun::PrepareLaunch() {
     if (stage < 0 || stage >= static_cast<int>(launch.Rooms.size()))
         return Fail(fmt::format("--stage {} is out of range: scene '{}' has stages 0 to {}", stage, options.Scene,
                                 launch.Rooms.size() - 1));
+    if (!options.StageScript.empty())
+        if (std::string why = launch.UseStageScript(stage, options.StageScript); !why.empty())
+            return Fail("--stage-script: " + why);
     launch.Prepare(stage);
     return 0;
 }
@@ -68,6 +76,41 @@ void HeadlessRun::Subscribe(GameManager& g) {
     g.stageStartedEvent.Subscribe([this] { OnStageStarted(); });
     g.stageEndedEvent.Subscribe([this] { OnStageEnded(nullptr); });
     g.gameOverEvent.Subscribe([this] { OnStageEnded("GameOver"); });
+    g.effectStartedEvent.Subscribe([this] { OnEffectStarted(); });
+    g.effectStoppedEvent.Subscribe([this] { OnEffectStopped(); });
+}
+
+int HeadlessRun::TotalHits() const {
+    return SumOver(game->BallTypes(), [this](int id) { return game->GetBallsHit(id, true); });
+}
+
+void HeadlessRun::OnEffectStarted() {
+    const AGameEffect* effect = game->CurrentEffect();
+    if (!effect) return;
+    EffectRecord r;
+    r.Frame = static_cast<int64_t>(Time::FrameCount());
+    r.Effect = std::string(effect->Name());
+    // Scripts start effects without a time limit; a target's pick starts them timed.
+    r.How = game->EffectIndefinite() ? "script" : "target";
+    r.StartTime = Time::Now();
+    r.StartRealTime = Time::UnscaledNow();
+    r.Scoring = game->Scoring();
+    r.StartScore = r.Scoring ? r.Scoring->Score() : 0;
+    r.StartHits = TotalHits();
+    effects.push_back(std::move(r));
+}
+
+void HeadlessRun::OnEffectStopped() {
+    if (effects.empty() || !effects.back().Open) return;
+    Capture(effects.back());
+    effects.back().Open = false;
+}
+
+void HeadlessRun::Capture(EffectRecord& r) const {
+    r.Seconds = Time::Now() - r.StartTime;
+    r.RealSeconds = Time::UnscaledNow() - r.StartRealTime;
+    if (ScoringSystem* s = r.Scoring.Get()) r.Score = s->Score() - r.StartScore;
+    r.Hits = TotalHits() - r.StartHits;
 }
 
 void HeadlessRun::OnStageStarted() {
@@ -180,6 +223,7 @@ int HeadlessRun::Run() {
 
     // A stage still being played is reported as it stands.
     if (open && game && !stages.empty()) Capture(stages.back());
+    if (game && !effects.empty() && effects.back().Open) Capture(effects.back());
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     report = BuildReport(engine, wall);
     player = nullptr;
@@ -230,6 +274,28 @@ Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
     j["uiPresses"] = std::move(uiPresses);
     j["continues"] = game ? game->RecoveryCount() : 0;
     j["restarts"] = game ? game->Restarts() : 0;
+    // Every effect started: how, and for how long (game seconds; null while still running), with
+    // the real seconds it took and what was scored (points, hits) while it ran.
+    Json effectList = Json::array();
+    for (const EffectRecord& r : effects) {
+        Json e = Json::object();
+        e["frame"] = r.Frame;
+        e["effect"] = r.Effect;
+        e["seconds"] = r.Open ? Json(nullptr) : Json(r.Seconds);
+        e["how"] = r.How;
+        e["realSeconds"] = r.RealSeconds;
+        e["score"] = r.Score;
+        e["hits"] = r.Hits;
+        effectList.push_back(std::move(e));
+    }
+    j["effects"] = std::move(effectList);
+    // The rest of the run, to compare an effect's points per hit with.
+    int scoreWithout = j["score"].get<int>(), hitsWithout = game ? TotalHits() : 0;
+    for (const EffectRecord& r : effects) {
+        scoreWithout -= r.Score;
+        hitsWithout -= r.Hits;
+    }
+    j["withoutEffect"] = {{"score", scoreWithout}, {"hits", hitsWithout}};
     Json grades = Json::object();
     for (const std::string& key : stageKeys) grades[key] = UserData::GetInt(key, -1);
     j["storedGrades"] = std::move(grades);

@@ -3,6 +3,7 @@
 // steps frames at a fixed frame time, records every stage from the manager's stage events and writes
 // the run's report as JSON at the end.
 #include "Platform/Fields.h"
+#include "Platform/Object.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,7 @@ class AutoPlayer;
 class Engine;
 class GameManager;
 class GameObject;
+class ScoringSystem;
 
 struct HeadlessOptions {
     std::string Scene;
@@ -24,6 +26,7 @@ struct HeadlessOptions {
     uint64_t Seed = 0;
     std::string Report;              // file for the JSON report; empty: none
     bool Playlist = false;           // play the scene's own CampaignPlaylist instead of a launch
+    std::string StageScript;         // --stage-script: a script played in the launched stage's room
 };
 
 class HeadlessRun {
@@ -51,7 +54,23 @@ private:
         std::string Scene, Element;
     };
 
+    // One effect as it ran: started by a target's pick or by a stage script, with what the player
+    // scored while it ran; open while it still runs.
+    struct EffectRecord {
+        int64_t Frame = 0;
+        std::string Effect, How;
+        double StartTime = 0, StartRealTime = 0;
+        double Seconds = 0, RealSeconds = 0;
+        int StartScore = 0, StartHits = 0, Score = 0, Hits = 0;
+        bool Open = true;
+        Handle<ScoringSystem> Scoring; // gone when the scene unloads under a running effect
+    };
+
     int PrepareLaunch();
+    void OnEffectStarted();
+    void OnEffectStopped();
+    void Capture(EffectRecord& record) const;
+    int TotalHits() const;
     void Subscribe(GameManager& game);
     void OnStageStarted();
     void OnStageEnded(const char* outcome);
@@ -68,6 +87,7 @@ private:
     std::vector<StageRecord> stages;
     std::vector<UIPress> presses;
     const AutoPlayer* player = nullptr;
+    std::vector<EffectRecord> effects;
     bool open = false; // the last record's stage is still being played
     bool gameOver = false;
     Json report;

@@ -51,6 +51,7 @@ struct Options {
     std::string report;
     bool playlist = false;
     std::string ads = "available";
+    std::string stageScript;
 };
 
 // The desktop has no ad network; its stand-in answers as the player asks.
@@ -87,6 +88,7 @@ int RunHeadless(const Options& o) {
     h.Seed = Random::CurrentSeed();
     h.Report = o.report;
     h.Playlist = o.playlist;
+    h.StageScript = o.stageScript;
     return HeadlessRun(h).Run();
 }
 int RunDesktop(const Options& o) {
@@ -124,6 +126,9 @@ int RunDesktop(const Options& o) {
         if (stage >= static_cast<int>(launch.Rooms.size()))
             return Fail(fmt::format("--stage {} is out of range: scene '{}' has stages 0 to {}", stage,
                                     o.scene, launch.Rooms.size() - 1));
+        if (!o.stageScript.empty())
+            if (std::string why = launch.UseStageScript(stage, o.stageScript); !why.empty())
+                return Fail("--stage-script: " + why);
         launch.Prepare(stage);
     }
     PrepareEngine(engine, o);
@@ -188,6 +193,8 @@ int main(int argc, char** argv) {
     app.add_option("--seconds", o.seconds, "headless: stop after this many simulated seconds")
         ->check(CLI::PositiveNumber);
     app.add_option("--report", o.report, "headless: write the run's JSON report to this file at exit");
+    app.add_option("--stage-script", o.stageScript,
+                   "play this stage script in the room of the launched campaign stage instead of its own");
     app.add_flag("--playlist", o.playlist, "play a campaign scene's own playlist instead of launching it");
     app.add_option("--ads", o.ads,
                    "rewarded videos of the ad stand-in: available (watched to the end), unavailable or fail "
@@ -231,6 +238,9 @@ int main(int argc, char** argv) {
         }
         if (!SceneList::Find(o.scene)) return Fail(fmt::format("no scene '{}' (see --list-scenes)", o.scene));
         if (!o.headless && (o.seconds || !o.report.empty())) return Fail("--seconds and --report need --headless");
+        if (!o.stageScript.empty() && (SceneList::Find(o.scene)->Kind != "campaign" || o.playlist))
+            return Fail("--stage-script plays in a launched campaign stage's room: it needs a campaign scene "
+                        "without --playlist");
         if (o.headless) {
             if (!o.screenshot.empty()) return Fail("--screenshot needs the window; leave out --headless");
             return RunHeadless(o);
