@@ -87,7 +87,17 @@ IStageContext::TransitionResult GameManager::TransitionObject(std::string_view o
 }
 
 bool GameManager::StartControlsTutorial(std::string_view spawnerTag) {
-    if (!GetSpawner(spawnerTag)) return false;
-    Log::Warning("The controls tutorial towards '{}' is not part of this build yet", spawnerTag);
+    auto* spawner = dynamic_cast<TargetSpawner*>(GetSpawner(spawnerTag));
+    if (!spawner) return false;
+    BallLauncher* launcher = Launcher.Get();
+    if (!launcher) {
+        Log::Error("Tutorial error: the scene has no launcher to show the controls with");
+    } else if (launcher->IsTutorialRunning()) {
+        // Two simulated fingers would fight over one aim; the one already shown goes on.
+        Log::Warning("Tutorial towards '{}' left out: the controls tutorial is already running", spawnerTag);
+    } else {
+        // A point one unit above the spawner: about the middle of the board it shows.
+        launcher->StartControlsTutorial(spawner->transform()->Position() + Vec3{0, 1, 0});
+    }
     return true;
 }

@@ -55,6 +55,9 @@ public:
     StageIteration RetryMode() const { return retryMode; }
     RunFilter Filter() const { return filter; }
     void SetFilter(RunFilter value) { filter = value; }
+    // The script line (from 1) the element was read from, so tools can point at it; 0 if unknown.
+    int SourceLine() const { return sourceLine; }
+    void SetSourceLine(int line) { sourceLine = line; }
 
     // For tools: the element's class name, the fields it parsed, and (blocks) its children.
     virtual const char* ClassName() const = 0;
@@ -84,5 +87,6 @@ private:
     int bonusTargetsHidden = 0;
     StageIteration retryMode = StageIteration::FirstRunFirstTime;
     RunFilter filter = RunFilter::Always;
+    int sourceLine = 0;
     int totalTargetsActive = 0;
 };

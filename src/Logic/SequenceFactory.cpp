@@ -59,6 +59,7 @@ std::unique_ptr<ASeqenceElement> SequenceFactory::ParseLine(ASeqenceElement* par
         RemoveAll(lines[pos], first ? firstPrefix : laterPrefix);
     }
 
+    const int sourceLine = pos + 1;
     std::unique_ptr<ASeqenceElement> element;
     const auto begins = [&](std::string_view keyword) { return text.starts_with(keyword); };
     const auto opensBlock = [&] {
@@ -115,5 +116,6 @@ std::unique_ptr<ASeqenceElement> SequenceFactory::ParseLine(ASeqenceElement* par
                                std::string(text));
 
     element->SetFilter(filter);
+    element->SetSourceLine(sourceLine);
     return element;
 }

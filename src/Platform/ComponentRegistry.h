@@ -66,7 +66,13 @@ template <class T> void FieldCodec<Handle<T>>::Read(Handle<T>& v, const Json& j,
             return ComponentRegistry::NameOf(std::type_index(typeid(T)));
     };
     if (!path.empty() && path[0] == '@') {
-        GameObject* root = LoadTemplateRoot(std::string_view(path).substr(1));
+        GameObject* root = nullptr;
+        try {
+            root = LoadTemplateRoot(std::string_view(path).substr(1));
+        } catch (const SceneError& e) {
+            // Name the reference as well as the template's own fault.
+            c.Fail("template '" + path.substr(1) + "' cannot be used: " + e.what());
+        }
         T* t = resolve(root);
         if (!t) c.Fail("template '" + path.substr(1) + "' has no " + typeName());
         v.Reset(t);

@@ -50,7 +50,13 @@ GameObject* LoadObject(Scene& scene, const Json& j, Transform* parent, LoadConte
     if (auto t = j.find("template"); t != j.end()) {
         ctx.Field = "template";
         if (!t->is_string()) ctx.Fail("expected a template name");
-        GameObject* original = Assets::Template(t->get<std::string>());
+        GameObject* original = nullptr;
+        try {
+            original = Assets::Template(t->get<std::string>());
+        } catch (const SceneError& e) {
+            // Name the object that asks for it as well as the template's own fault.
+            ctx.Fail(fmt::format("template '{}' cannot be used: {}", t->get<std::string>(), e.what()));
+        }
         ctx.Field.clear();
         o = scene.Instantiate(*original, parent);
         if (!name.empty()) o->SetName(name);

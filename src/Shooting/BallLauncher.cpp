@@ -109,6 +109,7 @@ void BallLauncher::InternalSetup() {
 
 void BallLauncher::Reset() {
     StopRoutine(kick);
+    StopControlsTutorial();
     cooldown = 0;
     dotAlpha = 0;
     shootLock = false;
@@ -235,6 +236,8 @@ void BallLauncher::LateUpdate() {
         return;
     const Vec2 bounds = panel->XAimPositionBounds();
     pointer.x = Mathf::Clamp(pointer.x, bounds.x, bounds.y);
+    // The tutorial's hand presses where its simulated finger is.
+    if (tutorialRunning && tutorialDragging) PlaceAt(handIcon, pointer, false);
     if (pointer.y > CancelZoneHeight * h) {
         cancelZone = false;
         PlaceAt(aimDotTransform, pointer, false);

@@ -81,6 +81,15 @@ public:
     void Shoot();
     void UpdateAimStatus();
 
+    // The controls tutorial (BallLauncherTutorial.cpp): the launcher takes the aim from the player,
+    // draws a loop with a simulated finger, aims at `target` and kicks, all through the aim
+    // operations a real drag uses. About 6 seconds.
+    void StartControlsTutorial(Vec3 target);
+    Routine DoControlsTutorial(Vec3 target);
+    bool IsTutorialRunning() const { return tutorialRunning; }
+    // Ends a running tutorial at once and gives the controls back (a restart in the middle of it).
+    void StopControlsTutorial();
+
     // The camera's resting pose for the manager's camera moves: the mount's world pose (or the
     // launcher's own without a mount).
     Vec3 RestingPosition() const;
@@ -132,5 +141,6 @@ private:
     int kicks = 0;
     bool setupDone = false;
     RoutineHandle kick;
+    RoutineHandle tutorial;
     Quat lastPivotRotation{0, 0, 0, 0};
 };

@@ -3,7 +3,14 @@
 //
 //   kickrange-check [--json] [--header-only] FILE...
 //
-// Exit status: 0 every file parsed, 1 some file has an error, 2 usage error or unreadable file.
+//   kickrange-check --content [--json] [DATA]
+//
+// With --content it checks a whole data folder: scenes, templates, and every room's script against
+// the room that plays it.
+//
+// Exit status: 0 every file parsed (or the content is sound), 1 some file has an error (or the
+// content a finding), 2 usage error or unreadable file or folder.
+#include "ContentCheck.h"
 #include "JsonFieldSink.h"
 #include "Logic/ParsingException.h"
 #include "Logic/Stage.h"
@@ -14,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +69,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& e
     return std::move(text).str();
 }
 
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
 CheckResult Check(const std::string& path, StageParseMode mode) {
     CheckResult result;
     result.path = path;
@@ -77,13 +89,16 @@ CheckResult Check(const std::string& path, StageParseMode mode) {
     } catch (const ParsingException& e) {
         result.error = e;
     }
+    // The game plays the main sequence; a full script without one throws when the stage starts.
+    if (result.stage && mode == StageParseMode::Full && !result.stage->RootSequence) {
+        result.error =
+            ParsingException("The script has no 'Sequence start:' section, so it cannot be played.",
+                             stageName, 0, FirstLine(*text));
+        result.stage.reset();
+    }
     for (const LogLine& line : log.Lines())
         if (line.Level != LogLevel::Information) result.warnings.push_back(line.Text);
     return result;
-}
-
-std::string FirstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
 }
 
 void PrintPlain(const CheckResult& r, bool headerOnly) {
@@ -123,16 +138,61 @@ Json ResultJson(const CheckResult& r) {
     if (r.readable) json["warnings"] = r.warnings;
     return json;
 }
+
+Json FindingJson(const ContentFinding& f) {
+    return Json{{"file", f.File},
+                {"line", f.Line > 0 ? Json(f.Line) : Json(nullptr)},
+                {"object", f.Object.empty() ? Json(nullptr) : Json(f.Object)},
+                {"field", f.Field.empty() ? Json(nullptr) : Json(f.Field)},
+                {"message", f.Message},
+                {"text", f.Text()}};
+}
+
+int RunContent(const std::string& dataDir, bool json) {
+    std::error_code code;
+    if (!std::filesystem::is_directory(dataDir, code)) {
+        std::cerr << dataDir << ": error: not a data folder\n";
+        return exitUsage;
+    }
+    const ContentReport report = ContentCheck::Run(dataDir);
+    if (json) {
+        Json findings = Json::array();
+        for (const ContentFinding& f : report.Findings)
+            findings.push_back(FindingJson(f));
+        const Json out{{"data", dataDir},
+                       {"ok", report.Ok()},
+                       {"scenes", report.Scenes},
+                       {"templates", report.Templates},
+                       {"scripts", report.Scripts},
+                       {"rooms", report.Rooms},
+                       {"findings", std::move(findings)}};
+        std::cout << out.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    } else {
+        for (const ContentFinding& f : report.Findings)
+            std::cout << f.Text() << "\n";
+        std::cout << dataDir << ": "
+                  << (report.Ok() ? std::string("ok")
+                                  : std::to_string(report.Findings.size()) + " finding(s)")
+                  << " (" << report.Scenes << " scenes, " << report.Templates << " templates, "
+                  << report.Scripts << " scripts, " << report.Rooms << " rooms)\n";
+    }
+    return report.Ok() ? exitOk : exitParseErrors;
+}
 } // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "usage: kickrange-check [--json] [--header-only] FILE...\n"
+                        "       kickrange-check --content [--json] [DATA]\n";
     CLI::App app{"Checks kickrange stage scripts the way the game reads them.", "kickrange-check"};
     bool json = false;
     bool headerOnly = false;
+    bool content = false;
     std::vector<std::string> files;
     app.add_flag("--json", json, "Print one JSON array describing every file");
     app.add_flag("--header-only", headerOnly, "Read only the header, as the progression map does");
-    app.add_option("FILE", files, "Stage scripts to check")->required();
+    app.add_flag("--content", content,
+                 "Check a whole data folder (DATA, else the game's): scenes, templates, every room's script");
+    app.add_option("FILE", files, "Stage scripts to check (with --content: the data folder)");
     app.set_version_flag("--version", KICKRANGE_VERSION);
     try {
         app.parse(argc, argv);
@@ -143,13 +203,24 @@ int main(int argc, char** argv) {
         std::cout << KICKRANGE_VERSION << "\n";
         return exitOk;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "kickrange-check: " << e.what() << "\n"
-                  << "usage: kickrange-check [--json] [--header-only] FILE...\n";
+        std::cerr << "kickrange-check: " << e.what() << "\n" << usage;
+        return exitUsage;
+    }
+    if (content && (headerOnly || files.size() > 1)) {
+        std::cerr << "kickrange-check: --content takes one data folder and no --header-only\n" << usage;
+        return exitUsage;
+    }
+    if (!content && files.empty()) {
+        std::cerr << "kickrange-check: FILE is required\n" << usage;
         return exitUsage;
     }
 
     // Parser messages are reported per file below, not as raw log lines.
     Log::SetPrinting(false);
+    if (content) {
+        const char* env = std::getenv("KICKRANGE_DATA_DIR");
+        return RunContent(!files.empty() ? files[0] : env && *env ? env : "data", json);
+    }
     const StageParseMode mode = headerOnly ? StageParseMode::HeaderOnly : StageParseMode::Full;
     int status = exitOk;
     Json report = Json::array();
