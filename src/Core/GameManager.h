@@ -239,6 +239,13 @@ public:
     bool IsTimescalingAvailable() const;
     ScoringSystem* Scoring() const { return scoringSystem; }
     const std::vector<std::unique_ptr<Stage>>& LoadedStages() const { return loadedStages; }
+    // Live reload (GameManagerReload.cpp): puts a freshly parsed script in place of stage `index`.
+    // The stage being played keeps its old script until it starts again; replaced stages are kept
+    // alive, since targets still shown may report to their elements.
+    void ReplaceStage(size_t index, std::unique_ptr<Stage> stage);
+    bool IsStagePlayed(size_t index) const;
+    // Called at the top of every stage start, before the stage is chosen (tools such as live reload).
+    std::function<void()> BeforeStageStart;
     const std::vector<SpawnerRoom*>& Rooms() const { return rooms; }
     StageIteration RetryMode() const { return retryMode; }
     bool InitDone() const { return initDone; }
@@ -311,6 +318,7 @@ private:
     // --- run-time state ---
     bool initDone = false;
     std::vector<std::unique_ptr<Stage>> loadedStages;
+    std::vector<std::unique_ptr<Stage>> replacedStages;
     std::vector<SpawnerRoom*> rooms;
     int stageID = 0;
     SpawnerRoom* currentRoom = nullptr;

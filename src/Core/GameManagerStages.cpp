@@ -60,6 +60,7 @@ Routine GameManager::FirstStage() {
 }
 
 void GameManager::StartStage() {
+    if (BeforeStageStart) BeforeStageStart();
     if (!currentStage) {
         Log::Error("GameManager: there is no stage to start");
         return;

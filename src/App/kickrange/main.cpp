@@ -1,6 +1,7 @@
 // kickrange: the game. A window by default; --headless plays without one.
 #include "CampaignLaunch.h"
 #include "HeadlessRun.h"
+#include "LiveReload.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Assets.h"
 #include "Platform/Engine.h"
@@ -19,6 +20,7 @@
 
 #include "AutoPlayer.h"
 #include "Core/GameManager.h"
+#include "Logic/ParsingException.h"
 
 #include <chrono>
 #include <cstdio>
@@ -50,6 +52,7 @@ struct Options {
     std::optional<float> seconds;
     std::string report;
     bool playlist = false;
+    bool watch = false;
     std::string ads = "available";
     std::string stageScript;
 };
@@ -93,8 +96,26 @@ int RunHeadless(const Options& o) {
 }
 int RunDesktop(const Options& o) {
 #ifdef KICKRANGE_HAS_DESKTOP
-    auto PrepareEngine = [](Engine& engine, const Options& opts) {
-        engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
+    std::unique_ptr<LiveReload> watch;
+    auto PrepareEngine = [&watch](Engine& engine, const Options& opts) {
+        engine.SetSceneLoader([&watch](Scene& scene, const std::string& name) {
+            if (!watch) {
+                SceneList::Load(scene, name);
+                return;
+            }
+            // While watching, a file that does not load leaves the game waiting for the next edit.
+            watch->BeforeSceneLoad();
+            try {
+                SceneList::Load(scene, name);
+            } catch (const SceneError& e) {
+                watch->SceneLoadFailed(e.what());
+                return;
+            } catch (const ParsingException& e) {
+                watch->SceneLoadFailed(e.what());
+                return;
+            }
+            watch->AfterSceneLoad();
+        });
         engine.LoadSceneNow(opts.scene);
     };
     DesktopOptions d;
@@ -119,8 +140,10 @@ int RunDesktop(const Options& o) {
         ~Uninstall() { RemoveDesktopServices(); }
     } uninstall;
     // A campaign scene starts as the progression map starts it, unless its own playlist is asked for.
-    if (const SceneEntry* entry = SceneList::Find(o.scene);
-        entry && entry->Kind == "campaign" && !o.playlist) {
+    const SceneEntry* sceneEntry = SceneList::Find(o.scene);
+    const bool launched = sceneEntry && sceneEntry->Kind == "campaign" && !o.playlist;
+    if (o.watch) watch = std::make_unique<LiveReload>(engine, o.scene, launched);
+    if (const SceneEntry* entry = sceneEntry; launched) {
         CampaignLaunch launch = CampaignLaunch::FromScene(*entry);
         const int stage = o.stage.value_or(0);
         if (stage >= static_cast<int>(launch.Rooms.size()))
@@ -142,6 +165,7 @@ int RunDesktop(const Options& o) {
     auto step = [&](float dt) {
         engine.Step(dt);
         if (player) player->Tick(dt);
+        if (watch) watch->Tick(dt);
     };
     if (shot) {
         for (int i = 0; i < (o.frames >= 0 ? o.frames : 60) && !engine.QuitRequested(); ++i) step(1.0f / 60.0f);
@@ -196,6 +220,9 @@ int main(int argc, char** argv) {
     app.add_option("--stage-script", o.stageScript,
                    "play this stage script in the room of the launched campaign stage instead of its own");
     app.add_flag("--playlist", o.playlist, "play a campaign scene's own playlist instead of launching it");
+    app.add_flag("--watch", o.watch,
+                 "reload edited stage scripts, scenes and templates while playing (window only)")
+        ->excludes(autoplay);
     app.add_option("--ads", o.ads,
                    "rewarded videos of the ad stand-in: available (watched to the end), unavailable or fail "
                    "(default available)")
@@ -243,6 +270,7 @@ int main(int argc, char** argv) {
                         "without --playlist");
         if (o.headless) {
             if (!o.screenshot.empty()) return Fail("--screenshot needs the window; leave out --headless");
+            if (o.watch) return Fail("--watch needs the window; leave out --headless");
             return RunHeadless(o);
         }
         return RunDesktop(o);

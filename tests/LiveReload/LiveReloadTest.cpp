@@ -1,0 +1,124 @@
+// Live reload while a stage is played: a designer edits a room's script on disk, and the game picks
+// the edit up at the stage's next start; an edit that does not parse keeps the old script and says
+// where it went wrong, in the log and on the screen.
+#include "../Core/GameTestScene.h"
+
+#include "LiveReload.h"
+#include "Platform/Log.h"
+#include "Platform/UI/Canvas.h"
+#include "Platform/UI/RectTransform.h"
+#include "Platform/UI/Text.h"
+
+#include <chrono>
+#include <fstream>
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string StageScript(const std::string& title) {
+    return "Title " + title + "\nRegular balls 10\n0 stars: any\nSequence start:\n\tWait 30\n";
+}
+
+class LiveReloadTest : public GameSceneTest {
+protected:
+    void Begin() {
+        Build(GameMode::ScriptedLevels, {StageScript("One"), StageScript("Other")});
+        GameObject* canvas = engine->ActiveScene().CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<RectTransform>();
+        watch = std::make_unique<LiveReload>(*engine, "test", false);
+        watch->AfterSceneLoad(); // as the scene loader calls it: the watch joins the new game
+        Frames(3);
+        ASSERT_TRUE(gm->StageActive());
+    }
+
+    // Writes a script as an editor saves it; the time moves on so no two saves look alike.
+    void Edit(const std::string& relative, const std::string& text) {
+        const fs::path path = dir / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(++saves));
+    }
+
+    std::string Title(size_t stage) const { return gm->LoadedStages().at(stage)->Title.value_or(""); }
+    Text* ErrorLabel() {
+        GameObject* o = engine->ActiveScene().Find("Canvas/LiveReloadError");
+        return o ? o->GetComponent<Text>() : nullptr;
+    }
+
+    std::unique_ptr<LiveReload> watch;
+    int saves = 0;
+};
+
+TEST_F(LiveReloadTest, AnEditedScriptPlaysAfterARestartAndABrokenEditKeepsTheOldOne) {
+    Begin();
+    EXPECT_EQ(gm->CurrentStage()->Title, "One");
+
+    // The stage being played goes on with what it started with.
+    Edit("stages/room0.stage", StageScript("Two"));
+    watch->Poll();
+    EXPECT_EQ(gm->CurrentStage()->Title, "One");
+    EXPECT_EQ(watch->PendingScripts(), 1);
+    ASSERT_TRUE(gm->RestartStage());
+    Frames(2);
+    EXPECT_TRUE(gm->StageActive());
+    EXPECT_EQ(gm->CurrentStage()->Title, "Two");
+    EXPECT_EQ(watch->PendingScripts(), 0);
+
+    // A stage that is not being played takes its edit at once.
+    Edit("stages/room1.stage", StageScript("Other two"));
+    watch->Poll();
+    EXPECT_EQ(Title(1), "Other two");
+
+    // A broken edit: the old script stays, and the error names the file and line.
+    LogCapture log;
+    Edit("stages/room0.stage", StageScript("Three") + "\tJump around\n");
+    watch->Poll();
+    const std::string where = (dir / "stages" / "room0.stage").string() + ":6: ";
+    EXPECT_NE(watch->ErrorText().find(where + "Error parsing headers: Uknown command 'Jump around'."),
+              std::string::npos)
+        << watch->ErrorText();
+    EXPECT_TRUE(log.ContainsPart(where)) << "the log tells it too";
+    Text* label = ErrorLabel();
+    ASSERT_NE(label, nullptr) << "the error is shown over the game";
+    EXPECT_TRUE(label->gameObject()->ActiveSelf());
+    EXPECT_NE(label->GetText().find(where), std::string::npos) << label->GetText();
+    ASSERT_TRUE(gm->RestartStage());
+    Frames(2);
+    EXPECT_EQ(gm->CurrentStage()->Title, "Two");
+
+    // Mending the file takes the error away and the mended script plays.
+    Edit("stages/room0.stage", StageScript("Four"));
+    watch->Poll();
+    EXPECT_EQ(watch->ErrorText(), "");
+    EXPECT_FALSE(label->gameObject()->ActiveSelf());
+    ASSERT_TRUE(gm->RestartStage());
+    Frames(2);
+    EXPECT_EQ(gm->CurrentStage()->Title, "Four");
+
+    // A script without a main sequence would throw when played: it is refused too.
+    Edit("stages/room1.stage", "Title Empty\n");
+    watch->Poll();
+    EXPECT_NE(watch->ErrorText().find("room1.stage:1: "), std::string::npos);
+    EXPECT_EQ(Title(1), "Other two");
+}
+
+TEST_F(LiveReloadTest, AnEditedTemplateReloadsTheSceneAtTheNextStageStartUnlessItIsBroken) {
+    Begin();
+    Edit("templates/prop.json", R"({"name": "Prop", "components": [{"type": "NoSuchThing"}]})");
+    watch->Poll();
+    EXPECT_NE(watch->ErrorText().find((dir / "templates" / "prop.json").string() +
+                                      ": object 'Prop': field 'type': unknown component type 'NoSuchThing'"),
+              std::string::npos)
+        << watch->ErrorText();
+    EXPECT_FALSE(watch->SceneReloadPending());
+
+    Edit("templates/prop.json", R"({"name": "Prop", "components": [{"type": "BoxCollider"}]})");
+    watch->Poll();
+    EXPECT_EQ(watch->ErrorText(), "");
+    EXPECT_TRUE(watch->SceneReloadPending());
+    EXPECT_EQ(engine->PendingScene(), "") << "nothing reloads in the middle of a stage";
+    ASSERT_TRUE(gm->RestartStage());
+    EXPECT_EQ(engine->PendingScene(), "test");
+}
+} // namespace
