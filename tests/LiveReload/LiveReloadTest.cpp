@@ -118,6 +118,16 @@ TEST_F(LiveReloadTest, AnEditedTemplateReloadsTheSceneAtTheNextStageStartUnlessI
     EXPECT_EQ(watch->ErrorText(), "");
     EXPECT_TRUE(watch->SceneReloadPending());
     EXPECT_EQ(engine->PendingScene(), "") << "nothing reloads in the middle of a stage";
+
+    // The new scene would read every script from disk again: a broken one holds the reload back.
+    Edit("stages/room0.stage", "Title Broken\nSequence start:\n\tJump around\n");
+    watch->Poll();
+    ASSERT_TRUE(gm->RestartStage());
+    EXPECT_EQ(engine->PendingScene(), "");
+    EXPECT_TRUE(watch->SceneReloadPending());
+
+    Edit("stages/room0.stage", StageScript("Mended"));
+    watch->Poll();
     ASSERT_TRUE(gm->RestartStage());
     EXPECT_EQ(engine->PendingScene(), "test");
 }

@@ -132,6 +132,8 @@ void LiveReload::SceneOrTemplateChanged(const std::string& relative) {
     SetError(relative, "");
     sceneDirty = true;
     Log::Info("Live reload: {} is read; the scene loads again when a stage starts", path.string());
+    // A scene that failed to load has no stage to wait for.
+    if (!GameManager::Existing() && engine.PendingScene().empty()) engine.LoadScene(sceneName);
 }
 
 void LiveReload::OnStageStart() {
@@ -140,10 +142,14 @@ void LiveReload::OnStageStart() {
     for (auto& [index, stage] : pending)
         game->ReplaceStage(index, std::move(stage));
     pending.clear();
-    if (sceneDirty && engine.PendingScene().empty()) {
-        resumeStage = game->StageID();
-        engine.LoadScene(sceneName);
+    if (!sceneDirty || !engine.PendingScene().empty()) return;
+    // The new scene parses every script from disk again, so a broken one must be mended first.
+    if (!errors.empty()) {
+        Log::Warning("Live reload: the scene loads again once every edited file loads");
+        return;
     }
+    resumeStage = game->StageID();
+    engine.LoadScene(sceneName);
 }
 
 void LiveReload::BeforeSceneLoad() {
@@ -162,7 +168,15 @@ void LiveReload::BeforeSceneLoad() {
     resumeStage = -1;
 }
 
+void LiveReload::SceneLoadFailed(const std::string& message) {
+    sceneDirty = false;
+    errors["scene '" + sceneName + "'"] = message;
+    Log::Error("Live reload: scene '{}' did not load: {}; the game waits for the next edit", sceneName,
+               message);
+}
+
 void LiveReload::AfterSceneLoad() {
+    SetError("scene '" + sceneName + "'", "");
     if (GameManager* game = GameManager::Existing()) game->BeforeStageStart = [this] { OnStageStart(); };
     errorLabel.Reset();
     pending.clear(); // the new scene parsed every script afresh

@@ -7,6 +7,7 @@
 // file is mended.
 #include "Platform/GameObject.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -32,6 +33,8 @@ public:
     // The scene loader calls these around every load of the scene.
     void BeforeSceneLoad();
     void AfterSceneLoad();
+    // A load that threw: the game waits, without a scene, for the next edit that loads.
+    void SceneLoadFailed(const std::string& message);
 
     // Every edit that could not be used, one per line; empty when all are in use.
     std::string ErrorText() const;
