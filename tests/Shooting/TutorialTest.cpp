@@ -152,6 +152,22 @@ TEST_F(Tutorial, ARestartInTheMiddleGivesTheControlsBack) {
     EXPECT_FALSE(launcher->IsTutorialRunning());
 }
 
+TEST_F(Tutorial, WithoutControlItKicksNothingYetStillGivesThePanelBack) {
+    spawnerPositions = {{0, 0, 10}, {15, 0, 10}, {-3, 0, 10}, {0, 0, 16}};
+    Start(GameMode::ScriptedLevels,
+          {"Title Locked\nRegular balls 10\n0 stars: any\nFirst time:\n\tInput off\n"
+           "\tTutorial A.0\nSequence start:\n\tWait 30\n"});
+    ASSERT_GT(StepUntil([&] { return launcher->IsTutorialRunning(); }, 64), 0);
+    const Vec2 aim = launcher->CurrentAim();
+    ASSERT_GT(StepUntil([&] { return !launcher->IsTutorialRunning(); }, 640), 0);
+    EXPECT_EQ(launcher->CurrentAim().x, aim.x)
+        << "the launcher takes no aim while the player is not in control";
+    Step(32);
+    EXPECT_EQ(launcher->Kicks(), 0);
+    EXPECT_EQ(gm->BallCounts()[0], 10);
+    EXPECT_TRUE(gm->GetGameComponent<AimPanel>()->Enabled());
+}
+
 TEST_F(Tutorial, ATagTheRoomLacksIsReportedAndThePlayGoesOn) {
     LogCapture log;
     Begin("Z.9");
