@@ -87,6 +87,9 @@ TEST_F(ContentCheckTest, EachFaultIsFoundWithItsLineOrObjectAndField) {
         {"spawner-without-template",
          "/scenes/arena.json: object 'Arena/A/A0': field 'targetTemplates': error: "
          "the spawner has no target template"},
+        {"room-without-spot",
+         "/scenes/arena.json: object 'Arena': field 'ShootingSpot': error: the room has no "
+         "shooting spot"},
         {"missing-script", "/scenes/arena.json: object 'Arena': field 'stageData': error: no stage script "
                            "'stages/arena2.stage'"},
         // the layer table itself, and the target the moved layer leaves behind

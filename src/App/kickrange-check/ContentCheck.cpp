@@ -255,6 +255,10 @@ private:
             for (const LogLine& line : log.Lines())
                 if (line.Level != LogLevel::Information) Add({file, 0, path, "", line.Text});
         }
+        if (!room.ShootingSpot)
+            Add({file, 0, path, "ShootingSpot",
+                 "the room has no shooting spot (a RoomMarker inside it, or ShootingSpot): the player is not "
+                 "moved into it"});
         for (TargetSpawner* spawner : room.AllSpawners()) {
             if (spawner->targetTemplates.empty())
                 Add({file, 0, spawner->gameObject()->Path(), "targetTemplates",
