@@ -3,14 +3,19 @@
 // where it went wrong, in the log and on the screen.
 #include "../Core/GameTestScene.h"
 
+#include "CampaignLaunch.h"
 #include "LiveReload.h"
+#include "Platform/Layers.h"
 #include "Platform/Log.h"
+#include "Platform/Render/MeshRenderer.h"
+#include "Platform/SceneList.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 
 namespace {
 namespace fs = std::filesystem;
@@ -130,5 +135,85 @@ TEST_F(LiveReloadTest, AnEditedTemplateReloadsTheSceneAtTheNextStageStartUnlessI
     watch->Poll();
     ASSERT_TRUE(gm->RestartStage());
     EXPECT_EQ(engine->PendingScene(), "test");
+}
+
+// The same on the shipped campaign, loaded as the window game loads it with --watch: an edit of a
+// stage not being played is in use at once, and an edited template reloads the scene on the stage
+// being played.
+class ShippedLiveReload : public GameSceneTest {
+protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        data = dir / "data";
+        fs::copy(fs::path(KICKRANGE_SOURCE_DIR) / "data", data, fs::copy_options::recursive);
+        Assets::SetDataDir(data);
+        SceneList::Reload();
+        Layers::LoadFromDataDir();
+    }
+    void TearDown() override {
+        watch.reset();
+        GameSceneTest::TearDown();
+        SceneList::Reload();
+    }
+
+    void Edit(const std::string& relative, const std::string& from, const std::string& to) {
+        const fs::path path = data / relative;
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string s = text.str();
+        const size_t at = s.find(from);
+        ASSERT_NE(at, std::string::npos) << relative << " has no " << from;
+        s.replace(at, from.size(), to);
+        std::ofstream(path, std::ios::trunc) << s;
+        fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(++saves));
+    }
+
+    fs::path data;
+    std::unique_ptr<LiveReload> watch;
+    int saves = 0;
+};
+
+TEST_F(ShippedLiveReload, ScriptsAndTemplatesOfTheCampaignReload) {
+    watch = std::make_unique<LiveReload>(*engine, "range", true);
+    CampaignLaunch::FromScene(*SceneList::Find("range")).Prepare(0);
+    engine->SetSceneLoader([this](Scene& scene, const std::string& name) {
+        watch->BeforeSceneLoad();
+        SceneList::Load(scene, name);
+        watch->AfterSceneLoad();
+    });
+    engine->LoadSceneNow("range");
+    engine->RunFrames(3, 1.0f / 60);
+    GameManager* game = GameManager::Existing();
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->LoadedStages().size(), 4u);
+    EXPECT_EQ(game->LoadedStages()[1]->Title, "The hedge garden");
+
+    Edit("stages/range/02-garden.stage", "Title The hedge garden", "Title The hedge maze");
+    watch->Poll();
+    EXPECT_EQ(game->LoadedStages()[1]->Title, "The hedge maze");
+
+    Edit("templates/target.json", "\"#d7262b\"", "\"#2640d7\"");
+    watch->Poll();
+    EXPECT_EQ(watch->ErrorText(), "");
+    ASSERT_TRUE(watch->SceneReloadPending());
+    ASSERT_TRUE(game->RestartStage());
+    EXPECT_EQ(engine->PendingScene(), "range");
+    engine->RunFrames(3, 1.0f / 60);
+    GameManager* reloaded = GameManager::Existing();
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_FALSE(watch->SceneReloadPending());
+    EXPECT_EQ(reloaded->StageID(), 0);
+    EXPECT_EQ(reloaded->LoadedStages()[1]->Title, "The hedge maze")
+        << "the new scene reads the edited script";
+    // The reloaded scene uses the edited template.
+    std::vector<TargetSpawner*> spawners = reloaded->CurrentRoom()->AllSpawners();
+    ASSERT_FALSE(spawners.empty());
+    GameObject* target = spawners[0]->targetTemplates.at(0).Get();
+    ASSERT_NE(target, nullptr);
+    auto* face = target->transform().Find("Face");
+    ASSERT_NE(face, nullptr);
+    EXPECT_NEAR(face->Owner()->GetComponent<MeshRenderer>()->SharedMaterial()->Color().b, 0xd7 / 255.0f,
+                1e-3f);
 }
 } // namespace
