@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -52,9 +51,14 @@ TEST_F(ShippedPlay, ElectroBallsHitClearlyMoreThanRegularBallsAtTheSameAimError)
     std::ifstream in(script);
     std::stringstream text;
     text << in.rdbuf();
-    std::string s = std::regex_replace(text.str(), std::regex("\nRegular balls [0-9]+\n"),
-                                       "\nRegular balls 0\nElectro balls 15\n");
-    s = std::regex_replace(s, std::regex("\nSetup:\n"), "\nSetup:\n\tSwitch balls to electro\n");
+    std::string s = text.str();
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = s.find(from);
+        ASSERT_NE(at, std::string::npos) << "the warehouse script has no " << from;
+        s.replace(at, from.size(), to);
+    };
+    replace("\nRegular balls 15\n", "\nRegular balls 0\nElectro balls 15\n");
+    replace("\nSetup:\n", "\nSetup:\n\tSwitch balls to electro\n");
     std::ofstream(script, std::ios::trunc) << s;
 
     // Hits per kick over a few seeds, on the warehouse stage, with a person's 4-degree aim error.

@@ -32,7 +32,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -101,19 +100,28 @@ private:
         report.Findings.push_back(std::move(f));
     }
 
-    // Loader messages read "FILE: object 'PATH': field 'FIELD': WHAT".
+    // Loader messages read "FILE: object 'PATH': field 'FIELD': WHAT"; the object and field may be
+    // missing.
     void AddLoadError(const std::string& message) {
-        static const std::regex form("^(.*?)(?:: object '([^']*)')?(?:: field '([^']*)')?: (.*)$");
-        std::smatch m;
         ContentFinding f;
-        if (std::regex_match(message, m, form)) {
-            f.File = m[1];
-            f.Object = m[2];
-            f.Field = m[3];
-            f.Message = m[4];
-        } else {
+        size_t at = message.find(": ");
+        if (at == std::string::npos) {
             f.Message = message;
+            Add(std::move(f));
+            return;
         }
+        f.File = message.substr(0, at);
+        at += 2;
+        const auto part = [&](std::string_view key, std::string& out) {
+            if (message.compare(at, key.size(), key) != 0) return;
+            const size_t close = message.find("': ", at + key.size());
+            if (close == std::string::npos) return;
+            out = message.substr(at + key.size(), close - at - key.size());
+            at = close + 3;
+        };
+        part("object '", f.Object);
+        part("field '", f.Field);
+        f.Message = message.substr(at);
         Add(std::move(f));
     }
 
