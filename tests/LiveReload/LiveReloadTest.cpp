@@ -31,7 +31,7 @@ protected:
         GameObject* canvas = engine->ActiveScene().CreateObject("Canvas");
         canvas->AddComponent<Canvas>();
         canvas->AddComponent<RectTransform>();
-        watch = std::make_unique<LiveReload>(*engine, "test", false);
+        watch = std::make_unique<LiveReload>(*engine, "test", nullptr);
         watch->AfterSceneLoad(); // as the scene loader calls it: the watch joins the new game
         Frames(3);
         ASSERT_TRUE(gm->StageActive());
@@ -175,8 +175,10 @@ protected:
 };
 
 TEST_F(ShippedLiveReload, ScriptsAndTemplatesOfTheCampaignReload) {
-    watch = std::make_unique<LiveReload>(*engine, "range", true);
-    CampaignLaunch::FromScene(*SceneList::Find("range")).Prepare(0);
+    watch = std::make_unique<LiveReload>(*engine, "range", [](int stage) {
+        CampaignLaunch::FromScene(*SceneList::Find("range")).Prepare(stage);
+    });
+    CampaignLaunch::FromScene(*SceneList::Find("range")).Prepare(1);
     engine->SetSceneLoader([this](Scene& scene, const std::string& name) {
         watch->BeforeSceneLoad();
         SceneList::Load(scene, name);
@@ -187,11 +189,12 @@ TEST_F(ShippedLiveReload, ScriptsAndTemplatesOfTheCampaignReload) {
     GameManager* game = GameManager::Existing();
     ASSERT_NE(game, nullptr);
     ASSERT_EQ(game->LoadedStages().size(), 4u);
-    EXPECT_EQ(game->LoadedStages()[1]->Title, "The hedge garden");
+    ASSERT_EQ(game->StageID(), 1);
+    EXPECT_EQ(game->LoadedStages()[2]->Title, "The ice hall");
 
-    Edit("stages/range/02-garden.stage", "Title The hedge garden", "Title The hedge maze");
+    Edit("stages/range/03-ice-hall.stage", "Title The ice hall", "Title The ice rink");
     watch->Poll();
-    EXPECT_EQ(game->LoadedStages()[1]->Title, "The hedge maze");
+    EXPECT_EQ(game->LoadedStages()[2]->Title, "The ice rink");
 
     Edit("templates/target.json", "\"#d7262b\"", "\"#2640d7\"");
     watch->Poll();
@@ -203,9 +206,8 @@ TEST_F(ShippedLiveReload, ScriptsAndTemplatesOfTheCampaignReload) {
     GameManager* reloaded = GameManager::Existing();
     ASSERT_NE(reloaded, nullptr);
     EXPECT_FALSE(watch->SceneReloadPending());
-    EXPECT_EQ(reloaded->StageID(), 0);
-    EXPECT_EQ(reloaded->LoadedStages()[1]->Title, "The hedge maze")
-        << "the new scene reads the edited script";
+    EXPECT_EQ(reloaded->StageID(), 1) << "the reload goes on with the stage being played";
+    EXPECT_EQ(reloaded->LoadedStages()[2]->Title, "The ice rink") << "the new scene reads the edited script";
     // The reloaded scene uses the edited template.
     std::vector<TargetSpawner*> spawners = reloaded->CurrentRoom()->AllSpawners();
     ASSERT_FALSE(spawners.empty());

@@ -1,6 +1,5 @@
 #include "LiveReload.h"
 
-#include "CampaignLaunch.h"
 #include "Core/GameManager.h"
 #include "Logic/ParsingException.h"
 #include "Logic/Stage.h"
@@ -17,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,8 +30,8 @@ bool IsSceneOrTemplate(const std::string& relative) {
 }
 } // namespace
 
-LiveReload::LiveReload(Engine& e, std::string scene, bool launched)
-    : engine(e), sceneName(std::move(scene)), launchedCampaign(launched) {
+LiveReload::LiveReload(Engine& e, std::string scene, std::function<void(int stage)> launch)
+    : engine(e), sceneName(std::move(scene)), relaunch(std::move(launch)) {
     Scan(false);
 }
 
@@ -158,13 +159,7 @@ void LiveReload::BeforeSceneLoad() {
     // Templates and texts are read again; the scene about to load is their only user.
     Assets::Clear();
     SceneList::Reload();
-    if (launchedCampaign)
-        if (const SceneEntry* entry = SceneList::Find(sceneName)) {
-            CampaignLaunch launch = CampaignLaunch::FromScene(*entry);
-            const int stage =
-                resumeStage >= 0 && resumeStage < static_cast<int>(launch.Rooms.size()) ? resumeStage : 0;
-            launch.Prepare(stage);
-        }
+    if (relaunch) relaunch(std::max(resumeStage, 0));
     resumeStage = -1;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,9 +22,9 @@ class LiveReload {
 public:
     static constexpr float PollInterval = 0.5f; // seconds of real time
 
-    // `launchedCampaign`: the scene was started as the progression map starts it, so a reload
-    // launches it again on the stage being played.
-    LiveReload(Engine& engine, std::string sceneName, bool launchedCampaign);
+    // `relaunch` prepares a campaign launch on a stage before the scene loads again (empty when the
+    // scene was not launched as the progression map launches it).
+    LiveReload(Engine& engine, std::string sceneName, std::function<void(int stage)> relaunch);
     ~LiveReload();
 
     void Tick(float realSeconds);
@@ -58,7 +59,7 @@ private:
 
     Engine& engine;
     std::string sceneName;
-    bool launchedCampaign;
+    std::function<void(int stage)> relaunch;
     float sinceLastPoll = 0;
     std::map<std::string, Seen> files;                // by path relative to the data folder
     std::map<std::string, std::string> errors;        // by path relative to the data folder

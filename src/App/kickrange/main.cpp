@@ -104,8 +104,8 @@ int RunDesktop(const Options& o) {
                 return;
             }
             // While watching, a file that does not load leaves the game waiting for the next edit.
-            watch->BeforeSceneLoad();
             try {
+                watch->BeforeSceneLoad();
                 SceneList::Load(scene, name);
             } catch (const SceneError& e) {
                 watch->SceneLoadFailed(e.what());
@@ -142,7 +142,17 @@ int RunDesktop(const Options& o) {
     // A campaign scene starts as the progression map starts it, unless its own playlist is asked for.
     const SceneEntry* sceneEntry = SceneList::Find(o.scene);
     const bool launched = sceneEntry && sceneEntry->Kind == "campaign" && !o.playlist;
-    if (o.watch) watch = std::make_unique<LiveReload>(engine, o.scene, launched);
+    if (o.watch) {
+        std::function<void(int)> relaunch;
+        if (launched)
+            relaunch = [&o](int stage) {
+                CampaignLaunch launch = CampaignLaunch::FromScene(*SceneList::Find(o.scene));
+                if (stage >= static_cast<int>(launch.Rooms.size())) stage = 0;
+                if (!o.stageScript.empty()) launch.UseStageScript(o.stage.value_or(0), o.stageScript);
+                launch.Prepare(stage);
+            };
+        watch = std::make_unique<LiveReload>(engine, o.scene, std::move(relaunch));
+    }
     if (const SceneEntry* entry = sceneEntry; launched) {
         CampaignLaunch launch = CampaignLaunch::FromScene(*entry);
         const int stage = o.stage.value_or(0);
