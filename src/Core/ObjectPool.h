@@ -2,6 +2,12 @@
 // Ready-made copies of heavy objects (the fractured target models), so a hit never waits for one to
 // be built. Copies are made at the pool's first frame and refilled one per template per frame, but
 // not in the two frames after a copy was handed out.
+//
+// A ready copy waits switched off, so it is neither in the physics world nor visited by the frame's
+// hooks; Get switches it on as its template is. A copy that is done can come back with Return and
+// refills a slot before a new one is built, so a steady game builds nothing after its first hits.
+// A class T with a static `PoolBuilds()` decides whether the pool makes copies at all (cosmetic
+// objects a run does without); T's `OnPooled(pool, id)`, if it has one, learns where a copy belongs.
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
 #include "Platform/Physics.h"
@@ -20,6 +26,7 @@ public:
     std::vector<std::vector<Handle<T>>> components;
     std::vector<int> robin;
     int spawnCooldown = 0;
+    std::vector<std::vector<Handle<T>>> spare; // copies given back, waiting to refill a slot
 
     static void Fields(FieldList<ObjectPool<T>>& f) {
         f.Add("count", &ObjectPool<T>::count).Add("templates", &ObjectPool<T>::templates);
@@ -48,6 +55,16 @@ public:
         cache.assign(templates.size(), std::vector<Handle<GameObject>>(count));
         components.assign(templates.size(), std::vector<Handle<T>>(count));
         robin.assign(templates.size(), 0);
+        spare.assign(templates.size(), {});
+        for (auto& list : spare)
+            list.reserve(static_cast<size_t>(count) * 2);
+    }
+
+    static bool Builds() {
+        if constexpr (requires { T::PoolBuilds(); })
+            return T::PoolBuilds();
+        else
+            return true;
     }
 
     void Start() override {
@@ -79,10 +96,12 @@ public:
             int slot = (robin[id] + i) % count;
             if (!cache[id][slot]) continue;
             T* t = components[id][slot].Get();
+            GameObject* copy = cache[id][slot].Get();
             cache[id][slot].Reset();
             components[id][slot].Reset();
             robin[id] = (robin[id] + 1) % count;
             spawnCooldown = 2;
+            if (GameObject* original = templates[id].Get()) copy->SetActive(original->ActiveSelf());
             return t;
         }
         return nullptr;
@@ -96,15 +115,41 @@ public:
         copy->GetComponentsInChildren<Rigidbody>(bodies, true);
         for (Rigidbody* b : bodies)
             b->SetKinematic(true);
+        copy->SetActive(false);
         return copy;
+    }
+
+    // Takes back a copy of template `id` that is done; it waits switched off under the pool, in the
+    // template's local pose, until a slot needs it. The caller has put its parts back in place.
+    void Return(int id, T* t) {
+        if (!t || id < 0 || id >= static_cast<int>(spare.size())) return;
+        GameObject* copy = t->gameObject();
+        copy->SetActive(false);
+        copy->transform().SetParent(transform(), false);
+        if (GameObject* original = templates[id].Get())
+            copy->transform().SetLocalPose(original->transform().LocalPosition(),
+                                           original->transform().LocalRotation());
+        spare[id].emplace_back(t);
     }
 
 private:
     void Fill(int id, int slot) {
+        while (!spare[id].empty()) {
+            T* t = spare[id].back().Get();
+            spare[id].pop_back();
+            if (!t) continue; // destroyed while it waited
+            cache[id][slot] = t->gameObject();
+            components[id][slot] = t;
+            return;
+        }
+        if (!Builds()) return;
         GameObject* copy = SpawnOne(id);
         if (!copy) return;
         cache[id][slot] = copy;
-        components[id][slot] = copy->GetComponent<T>();
+        T* t = copy->GetComponent<T>();
+        components[id][slot] = t;
+        if constexpr (requires { t->OnPooled(this, id); })
+            if (t) t->OnPooled(this, id);
     }
 
     static inline Handle<ObjectPool<T>> instance;

@@ -32,9 +32,11 @@ public:
     virtual void Awake() {}    // created (or first activated when created inactive)
     virtual void OnEnable() {} // became enabled and active
     virtual void Start() {}    // at the start of its first frame
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The per-step and per-frame hooks. The base versions only note that the class has nothing to
+    // do there, and the scene stops visiting it for that hook.
+    virtual void FixedUpdate() { idleHooks |= 1u << FixedHook; }
+    virtual void Update() { idleHooks |= 1u << UpdateHook; }
+    virtual void LateUpdate() { idleHooks |= 1u << LateHook; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -57,6 +59,9 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    enum Hook { FixedHook, UpdateHook, LateHook, HookCount };
+    unsigned idleHooks = 0;                  // bit per Hook: the class does nothing there
+    int hookIndex[HookCount] = {-1, -1, -1}; // slot in the scene's list for each hook
     GameObject* owner = nullptr;
     bool enabled = true;
     bool awoken = false;

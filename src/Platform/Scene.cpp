@@ -20,6 +20,8 @@ template <class F> void Guarded(Component* c, const char* hook, F&& f) {
 
 Scene::Scene(Engine* e, std::string n) : engine(e), name(std::move(n)) {
     components.reserve(1024);
+    for (auto& list : hookLists)
+        list.reserve(256);
     pendingStart.reserve(256);
 }
 
@@ -49,6 +51,10 @@ void Scene::RemoveRoot(GameObject* o) {
 void Scene::Register(Component* c) {
     c->sceneIndex = static_cast<int>(components.size());
     components.push_back(c);
+    for (int h = 0; h < Component::HookCount; ++h) {
+        c->hookIndex[h] = static_cast<int>(hookLists[h].size());
+        hookLists[h].push_back(c);
+    }
     ++liveComponents;
     if (batchDepth > 0) batchComponents.emplace_back(c);
 }
@@ -94,27 +100,50 @@ void Scene::RunStarts() {
     for (size_t i = 0; i < startScratch.size(); ++i) {
         Component* c = startScratch[i];
         if (!c || !c->IsAlive() || c->started) continue;
-        if (!c->enabled || !c->owner->ActiveInHierarchy()) {
-            pendingStart.push_back(c); // starts when it is next switched on
-            continue;
-        }
+        // Switched off: switching it on (OnEnable) puts it back in the list.
+        if (!c->enabled || !c->owner->ActiveInHierarchy()) continue;
         c->started = true;
         Guarded(c, "Start", [&] { c->Start(); });
     }
 }
 
+template <class F> void Scene::RunHook(int hook, const char* hookName, F&& call) {
+    std::vector<Component*>& list = hookLists[hook];
+    const unsigned bit = 1u << hook;
+    // By index: hooks may add components, which join the end of the list.
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c || !CanRun(c)) continue;
+        Guarded(c, hookName, [&] { call(c); });
+        // The base hook ran: the class has nothing to do here. (A component destroyed at once by
+        // its own hook is already out of the list.)
+        if (list[i] == c && (c->idleHooks & bit)) {
+            list[i] = nullptr;
+            c->hookIndex[hook] = -1;
+            ++hookNulls[hook];
+        }
+    }
+}
+
 void Scene::RunFixedUpdates() {
-    for (size_t i = 0; i < components.size(); ++i)
-        if (Component* c = components[i]; c && CanRun(c))
-            Guarded(c, "FixedUpdate", [&] { c->FixedUpdate(); });
+    RunHook(Component::FixedHook, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
 }
 void Scene::RunUpdates() {
-    for (size_t i = 0; i < components.size(); ++i)
-        if (Component* c = components[i]; c && CanRun(c)) Guarded(c, "Update", [&] { c->Update(); });
+    RunHook(Component::UpdateHook, "Update", [](Component* c) { c->Update(); });
 }
 void Scene::RunLateUpdates() {
-    for (size_t i = 0; i < components.size(); ++i)
-        if (Component* c = components[i]; c && CanRun(c)) Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
+    RunHook(Component::LateHook, "LateUpdate", [](Component* c) { c->LateUpdate(); });
+}
+
+void Scene::CompactHookLists() {
+    for (int h = 0; h < Component::HookCount; ++h) {
+        auto& list = hookLists[h];
+        if (hookNulls[h] < 64 || hookNulls[h] * 4 < static_cast<int>(list.size())) continue;
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i]->hookIndex[h] = static_cast<int>(i);
+        hookNulls[h] = 0;
+    }
 }
 void Scene::BroadcastPause(bool paused) {
     ForEachLiveComponent(
@@ -173,6 +202,14 @@ void Scene::DestroyComponentNow(Component* c) {
         components[c->sceneIndex] == c) {
         components[c->sceneIndex] = nullptr;
         ++nullSlots;
+    }
+    for (int h = 0; h < Component::HookCount; ++h) {
+        const int at = c->hookIndex[h];
+        if (at >= 0 && at < static_cast<int>(hookLists[h].size()) && hookLists[h][at] == c) {
+            hookLists[h][at] = nullptr;
+            ++hookNulls[h];
+        }
+        c->hookIndex[h] = -1;
     }
     --liveComponents;
     auto& list = c->owner->components;
@@ -234,6 +271,7 @@ void Scene::FlushDestroys(double scaledTime) {
             components[i]->sceneIndex = static_cast<int>(i);
         nullSlots = 0;
     }
+    CompactHookLists();
 }
 
 void Scene::DestroyAll() {
@@ -245,6 +283,10 @@ void Scene::DestroyAll() {
     startScratch.clear();
     components.clear();
     nullSlots = 0;
+    for (int h = 0; h < Component::HookCount; ++h) {
+        hookLists[h].clear();
+        hookNulls[h] = 0;
+    }
 }
 
 // ---- lookups ----

@@ -93,12 +93,18 @@ private:
                          std::unordered_map<const Object*, Object*>& map,
                          std::vector<std::pair<const Component*, Component*>>& comps);
     static bool CanRun(const Component* c);
+    template <class F> void RunHook(int hook, const char* name, F&& call);
+    void CompactHookLists();
 
     Engine* engine;
     std::string name;
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<GameObject*> roots;
     std::vector<Component*> components; // creation order; null where destroyed
+    // Per hook, the components that may do something there, in creation order; null where destroyed
+    // or found to have nothing to do.
+    std::vector<Component*> hookLists[Component::HookCount];
+    int hookNulls[Component::HookCount] = {};
     std::vector<Component*> pendingStart;
     std::vector<Component*> startScratch; // the list being started; both keep their capacity
     std::vector<Handle<Component>> batchComponents;

@@ -9,6 +9,7 @@
 #include "Platform/Time.h"
 #include "Shooting/BallProjectile.h"
 #include "Targets/BallTarget.h"
+#include "Targets/RBIndex.h"
 
 KR_COMPONENT(ArcBall);
 
@@ -80,7 +81,8 @@ void ArcBall::Update() {
         LineRenderer* spark = minorArcs[static_cast<size_t>(freeSpark)];
         const Vec3 from = spark->transform()->Position() + Vec3{0, Random::Range(0.1f, 0.5f), 0};
         RaycastHit hit;
-        if (Physics::Raycast(from, Random::OnUnitSphere(), hit, 5)) {
+        // Debris is left out: whether pieces lie around must not change the game's random draws.
+        if (Physics::Raycast(from, Random::OnUnitSphere(), hit, 5, ~RBIndex::DebrisLayerMask)) {
             minorTime[static_cast<size_t>(freeSpark)] = Random::Range(15, 30);
             minorArcAttachment[static_cast<size_t>(freeSpark)] = hit.Point;
             spark->SetEnabled(true);
@@ -101,7 +103,9 @@ void ArcBall::Update() {
 
 void ArcBall::Strike() {
     BallProjectile* ball = parentBall.Get();
-    const int n = Physics::OverlapSphereNonAlloc(transform()->Position(), majorArcRadius, strikeResults);
+    // Without debris, pieces never crowd a target out of the buffer.
+    const int n = Physics::OverlapSphereNonAlloc(transform()->Position(), majorArcRadius, strikeResults,
+                                                 ~RBIndex::DebrisLayerMask);
     for (int i = 0; i < n; ++i) {
         Collider* c = strikeResults[static_cast<size_t>(i)];
         if (!c || !c->gameObject()->CompareTag("Target")) continue;

@@ -1,6 +1,7 @@
 #include "Storage/JSONFileStorageProvider.h"
 
 #include "Platform/Files.h"
+#include "Platform/SaveWriter.h"
 #include "Platform/Log.h"
 #include "Storage/StoredText.h"
 #include "Storage/UserData.h"
@@ -183,7 +184,7 @@ bool JSONFileStorageProvider::Save() {
     }
     if (oldVersionText && !KeepOldVersion()) return false;
     std::string error;
-    if (!Files::WriteAllTextAtomic(path, Serialise(), &error)) {
+    if (!SaveWriter::Write(path, Serialise(), &error)) {
         Log::Error("Could not save player data to {}: {}", path.string(), error);
         return false;
     }

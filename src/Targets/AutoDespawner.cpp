@@ -4,11 +4,19 @@
 #include "Platform/Physics.h"
 #include "Platform/Scene.h"
 #include "Platform/Time.h"
+#include "Targets/RBIndex.h"
 
 KR_COMPONENT(AutoDespawner);
 
 void AutoDespawner::Awake() {
     body = GetComponent<Rigidbody>();
+    madeTotal = totalTimeRemaining;
+    madeSleep = sleepTimeRemaining;
+}
+
+void AutoDespawner::OnDestroy() {
+    // A loose piece destroyed by someone else: its model cannot be made whole again.
+    if (RBIndex* model = recycler.Get(); armed && model) model->PieceLost();
 }
 
 void AutoDespawner::Start() {
@@ -21,6 +29,10 @@ void AutoDespawner::Update() {
     totalTimeRemaining -= dt;
     if (totalTimeRemaining < 0 || sleepTimeRemaining < 0) {
         SetEnabled(false); // once is enough; the object reads as dead from here on
+        if (RBIndex* model = recycler.Get()) {
+            model->PieceDone(*this);
+            return;
+        }
         GetScene()->Destroy(gameObject());
     }
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Removes its object after a total time, or sooner once the object's body has rested for a while.
 // Owners enable it when the countdown should start (pieces of a broken target, a target left
-// standing).
+// standing). A piece of a pooled fractured model goes back to its model instead of being destroyed.
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
 
 class Rigidbody;
+class RBIndex;
 
 class AutoDespawner : public Component {
 public:
@@ -25,8 +26,17 @@ public:
     // The owner starts the countdown.
     void Arm() {
         waitsForOwner = false;
+        armed = true;
         SetEnabled(true);
     }
+    // Back to the times it was made with, for the next use of a pooled piece.
+    void Rewind() {
+        totalTimeRemaining = madeTotal;
+        sleepTimeRemaining = madeSleep;
+        armed = false;
+    }
+    // The fractured model this piece goes back to when its time is up; none: the piece is destroyed.
+    Handle<RBIndex> recycler;
 
     void ResetTo(float totalTime, float sleepTime) {
         totalTimeRemaining = totalTime;
@@ -36,8 +46,11 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     bool waitsForOwner = false;
+    bool armed = false;
+    float madeTotal = 5, madeSleep = 1;
     Rigidbody* body = nullptr;
 };

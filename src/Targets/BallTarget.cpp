@@ -7,6 +7,7 @@
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Physics.h"
+#include "Platform/Cosmetics.h"
 #include "Platform/Random.h"
 #include "Platform/Render/Renderer.h"
 #include "Platform/Scene.h"
@@ -106,11 +107,13 @@ void BallTarget::Vibrate() const {
 
 void BallTarget::PlayShatter(GameObject& lastPiece) {
     if (shatterClips.empty()) return;
-    auto* source = lastPiece.AddComponent<AudioSource>();
+    // A pooled piece keeps the source it was given at an earlier break.
+    auto* source = lastPiece.GetComponent<AudioSource>();
+    if (!source) source = lastPiece.AddComponent<AudioSource>();
     source->PlayOnAwake = false;
     source->SpatialBlend = 1;
     if (audioSource) source->MixerGroup = audioSource->MixerGroup;
-    source->PlayOneShot(Util::PickClip(shatterClips));
+    source->PlayOneShot(shatterClips[static_cast<size_t>(Cosmetics::Range(0, static_cast<int>(shatterClips.size())))]);
 }
 
 void BallTarget::CollideWithBall(BallProjectile& ball) {
@@ -124,7 +127,7 @@ void BallTarget::CollideWithBall(BallProjectile& ball) {
     Scene* scene = GetScene();
     if (s > 0) {
         FracturePool* pool = FracturePool::Instance();
-        RBIndex* set = pool ? pool->Get(s >= StrongBreakForce ? 0 : Random::Range(1, 5)) : nullptr;
+        RBIndex* set = pool ? pool->Get(s >= StrongBreakForce ? 0 : Cosmetics::Range(1, 5)) : nullptr;
         if (set) {
             set->transform()->SetParent(nullptr);
             set->transform()->SetPosition(transform()->Position());
@@ -147,7 +150,7 @@ void BallTarget::CollideWithBall(BallProjectile& ball) {
                 last = piece;
             }
             if (last) PlayShatter(*last);
-            scene->Destroy(set->gameObject()); // the emptied set's index
+            set->Release(); // the emptied set's index waits for its pieces
         }
     }
 
@@ -190,13 +193,13 @@ bool BallTarget::WreckFrom(BallProjectile& ball, float power, float radius, Game
 
     Scene* scene = GetScene();
     FracturePool* pool = FracturePool::Instance();
-    RBIndex* set = pool ? pool->Get(power >= StrongBreakForce ? 0 : Random::Range(1, 5)) : nullptr;
+    RBIndex* set = pool ? pool->Get(power >= StrongBreakForce ? 0 : Cosmetics::Range(1, 5)) : nullptr;
     if (set && !set->bodies.empty()) {
         set->transform()->SetParent(nullptr);
         set->transform()->SetPosition(transform()->Position());
         set->transform()->SetRotation(transform()->Rotation());
         if (Rigidbody* chosen =
-                set->bodies[static_cast<size_t>(Random::Range(0, static_cast<int>(set->bodies.size())))]
+                set->bodies[static_cast<size_t>(Cosmetics::Range(0, static_cast<int>(set->bodies.size())))]
                     .Get())
             part = chosen->gameObject();
         int fireTrails = 3;
@@ -212,13 +215,13 @@ bool BallTarget::WreckFrom(BallProjectile& ball, float power, float radius, Game
             const Vec3 o = piece->transform().Position() - b;
             const float len = glm::length(o);
             const float t = Mathf::Clamp01(radius > 0 ? len / radius : 1);
-            const float r = Random::Range(0.5f, 1.0f);
+            const float r = Cosmetics::Range(0.5f, 1.0f);
             const float c = std::pow(r * ((1 - t) * 0.8f + 0.2f), 1.5f);
             const Vec3 dir = len > 0 ? o / len : Vec3{0, 1, 0};
-            body->AddForce(dir * c * power + Random::InsideUnitSphere() * c * power * 0.2f,
+            body->AddForce(dir * c * power + Cosmetics::InsideUnitSphere() * c * power * 0.2f,
                            ForceMode::VelocityChange);
-            body->AddTorque(Random::InsideUnitSphere() * c * power * 0.25f);
-            if (len < 0.3f * radius && Random::Value() < 0.3f && fireTrails > 0 && fireTrailTemplate) {
+            body->AddTorque(Cosmetics::InsideUnitSphere() * c * power * 0.25f);
+            if (len < 0.3f * radius && Cosmetics::Value() < 0.3f && fireTrails > 0 && fireTrailTemplate) {
                 scene->Instantiate(*fireTrailTemplate, &piece->transform());
                 --fireTrails;
             }
@@ -226,7 +229,7 @@ bool BallTarget::WreckFrom(BallProjectile& ball, float power, float radius, Game
             last = piece;
         }
         if (last) PlayShatter(*last);
-        scene->Destroy(set->gameObject());
+        set->Release();
     }
 
     if (TargetSpawner* spawner = parentSpawner.Get()) spawner->DetachNotify();

@@ -6,6 +6,7 @@
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Scene.h"
 #include "Targets/AutoDespawner.h"
+#include "Targets/FracturePool.h"
 
 #include <string>
 
@@ -15,7 +16,84 @@ void RBIndex::Awake() {
     if (bodies.empty()) BuildPieces();
     // Pieces wait in the pool; their countdown starts when the break sets them loose.
     for (auto& d : despawners)
-        if (AutoDespawner* despawner = d.Get()) despawner->WaitForOwner();
+        if (AutoDespawner* despawner = d.Get()) {
+            despawner->WaitForOwner();
+            despawner->recycler = this;
+        }
+    for (auto& b : bodies)
+        if (Rigidbody* body = b.Get()) body->gameObject()->SetLayer(DebrisLayer);
+    RecordRest();
+}
+
+void RBIndex::RecordRest() {
+    rest.clear();
+    rest.reserve(bodies.size());
+    for (auto& b : bodies) {
+        Rigidbody* body = b.Get();
+        if (!body) continue;
+        Transform& t = body->gameObject()->transform();
+        rest.push_back({body->gameObject(), t.Parent() ? t.Parent()->Owner() : nullptr, t.LocalPosition(),
+                        t.LocalRotation(), t.Children().size()});
+    }
+}
+
+void RBIndex::OnPooled(ObjectPool<RBIndex>* p, int id) {
+    pool = p;
+    poolId = id;
+}
+
+void RBIndex::Release() {
+    released = true;
+    loose = 0;
+    for (auto& d : despawners)
+        if (AutoDespawner* despawner = d.Get(); despawner && despawner->Enabled()) ++loose;
+    if (!pool || loose == 0) {
+        GetScene()->Destroy(gameObject());
+        return;
+    }
+    gameObject()->SetActive(false);
+}
+
+void RBIndex::PieceDone(AutoDespawner& despawner) {
+    despawner.SetEnabled(false);
+    despawner.Rewind();
+    GameObject* piece = despawner.gameObject();
+    piece->SetActive(false);
+    if (released && --loose <= 0) ComeBack();
+}
+
+void RBIndex::PieceLost() {
+    lost = true;
+    if (released && --loose <= 0) ComeBack();
+}
+
+void RBIndex::ComeBack() {
+    released = false;
+    ObjectPool<RBIndex>* home = pool;
+    if (lost || !home || home != FracturePool::Instance()) {
+        GetScene()->Destroy(gameObject());
+        return;
+    }
+    for (Rest& r : rest) {
+        GameObject* piece = r.piece.Get();
+        if (!piece) {
+            GetScene()->Destroy(gameObject());
+            return;
+        }
+        Transform& t = piece->transform();
+        // Anything the break hung on a piece (a fire trail) goes with this use.
+        for (size_t i = t.Children().size(); i > r.children; --i)
+            GetScene()->Destroy(t.Children()[i - 1]->Owner());
+        t.SetParent(r.parent.Get() ? &r.parent->transform() : transform(), false);
+        t.SetLocalPose(r.position, r.rotation);
+        if (Rigidbody* body = piece->GetComponent<Rigidbody>()) {
+            body->SetVelocity({0, 0, 0});
+            body->SetAngularVelocity({0, 0, 0});
+            body->SetKinematic(true);
+        }
+        piece->SetActive(true);
+    }
+    home->Return(poolId, this);
 }
 
 namespace {

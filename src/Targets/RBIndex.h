@@ -3,7 +3,12 @@
 // A model can list its pieces by hand (scene data) or be broken procedurally: with no pieces listed
 // and a grid given, it cuts a box of `modelSize` into gridX x gridY x gridZ blocks, each block split
 // into two wedges when `wedges` is on, every piece with its own box collider, body and despawner.
+//
+// The pieces are debris: they sit on their own layer, which touches only the room's scenery and other
+// debris, never balls or targets, so a break cannot change the game. A model that came from a pool
+// goes back to it once every piece it set loose has run out its despawner, instead of being rebuilt.
 #include "Platform/Component.h"
+#include "Platform/Cosmetics.h"
 #include "Platform/Fields.h"
 #include "Platform/Physics.h"
 #include "Platform/Render/Material.h"
@@ -14,9 +19,13 @@
 
 class AutoDespawner;
 class Rigidbody;
+template <class T> class ObjectPool;
 
 class RBIndex : public Component {
 public:
+    static constexpr int DebrisLayer = 10; // "Debris" in data/layers.json
+    static constexpr int DebrisLayerMask = 1 << DebrisLayer;
+
     // --- configuration ---
     std::vector<Handle<Rigidbody>> bodies;
     std::vector<Handle<AutoDespawner>> despawners;
@@ -44,4 +53,32 @@ public:
     void Awake() override;
     // Cuts the pieces now (once); done at creation when nothing is listed.
     void BuildPieces();
+
+    // The pool builds no fractured models where debris is switched off.
+    static bool PoolBuilds() { return Cosmetics::DebrisEnabled(); }
+    void OnPooled(ObjectPool<RBIndex>* pool, int id);
+    // The break has set the pieces loose (their despawners armed); the emptied model waits, switched
+    // off, for them to come back, then returns to its pool. Without a pool it is destroyed.
+    void Release();
+    // Called by a piece's despawner when its time is up: the piece goes back into the model.
+    void PieceDone(AutoDespawner& despawner);
+    // A piece was destroyed while loose; the model can no longer be reused.
+    void PieceLost();
+
+private:
+    struct Rest {
+        Handle<GameObject> piece;
+        Handle<GameObject> parent;
+        Vec3 position{0, 0, 0};
+        Quat rotation{1, 0, 0, 0};
+        size_t children = 0;
+    };
+    void RecordRest();
+    void ComeBack();
+    std::vector<Rest> rest; // each piece's place in the model, as built
+    ObjectPool<RBIndex>* pool = nullptr;
+    int poolId = -1;
+    int loose = 0; // pieces set loose and not yet back
+    bool released = false;
+    bool lost = false;
 };

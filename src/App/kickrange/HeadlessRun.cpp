@@ -9,9 +9,11 @@
 #include "GameEffects/AGameEffect.h"
 #include "Logic/ASeqenceElement.h"
 #include "Logic/Stage.h"
+#include "Platform/Cosmetics.h"
 #include "Platform/Engine.h"
 #include "Platform/Files.h"
 #include "Platform/Log.h"
+#include "Platform/SaveWriter.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/Time.h"
@@ -190,6 +192,18 @@ int HeadlessRun::Run() {
     if (int rc = PrepareLaunch()) return rc;
 
     const auto wallStart = std::chrono::steady_clock::now();
+    // Debris only decorates, so a headless run does without it unless asked.
+    struct DebrisSwitch {
+        bool before = Cosmetics::DebrisEnabled();
+        explicit DebrisSwitch(bool on) { Cosmetics::SetDebrisEnabled(on); }
+        ~DebrisSwitch() { Cosmetics::SetDebrisEnabled(before); }
+    } debris(options.Debris);
+    // Saves go to the background writer; the run ends with them on disk.
+    struct BackgroundSaves {
+        bool before = SaveWriter::Background();
+        BackgroundSaves() { SaveWriter::SetBackground(true); }
+        ~BackgroundSaves() { SaveWriter::SetBackground(before); }
+    } saves;
     Engine engine;
     engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
     engine.LoadSceneNow(options.Scene);

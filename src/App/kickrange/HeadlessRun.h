@@ -27,6 +27,7 @@ struct HeadlessOptions {
     std::string Report;              // file for the JSON report; empty: none
     bool Playlist = false;           // play the scene's own CampaignPlaylist instead of a launch
     std::string StageScript;         // --stage-script: a script played in the launched stage's room
+    bool Debris = false;             // build and release the pieces of broken targets (cosmetic only)
 };
 
 class HeadlessRun {

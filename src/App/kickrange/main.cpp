@@ -21,6 +21,7 @@
 #include "AutoPlayer.h"
 #include "Core/GameManager.h"
 #include "Logic/ParsingException.h"
+#include "Platform/SaveWriter.h"
 
 #include <chrono>
 #include <cstdio>
@@ -55,6 +56,7 @@ struct Options {
     bool watch = false;
     std::string ads = "available";
     std::string stageScript;
+    bool debris = false;
 };
 
 // The desktop has no ad network; its stand-in answers as the player asks.
@@ -92,6 +94,7 @@ int RunHeadless(const Options& o) {
     h.Report = o.report;
     h.Playlist = o.playlist;
     h.StageScript = o.stageScript;
+    h.Debris = o.debris;
     return HeadlessRun(h).Run();
 }
 int RunDesktop(const Options& o) {
@@ -226,6 +229,7 @@ int main(int argc, char** argv) {
         ->needs(autoplay);
     app.add_option("--seconds", o.seconds, "headless: stop after this many simulated seconds")
         ->check(CLI::PositiveNumber);
+    app.add_flag("--debris", o.debris, "headless: break targets into pieces as the window does (the game plays the same)");
     app.add_option("--report", o.report, "headless: write the run's JSON report to this file at exit");
     app.add_option("--stage-script", o.stageScript,
                    "play this stage script in the room of the launched campaign stage instead of its own");
@@ -278,12 +282,17 @@ int main(int argc, char** argv) {
         if (!o.stageScript.empty() && (SceneList::Find(o.scene)->Kind != "campaign" || o.playlist))
             return Fail("--stage-script plays in a launched campaign stage's room: it needs a campaign scene "
                         "without --playlist");
+        if (!o.headless && o.debris) return Fail("--debris needs --headless; the window always shows debris");
         if (o.headless) {
             if (!o.screenshot.empty()) return Fail("--screenshot needs the window; leave out --headless");
             if (o.watch) return Fail("--watch needs the window; leave out --headless");
             return RunHeadless(o);
         }
-        return RunDesktop(o);
+        // Saves never hold up a frame; quitting waits for the last one.
+        SaveWriter::SetBackground(true);
+        const int rc = RunDesktop(o);
+        SaveWriter::SetBackground(false);
+        return rc;
     } catch (const SceneError& e) {
         return Fail(e.what());
     }

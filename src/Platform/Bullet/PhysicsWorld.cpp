@@ -5,6 +5,7 @@
 
 #include "Platform/Engine.h"
 #include "Platform/GameObject.h"
+#include "Platform/Layers.h"
 #include "Platform/Log.h"
 
 #include <algorithm>
@@ -178,6 +179,8 @@ PhysicsWorld::Impl::Impl()
     // Static objects only move when their transform does; they are updated one by one then.
     world.setForceUpdateAllAabbs(false);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&structureFilter);
+    for (int layer = 0; layer < 32; ++layer)
+        ignoredLayers[layer] = Layers::IgnoredBy(layer);
     bodies.reserve(256);
     colliders.reserve(1024);
     pending.reserve(256);

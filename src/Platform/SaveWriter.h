@@ -1,0 +1,25 @@
+#pragma once
+// Writes whole files off the main thread, so that saving never holds up a frame. Each file keeps only
+// its newest text: a save asked for while an earlier one is being written is merged into the next
+// write, so the file always ends with the latest state. Every write is Files::WriteAllTextAtomic's
+// (temporary file, flush, rename), so a crash still leaves the old file or the new one.
+//
+// Background writing is switched on by the program; switched off (the default, and what tests of
+// the storage rules use) a write happens at once on the caller's thread.
+#include <filesystem>
+#include <string>
+
+class SaveWriter {
+public:
+    // Switching off waits for the writes already queued.
+    static void SetBackground(bool on);
+    static bool Background();
+
+    // Off: writes now; false when it failed. On: queues the text and returns at once; false when the
+    // last finished write of this file failed (the failure a caller hears about at its next save).
+    // `error` says why.
+    static bool Write(const std::filesystem::path& path, std::string text, std::string* error = nullptr);
+
+    // Waits until every queued write is on disk (or has failed). Quitting calls this.
+    static void Flush();
+};
