@@ -27,8 +27,8 @@ protected:
     Json Play(const std::string& args, const std::string& saveName = "save") {
         const fs::path report = dir / (saveName + ".json");
         ProgramResult r = RunProgram("kickrange", "--headless --autoplay --seed 7 --save-dir '" +
-                                                      (dir / saveName).string() + "' --report '" + report.string() +
-                                                      "' " + args);
+                                                      (dir / saveName).string() + "' --report '" +
+                                                      report.string() + "' " + args);
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
         output = r.Output;
         std::ifstream in(report);
@@ -54,7 +54,8 @@ TEST_F(Autoplay, ClearsEveryCampaignStageWithAtLeastOneStar) {
     constexpr double PlayLimit = 600; // simulated seconds; the four stages' clocks add up to far less
     Json report = Play("--scene range --seconds 600");
     ASSERT_TRUE(report.contains("stages")) << output;
-    EXPECT_LT(report["simulatedSeconds"].get<double>(), PlayLimit) << "the player did not reach the campaign's end";
+    EXPECT_LT(report["simulatedSeconds"].get<double>(), PlayLimit)
+        << "the player did not reach the campaign's end";
     ASSERT_EQ(report["stages"].size(), 4u) << report.dump(2);
     for (int i = 0; i < 4; ++i) {
         const Json& stage = report["stages"][i];
@@ -83,7 +84,8 @@ TEST_F(Autoplay, SurvivalPlaysOnUntilGameOverOrTheEndOfTheRun) {
         EXPECT_NEAR(report["simulatedSeconds"].get<double>(), 120.0, 0.05);
         EXPECT_GE(report["survivalStage"].get<int>(), 1) << report.dump(2);
     }
-    for (size_t i = 0; i + 1 < report["stages"].size(); ++i) EXPECT_EQ(report["stages"][i]["outcome"], "Success");
+    for (size_t i = 0; i + 1 < report["stages"].size(); ++i)
+        EXPECT_EQ(report["stages"][i]["outcome"], "Success");
     EXPECT_GT(last["ballShots"].get<int>(), 0) << "the player never kicked";
 }
 
@@ -205,4 +207,26 @@ TEST_F(Autoplay, WithTheDukatsThePlayerPaysToContinueAndTheStagePlaysOn) {
     }
     EXPECT_EQ(stages.back()["outcome"], "GameOver");
     EXPECT_TRUE(report["gameOver"]);
+
+TEST_F(Autoplay, DebrisNeverChangesTheGame) {
+    // The pieces of broken targets only decorate: with them or without, a seed plays the same game.
+    const std::string runs[] = {"--scene survival --seconds 120 --aim-error 1.5",
+                                "--scene range --seconds 120 --aim-error 1"};
+    int n = 0;
+    for (const std::string& args : runs) {
+        SCOPED_TRACE(args);
+        Json without = Play(args, "plain" + std::to_string(n));
+        Json with = Play(args + " --debris", "debris" + std::to_string(n++));
+        ASSERT_TRUE(without.contains("stages")) << output;
+        without.erase("wallSeconds");
+        with.erase("wallSeconds");
+        EXPECT_EQ(without, with);
+        int hits = 0;
+        for (const Json& stage : without["stages"])
+            hits += stage["targetsHit"].get<int>();
+        EXPECT_GT(hits, 0) << "nothing broke, so there was no debris to compare";
+    }
+    ProgramResult r = RunProgram("kickrange", "--debris --scene survival");
+    EXPECT_EQ(r.ExitCode, 2) << r.Output;
+    EXPECT_NE(r.Output.find("--debris needs --headless"), std::string::npos) << r.Output;
 }

@@ -188,3 +188,40 @@ TEST_F(Lifecycle, AComponentSwitchedOffBeforeItsFirstFrameCanBeDestroyed) {
     EXPECT_EQ(scene.ObjectCount(), 1);
     (void)later;
 }
+
+namespace {
+// Does something in one hook only; the scene stops visiting it in the others, and keeps visiting
+// it where it works, in creation order with every other component.
+struct OnlyLate : Component {
+    std::string Label;
+    void LateUpdate() override { calls.push_back(Label + ".LateUpdate"); }
+};
+KR_COMPONENT(OnlyLate);
+} // namespace
+
+TEST_F(Lifecycle, ComponentsLeaveOnlyTheHooksTheyDoNothingIn) {
+    Make(scene, "a");
+    auto* late = scene.CreateObject("late")->AddComponent<OnlyLate>();
+    late->Label = "late";
+    Make(scene, "b");
+    engine.Step(0.02f); // the first frame starts them
+    for (int frame = 0; frame < 3; ++frame) {
+        calls.clear();
+        engine.Step(0.02f);
+        EXPECT_EQ(calls, (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update",
+                                                   "a.LateUpdate", "late.LateUpdate", "b.LateUpdate"}))
+            << "frame " << frame;
+    }
+    // Switched off and on again, and with others destroyed around it, it keeps its place.
+    late->SetEnabled(false);
+    engine.Step(0.02f);
+    late->SetEnabled(true);
+    scene.Destroy(scene.Find("a"));
+    for (int i = 0; i < 100; ++i) // enough destroyed slots for the lists to be compacted
+        scene.Destroy(Make(scene, "x" + std::to_string(i))->gameObject());
+    engine.Step(0.02f);
+    calls.clear();
+    engine.Step(0.02f);
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"b.FixedUpdate", "b.Update", "late.LateUpdate", "b.LateUpdate"}));
+}

@@ -203,3 +203,54 @@ TEST_F(Wreck, TargetsOwnDespawnerWaitsForTheHit) {
     Frames(41);
     EXPECT_FALSE(t);
 }
+
+TEST_F(Wreck, BrokenModelsGoBackToThePoolInsteadOfBeingRebuilt) {
+    Start(GameMode::ScriptedLevels, {WreckStage("Regular balls 5", FourTargets)});
+    Frames(5);
+    FracturePool* pool = FracturePool::Instance();
+    ASSERT_NE(pool, nullptr);
+    auto models = [&] {
+        std::vector<RBIndex*> all;
+        engine->ActiveScene().FindAll(all, true);
+        return all.size();
+    };
+    auto breakStrong = [&](int spawner) {
+        BallProjectile* b = launcher->CurrentBall();
+        b->rigidBody->SetKinematic(false);
+        b->rigidBody->SetVelocity({0, 0, 25});
+        Spawner(spawner)->CurrentBallTarget()->CollideWithBall(*b);
+        b->rigidBody->SetKinematic(true);
+    };
+    const size_t built = models();
+    for (auto& slot : pool->cache[0])
+        EXPECT_FALSE(slot->ActiveInHierarchy()) << "a ready model waits switched off, out of physics";
+
+    Handle<RBIndex> first = pool->components[0][static_cast<size_t>(pool->robin[0])];
+    breakStrong(0);
+    EXPECT_TRUE(first) << "the emptied model waits for its pieces";
+    Frames(48); // every piece has run out its despawner; the slot was refilled with a new model
+    ASSERT_TRUE(first);
+    EXPECT_EQ(models(), built + 1);
+    EXPECT_FALSE(first->gameObject()->ActiveInHierarchy());
+    for (auto& body : first->bodies) {
+        EXPECT_EQ(body->transform()->Parent(), first->transform()) << "the piece is back in its model";
+        EXPECT_TRUE(body->IsKinematic);
+    }
+
+    // The next refill takes the returned model: nothing new is built.
+    breakStrong(1);
+    Frames(4);
+    EXPECT_EQ(models(), built + 1);
+    bool ready = false;
+    for (auto& c : pool->components[0])
+        ready |= c.Get() == first.Get();
+    EXPECT_TRUE(ready) << "the returned model fills the slot";
+
+    // A piece destroyed while loose: its model cannot be made whole and goes.
+    Handle<RBIndex> second = pool->components[0][static_cast<size_t>(pool->robin[0])];
+    ASSERT_TRUE(second);
+    breakStrong(2);
+    engine->ActiveScene().Destroy(second->bodies[0]->gameObject());
+    Frames(48);
+    EXPECT_FALSE(second);
+}
