@@ -5,6 +5,7 @@
 #include "Platform/Engine.h"
 #include "Platform/InputSystem.h"
 #include "Platform/Log.h"
+#include "Platform/Physics.h"
 #include "Platform/Scene.h"
 #include "Platform/Time.h"
 #include "Scoring/ScoringSystem.h"
@@ -81,8 +82,9 @@ void AutoPlayer::Tick(float dt) {
 
 bool AutoPlayer::ReadyToShoot() const {
     if (!launcher || !game.CanShoot() || !game.CameraAttached() || game.InTransition()) return false;
-    if (AimPanel* panel = engine.ActiveScene().FindFirst<AimPanel>(); !panel || !panel->IsActiveAndEnabled())
-        return false;
+    // Found once; looked for again only when the scene has replaced it.
+    if (!aimPanel) aimPanel = engine.ActiveScene().FindFirst<AimPanel>();
+    if (AimPanel* panel = aimPanel.Get(); !panel || !panel->IsActiveAndEnabled()) return false;
     return launcher->CurrentBall() && launcher->Cooldown() <= 0 && !launcher->ShootLock();
 }
 
@@ -138,11 +140,21 @@ Vec3 AutoPlayer::VelocityOf(const GameObject* target) const {
     return {0, 0, 0};
 }
 
-AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 point) {
+AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 point, float mustBeat) {
     launcher->SetAim(yawPitch);
-    const Vec3 spawn = launcher->ballSpawn ? launcher->ballSpawn->transform().Position()
-                                           : launcher->transform()->Position();
-    launcher->SetTrajectoryPoints(spawn, launcher->GetLaunchVector(), 1, launcher->BallDragCoefficient());
+    const Vec3 spawn =
+        launcher->ballSpawn ? launcher->ballSpawn->transform().Position() : launcher->transform()->Position();
+    const Vec3 launch = launcher->GetLaunchVector();
+    // The path stays in the plane of its launch velocity and gravity (drag acts along the velocity), so
+    // its distance from that plane bounds how close it can come: an aim that cannot beat `mustBeat`
+    // is not traced.
+    if (mustBeat < 1e29f) {
+        const Vec3 normal = glm::cross(launch, Physics::Gravity());
+        const float n = glm::length(normal);
+        if (n > 1e-6f && std::abs(glm::dot(point - spawn, normal / n)) - 1e-3f >= mustBeat)
+            return Aim{yawPitch};
+    }
+    launcher->SetTrajectoryPoints(spawn, launch, 1, launcher->BallDragCoefficient());
     const std::vector<Vec3>& path = launcher->PreviewPoints();
     // Each path point is two physics steps after the one before it.
     const float stepSeconds = 2 * Time::FixedDeltaTime();
@@ -173,14 +185,25 @@ AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
         // Coarse grid over the launcher's whole range; the lower arc wins a tie (shorter flight).
         for (float pitch = lo.y; pitch <= hi.y + 1e-3f; pitch += 2)
             for (float yaw = lo.x; yaw <= hi.x + 1e-3f; yaw += 2) {
-                Aim a = Evaluate({yaw, pitch}, point);
+                Aim a = Evaluate({yaw, pitch}, point, best.Miss - 0.05f);
                 if (a.Miss < best.Miss - 0.05f) best = a;
             }
     }
     // Pattern search down to a small fraction of a degree, leading the target with each new flight time.
+    // The search comes back to aims it has traced for the same point; those are looked up, not traced.
+    std::vector<Aim> traced;
+    traced.reserve(128);
+    auto trace = [&](Vec2 yawPitch, float mustBeat) {
+        for (const Aim& t : traced)
+            if (t.YawPitch == yawPitch) return t;
+        Aim a = Evaluate(yawPitch, point, mustBeat);
+        if (a.Miss < 1e9f) traced.push_back(a); // a bounded-out aim is not its real miss
+        return a;
+    };
     for (int pass = 0; pass < 2; ++pass) {
         point = pointFor(best.FlightSeconds);
-        best = Evaluate(best.YawPitch, point);
+        traced.clear();
+        best = trace(best.YawPitch, 1e30f);
         for (float step = refineOnly ? 0.5f : 1.0f; step >= 0.02f; step *= 0.5f) {
             bool moved = true;
             while (moved) {
@@ -188,7 +211,7 @@ AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
                 const Vec2 dirs[4] = {{step, 0}, {-step, 0}, {0, step}, {0, -step}};
                 for (Vec2 d : dirs) {
                     const Vec2 c = glm::clamp(best.YawPitch + d, lo, hi);
-                    Aim a = Evaluate(c, point);
+                    Aim a = trace(c, best.Miss - 1e-4f);
                     if (a.Miss < best.Miss - 1e-4f) {
                         best = a;
                         moved = true;

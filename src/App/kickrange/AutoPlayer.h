@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+class AimPanel;
 class BallLauncher;
 class BallTarget;
 class Engine;
@@ -109,7 +110,9 @@ private:
     Vec3 VelocityOf(const GameObject* target) const;
     // Where to aim for `target` so the ball meets it, leading a moving target.
     Aim Solve(BallTarget& target, bool refineOnly);
-    Aim Evaluate(Vec2 yawPitch, Vec3 point);
+    // The path of an aim and its closest approach to `point`; an aim whose path cannot come closer
+    // than `mustBeat` comes back untraced, with no miss.
+    Aim Evaluate(Vec2 yawPitch, Vec3 point, float mustBeat = 1e30f);
     void StartAim(BallTarget& target);
     void StepAim(float dt);
     void Release(bool cancel);
@@ -121,6 +124,7 @@ private:
     std::mt19937_64 errorSource;
     Vec2 error{0, 0}; // this aim's miss, drawn when the aim starts
     BallLauncher* launcher = nullptr;
+    mutable Handle<AimPanel> aimPanel;
 
     float clock = 0; // game time seen by the player (unscaled)
     bool aiming = false;

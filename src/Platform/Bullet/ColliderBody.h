@@ -56,6 +56,10 @@ struct Collider::Body {
     bool inWorld = false;
 
     Settings applied;
+    // CachedNearestBody's answer, and what it was worked out from.
+    Rigidbody::Body* nearestBody = nullptr;
+    uint64_t nearestEpoch = 0;
+    uint64_t nearestChain = 0;
     unsigned seenVersion = 0;
     int seenLayer = -1;
 

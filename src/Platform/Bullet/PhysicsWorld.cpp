@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 // Below these speeds (units and radians per second) for a quarter second a body falls asleep. The
@@ -203,6 +204,7 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 void PhysicsWorld::Impl::AddBody(Rigidbody::Body* b) {
+    ++bodyEpoch;
     bodies.push_back(b);
     b->isNew = true;
     b->needsRebuild = true;
@@ -210,6 +212,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody::Body* b) {
 }
 
 void PhysicsWorld::Impl::RemoveBody(Rigidbody::Body* b) {
+    ++bodyEpoch;
     if (b->inWorld) {
         btVector3 mn, mx;
         b->rb->getAabb(mn, mx);
@@ -269,6 +272,18 @@ Rigidbody::Body* PhysicsWorld::Impl::NearestBody(const Collider& c) const {
             if (auto* r = dynamic_cast<Rigidbody*>(comp.get()); r && r->body && r->body->world == this)
                 return r->body.get();
     return nullptr;
+}
+
+Rigidbody::Body* PhysicsWorld::Impl::CachedNearestBody(Collider::Body* c) {
+    uint64_t chain = 1469598103934665603ull;
+    for (const Transform* t = c->owner->transform(); t; t = t->Parent())
+        chain = (chain ^ reinterpret_cast<uintptr_t>(t)) * 1099511628211ull;
+    if (c->nearestEpoch != bodyEpoch || c->nearestChain != chain) {
+        c->nearestBody = NearestBody(*c->owner);
+        c->nearestEpoch = bodyEpoch;
+        c->nearestChain = chain;
+    }
+    return c->nearestBody;
 }
 
 namespace {
@@ -664,7 +679,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider::Body* c) {
     c->seenVersion = t.Version();
     // Moved by someone else: maybe to another parent, maybe to another size.
     const Vec3 scale = t.LossyScale();
-    if (NearestBody(*c->owner) != c->attached ||
+    if (CachedNearestBody(c) != c->attached ||
         glm::any(glm::notEqual(glm::abs(scale), glm::abs(c->builtScale))) ||
         (c->kind == ShapeKind::Mesh && !c->meshAsBox && scale != c->builtScale)) {
         c->shapeStale = true;

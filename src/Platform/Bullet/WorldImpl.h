@@ -49,6 +49,7 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody::Body*> pulled; // bodies whose pose was written back this step
     bool structureDirty = false;
     uint32_t nextSerial = 1;
+    uint64_t bodyEpoch = 1;          // bumped whenever a body joins or leaves
     uint32_t ignoredLayers[32] = {}; // bit b of entry a: layers a and b pass through each other
     Vec3 gravity{0, -9.81f, 0};
     float stepLength = 0.02f;
@@ -63,6 +64,9 @@ struct PhysicsWorld::Impl {
     // Places waiting colliders and rebuilds changed bodies; queries and steps call it first.
     void Flush();
     Rigidbody::Body* NearestBody(const Collider& c) const;
+    // NearestBody, remembered per collider until its chain of parents or the set of bodies changes:
+    // moving colliders ask every step, and the walk looks at every component above them.
+    Rigidbody::Body* CachedNearestBody(Collider::Body* c);
     void Place(Collider::Body* c);
     void Unplace(Collider::Body* c); // out of its body or its own object; the shape stays
     void MakePending(Collider::Body* c);
