@@ -1,5 +1,6 @@
-// Frame time of the demo scene in a 1280x720 desktop window: scene, shadow map, lines, text and the
-// screen UI, drawn and shown. Needs a display; for Mesa's software renderer run
+// Frame time of the demo scene and of the shipped game scenes in a 1280x720 desktop window: scene,
+// shadow map, lines, text and the screen UI, drawn and shown. Needs a display; for Mesa's software renderer
+// run
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LIBGL_ALWAYS_SOFTWARE=1 build/bench/kickrange-bench
 //   --benchmark_filter=Render
 #include "Render/DemoScene.h"
@@ -7,11 +8,16 @@
 #include "Platform/Assets.h"
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Engine.h"
+#include "Platform/Layers.h"
 #include "Platform/Render/Shadows.h"
+#include "Platform/SceneList.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 namespace {
 void BM_RenderDemoScene(benchmark::State& state) {
@@ -41,4 +47,58 @@ void BM_RenderDemoScene(benchmark::State& state) {
 }
 // The software renderer works on its own threads: wall-clock time is the frame time.
 BENCHMARK(BM_RenderDemoScene)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+} // namespace
+
+namespace {
+// The shipped game scenes in a 1280x720 window, at each graphics quality (0 low, 1 medium: the
+// default, 2 high), a few seconds into play with the first stage's targets up.
+void BM_RenderShippedScene(benchmark::State& state) {
+    const char* scenes[] = {"survival", "range"};
+    const std::string scene = scenes[state.range(0)];
+    std::filesystem::path data = std::filesystem::path(KICKRANGE_SOURCE_DIR) / "data";
+    Assets::SetDataDir(data);
+    Assets::Clear();
+    Layers::LoadFromDataDir();
+    SceneList::Reload();
+    Engine engine;
+    DesktopOptions options;
+    options.Width = 1280;
+    options.Height = 720;
+    options.Hidden = true;
+    options.VSync = false;
+    options.Sound = false;
+    std::string why;
+    auto fe = CreateDesktopFrontEnd(options, &why);
+    if (!fe) {
+        state.SkipWithError(("no desktop window: " + why).c_str());
+        return;
+    }
+    engine.SetFrontEnd(std::move(fe));
+    engine.SetSceneLoader([](Scene& s, const std::string& name) { SceneList::Load(s, name); });
+    engine.LoadSceneNow(scene);
+    Shadows::SetQuality(static_cast<GraphicsQuality>(state.range(1)));
+    engine.RunFrames(180); // the first stage has started and shown its targets
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        engine.Step(1.0f / 60.0f);
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["p50_ms"] = times[times.size() / 2];
+    state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.SetLabel(scene + ", quality " + std::to_string(state.range(1)) + ", " +
+                   std::to_string(Shadows::MapPixels()) + " shadow map" +
+                   (Shadows::SoftEdges() ? ", soft" : ""));
+    Shadows::SetQuality(GraphicsQuality::Medium);
+}
+BENCHMARK(BM_RenderShippedScene)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 2})
+    ->Iterations(120)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 } // namespace

@@ -3,6 +3,7 @@
 #include "Storage/BoolPrefDescriptor.h"
 #include "Storage/DummyPrefDescriptor.h"
 #include "Storage/FloatPrefDescriptor.h"
+#include "Storage/IntPrefDescriptor.h"
 
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,8 @@ const std::array<PrefEntry, PrefCount>& Table() {
     static const FloatPrefDescriptor soundMasterVolume("Audio volume", 1, 0, 1);
     static const BoolPrefDescriptor vibrationFeedback("Vibration feedback", true);
     static const BoolPrefDescriptor vibrationEffects("Vibration effects", true);
+    // Medium keeps the busiest room within a 120 Hz frame on a software renderer.
+    static const IntPrefDescriptor graphicsQuality("Graphics quality", 1, 0, 2);
     static const std::array<PrefEntry, PrefCount> table{{
         {Pref::Uninitialized, "Uninitialized", uninitialized},
         {Pref::SensitivityX, "SensitivityX", sensitivityX},
@@ -34,6 +37,7 @@ const std::array<PrefEntry, PrefCount>& Table() {
         {Pref::SoundMasterVolume, "SoundMasterVolume", soundMasterVolume},
         {Pref::VibrationFeedback, "VibrationFeedback", vibrationFeedback},
         {Pref::VibrationEffects, "VibrationEffects", vibrationEffects},
+        {Pref::GraphicsQuality, "GraphicsQuality", graphicsQuality},
     }};
     return table;
 }

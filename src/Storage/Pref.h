@@ -18,9 +18,10 @@ enum class Pref {
     SoundMasterVolume = 6,
     VibrationFeedback = 7,
     VibrationEffects = 8,
+    GraphicsQuality = 9, // 0 low, 1 medium, 2 high: shadow map size and soft shadow edges
 };
 
-inline constexpr int PrefCount = 9;
+inline constexpr int PrefCount = 10;
 
 // Every member in declaration order.
 const std::array<Pref, PrefCount>& AllPrefs();

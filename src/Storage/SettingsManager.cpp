@@ -3,6 +3,7 @@
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
+#include "Platform/Render/Shadows.h"
 #include "Platform/Scene.h"
 #include "Storage/FloatPrefDescriptor.h"
 #include "Storage/IntPrefDescriptor.h"
@@ -188,12 +189,19 @@ void SettingsManager::CheckInit() {
     for (Pref p : prefTypes)
         prefValues.emplace_back(p);
     initDone = true;
+    ApplyGraphicsQuality();
+}
+
+void SettingsManager::ApplyGraphicsQuality() {
+    const int q = std::clamp(Get(Pref::GraphicsQuality).IntValue(), 0, 2);
+    Shadows::SetQuality(static_cast<GraphicsQuality>(q));
 }
 
 void SettingsManager::Save() {
     SettingsManager& m = Instance();
     for (const SettingsValue& v : m.prefValues)
         v.Save();
+    ApplyGraphicsQuality();
     UserData::Save();
 }
 

@@ -59,6 +59,9 @@ public:
     static SettingsManager& Instance();
     // Every preference into the store, then the store to its medium.
     static void Save();
+    // Hands the GraphicsQuality preference to the renderer; done when the settings load and at every
+    // Save (the menu saves when it closes).
+    static void ApplyGraphicsQuality();
 
     void CheckInit();
 

@@ -4,6 +4,7 @@
 
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
+#include "Platform/Render/Shadows.h"
 #include "Platform/Scene.h"
 #include "Storage/BoolPrefDescriptor.h"
 #include "Storage/DummyPrefDescriptor.h"
@@ -64,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DescriptorCase{Pref::VibrationFeedback, "VibrationFeedback", PrefType::Bool,
                                      "Vibration feedback", "True", 0, 0},
                       DescriptorCase{Pref::VibrationEffects, "VibrationEffects", PrefType::Bool,
-                                     "Vibration effects", "True", 0, 0}));
+                                     "Vibration effects", "True", 0, 0},
+                      DescriptorCase{Pref::GraphicsQuality, "GraphicsQuality", PrefType::Integer,
+                                     "Graphics quality", "1", 0, 0}));
 
 TEST(StoragePrefDescriptorKinds, DefaultTextsOfEachKind) {
     EXPECT_EQ(IntPrefDescriptor("Stars", -3, -10, 10).DefaultStringValue(), "-3");
@@ -127,6 +130,38 @@ TEST_F(StorageSettings, SavedValuesComeBackOnTheNextStart) {
     EXPECT_EQ(SettingsManager::Get(Pref::SoundMasterVolume).FloatValue(), 0.35f);
     EXPECT_TRUE(SettingsManager::Get(Pref::InvertY).BoolValue());
     EXPECT_FALSE(SettingsManager::Get(Pref::VibrationEffects).BoolValue());
+}
+
+TEST_F(StorageSettings, GraphicsQualityReachesTheRendererOnLoadAndSave) {
+    struct Case {
+        const char* stored;
+        GraphicsQuality quality;
+        int mapPixels; // for the game's lowest shadow resolution, 512 texels
+        bool soft;
+    };
+    const Case cases[] = {{nullptr, GraphicsQuality::Medium, 512, false},
+                          {"0", GraphicsQuality::Low, 256, false},
+                          {"2", GraphicsQuality::High, 1024, true},
+                          {"7", GraphicsQuality::High, 1024, true}}; // out of range: the nearest
+    Shadows::SetResolution(ShadowResolution::Low);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "first start");
+        if (c.stored)
+            folder.Write("player-data.json",
+                         std::string(R"({"dataVersion": 2, "settings.GraphicsQuality": ")") + c.stored +
+                             "\"}");
+        Restart();
+        EXPECT_EQ(Shadows::Quality(), c.quality);
+        EXPECT_EQ(Shadows::MapPixels(), c.mapPixels);
+        EXPECT_EQ(Shadows::SoftEdges(), c.soft);
+    }
+    // The menu changes it and closes (saves): the renderer follows at once.
+    SettingsManager::Get(Pref::GraphicsQuality).SetIntValue(0);
+    SettingsManager::Save();
+    EXPECT_EQ(Shadows::Quality(), GraphicsQuality::Low);
+    EXPECT_EQ(folder.ReadJson("player-data.json")["settings.GraphicsQuality"], "0");
+    Shadows::SetQuality(GraphicsQuality::Medium);
+    Shadows::SetResolution(ShadowResolution::Medium);
 }
 
 TEST_F(StorageSettings, StoredTextsAreReadLeniently) {

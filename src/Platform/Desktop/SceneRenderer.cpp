@@ -302,7 +302,7 @@ void SceneRenderer::Render(int width, int height) {
 }
 
 void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
-    int size = Shadows::ResolutionPixels();
+    int size = Shadows::MapPixels();
     if (size != shadowSize) {
         if (shadowTex) gl::DeleteTextures(1, &shadowTex);
         gl::GenTextures(1, &shadowTex);
@@ -465,7 +465,11 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* 
         lit.Set("uLightColor", Vec3(light->Color.r, light->Color.g, light->Color.b) * light->Intensity);
         lit.Set("uAmbient", Vec3(light->Ambient.r, light->Ambient.g, light->Ambient.b));
         lit.Set("uShadowStrength", Mathf::Clamp01(light->ShadowStrength));
-        lit.Set("uShadowMode", shadowsOn ? static_cast<int>(light->ShadowType) : 0);
+        // The quality setting decides whether soft shadows are filtered soft.
+        int mode = shadowsOn ? static_cast<int>(light->ShadowType) : 0;
+        if (mode == static_cast<int>(LightShadows::Soft) && !Shadows::SoftEdges())
+            mode = static_cast<int>(LightShadows::Hard);
+        lit.Set("uShadowMode", mode);
     } else {
         lit.Set("uLightDir", Vec3(0, -1, 0));
         lit.Set("uLightColor", Vec3(0, 0, 0));

@@ -5,6 +5,7 @@
 namespace {
 float distance = 40.0f;
 ShadowResolution resolution = ShadowResolution::Medium;
+GraphicsQuality quality = GraphicsQuality::Medium;
 } // namespace
 
 float Shadows::Distance() {
@@ -21,4 +22,25 @@ void Shadows::SetResolution(ShadowResolution r) {
 }
 int Shadows::ResolutionPixels() {
     return 512 << static_cast<int>(resolution);
+}
+
+GraphicsQuality Shadows::Quality() {
+    return quality;
+}
+void Shadows::SetQuality(GraphicsQuality q) {
+    quality = std::clamp(q, GraphicsQuality::Low, GraphicsQuality::High);
+}
+int Shadows::MapPixels() {
+    const int asked = ResolutionPixels();
+    switch (quality) {
+    case GraphicsQuality::Low:
+        return std::max(256, asked / 2);
+    case GraphicsQuality::High:
+        return std::min(4096, asked * 2);
+    default:
+        return asked;
+    }
+}
+bool Shadows::SoftEdges() {
+    return quality == GraphicsQuality::High;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // Renderer-wide shadow settings the game changes at run time (the shop ramps the distance).
 enum class ShadowResolution { Low, Medium, High, VeryHigh };
+// The player's graphics quality: the size of the shadow map drawn for the resolution the game asks
+// for, and whether shadow edges are filtered soft (nine samples a pixel, the main cost of a frame on
+// a software renderer).
+enum class GraphicsQuality { Low = 0, Medium = 1, High = 2 };
 
 class Shadows {
 public:
@@ -11,4 +15,11 @@ public:
     static void SetResolution(ShadowResolution resolution);
     // Shadow map size in texels: 512, 1024, 2048 or 4096.
     static int ResolutionPixels();
+
+    static GraphicsQuality Quality();
+    static void SetQuality(GraphicsQuality quality);
+    // The shadow map drawn: ResolutionPixels() halved at Low quality, doubled at High (256 to 4096).
+    static int MapPixels();
+    // Soft edges only at High quality; below it a light that asks for soft shadows gets hard ones.
+    static bool SoftEdges();
 };
