@@ -1,6 +1,7 @@
-// One frame of a busy survival scene: 10 targets shown in a room of 12 spawners, 5 balls in flight,
-// automatic spawning replacing targets as they time out. Reports the median and 99th-percentile
-// frame time of the game's per-frame work and the heap allocations per steady frame.
+// One frame of the game's own survival bookkeeping: a room of 12 spawners with no target models and
+// 5 balls counted in flight, automatic spawning replacing targets as they time out (the shipped
+// scene's frame with real targets is BM_BusySurvivalFrame in ShippedSceneBench.cpp). Reports the median and
+// 99th-percentile frame time of the game's per-frame work and the heap allocations per steady frame.
 #include "AllocCounter.h"
 #include "BusyRoom.h"
 
@@ -12,7 +13,7 @@
 #include <chrono>
 #include <vector>
 
-static void BM_BusySurvivalFrame(benchmark::State& state) {
+static void BM_SurvivalCountersFrame(benchmark::State& state) {
     BenchSaveDir save("kickrange-bench-core", 3);
     {
         Engine engine;
@@ -51,4 +52,4 @@ static void BM_BusySurvivalFrame(benchmark::State& state) {
         state.counters["spawned"] = gm->GlobalTargetsSpawned();
     }
 }
-BENCHMARK(BM_BusySurvivalFrame)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK(BM_SurvivalCountersFrame)->Unit(benchmark::kMicrosecond)->Iterations(20000);

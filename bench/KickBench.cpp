@@ -1,4 +1,5 @@
-// One frame of a busy survival scene with real kicks: 12 spawners with real targets that pop up,
+// One frame of a small built-in kit of a survival scene with real kicks (the shipped scene's version
+// is BM_BusyKickFrame in ShippedSceneBench.cpp): 12 spawners with real targets that pop up,
 // wobble and hide, a kick every cooldown through the pointer aimed at a shown target, balls flying
 // with their path test, bouncing off the floor, breaking targets into pooled pieces that despawn.
 // Reports the median and 99th-percentile time of a whole frame and the heap allocations per frame.
@@ -91,7 +92,7 @@ Vec2 AimAt(BallLauncher& launcher, const Vec3& point) {
 }
 } // namespace
 
-static void BM_BusyKickFrame(benchmark::State& state) {
+static void BM_KitKickFrame(benchmark::State& state) {
     BenchSaveDir save("kickrange-bench-kick", 5);
     {
         Kit kit;
@@ -201,4 +202,4 @@ static void BM_BusyKickFrame(benchmark::State& state) {
         state.counters["flying"] = static_cast<double>(flyingSum) / n;
     }
 }
-BENCHMARK(BM_BusyKickFrame)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+BENCHMARK(BM_KitKickFrame)->Unit(benchmark::kMicrosecond)->Iterations(6000);

@@ -1,0 +1,174 @@
+// Frames of the shipped survival scene, headless, with its real rooms, targets, balls and debris.
+// - BM_BusyKickFrame: the automatic player kicks through the pointer as a player does (spawns, kicks,
+//   flights, breaks into pooled pieces, stage clears and room changes), debris on as in the window.
+//   Median and 99th percentile of a frame, and heap allocations per frame (the player's own
+//   thinking between frames is left out of both).
+// - BM_BusySurvivalFrame: the same scene left alone: targets pop up, wobble and hide.
+// - BM_SurvivalScaling/N: N extra targets, N loose pieces and N flying balls in the first room; the
+//   cost per added item should stay flat from 10 to 200.
+#include "AllocCounter.h"
+#include "AutoPlayer.h"
+#include "BusyRoom.h"
+
+#include "Core/GameManager.h"
+#include "Platform/Assets.h"
+#include "Platform/Cosmetics.h"
+#include "Platform/Engine.h"
+#include "Platform/Layers.h"
+#include "Platform/Physics.h"
+#include "Platform/SceneList.h"
+#include "Shooting/BallProjectile.h"
+#include "Targets/RBIndex.h"
+#include "Targets/SpawnerRoom.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr float Frame = 1.0f / 60;
+
+struct ShippedSurvival {
+    BenchSaveDir save;
+    std::unique_ptr<Engine> engine;
+    GameManager* game = nullptr;
+    explicit ShippedSurvival(const char* name) : save(name, 11) {
+        Assets::SetDataDir(std::filesystem::path(KICKRANGE_SOURCE_DIR) / "data");
+        Assets::Clear();
+        Layers::LoadFromDataDir();
+        SceneList::Reload();
+        Cosmetics::SetDebrisEnabled(true);
+        engine = std::make_unique<Engine>();
+        engine->SetSceneLoader([](Scene& s, const std::string& scene) { SceneList::Load(s, scene); });
+        engine->LoadSceneNow("survival");
+        game = GameManager::Existing();
+    }
+};
+
+struct FrameStats {
+    std::vector<double> times;
+    long allocs = 0;
+    FrameStats() { times.reserve(1 << 16); }
+    void Step(Engine& engine) {
+        const long a0 = AllocsNow();
+        const auto t0 = std::chrono::steady_clock::now();
+        engine.Step(Frame);
+        const auto t1 = std::chrono::steady_clock::now();
+        allocs += AllocsNow() - a0;
+        if (times.size() < times.capacity())
+            times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    void Report(benchmark::State& state) {
+        std::sort(times.begin(), times.end());
+        state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+        state.counters["p50_us"] = Percentile(times, 0.5);
+        state.counters["p99_us"] = Percentile(times, 0.99);
+    }
+};
+
+void BM_BusyKickFrame(benchmark::State& state) {
+    ShippedSurvival run("kickrange-bench-shipped-kick");
+    if (!run.game) {
+        state.SkipWithError("the survival scene has no GameManager");
+        return;
+    }
+    AutoPlayer player(*run.engine, *run.game, 0, 11);
+    for (int i = 0; i < 1800; ++i) { // the first stages start, pools and buffers reach their size
+        run.engine->Step(Frame);
+        player.Tick(Frame);
+    }
+    const int kicksBefore = player.Kicks();
+    FrameStats stats;
+    for (auto _ : state) {
+        stats.Step(*run.engine);
+        player.Tick(Frame);
+    }
+    stats.Report(state);
+    state.counters["kicks"] = player.Kicks() - kicksBefore;
+    state.counters["stage"] = run.game->SurvivalStage();
+}
+BENCHMARK(BM_BusyKickFrame)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+void BM_BusySurvivalFrame(benchmark::State& state) {
+    ShippedSurvival run("kickrange-bench-shipped-idle");
+    run.engine->RunFrames(600, Frame);
+    FrameStats stats;
+    long shown = 0;
+    for (auto _ : state) {
+        stats.Step(*run.engine);
+        shown += run.game ? run.game->ActiveTargets() : 0;
+    }
+    stats.Report(state);
+    state.counters["targets"] = static_cast<double>(shown) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BusySurvivalFrame)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+void BM_SurvivalScaling(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    ShippedSurvival run("kickrange-bench-shipped-scaling");
+    Scene& scene = run.engine->ActiveScene();
+    run.engine->RunFrames(120, Frame); // the first stage has started
+    SpawnerRoom* room = run.game ? run.game->CurrentRoom() : nullptr;
+    GameObject* target = Assets::Template("target");
+    GameObject* ball = Assets::Template("ball");
+    GameObject* fractured = Assets::Template("fractured-target-strong");
+    if (!room || !target || !ball || !fractured) {
+        state.SkipWithError("the survival scene or its templates are missing");
+        return;
+    }
+    const Vec3 origin = room->ShootingSpot ? room->ShootingSpot->transform().Position() : Vec3{0, 0, 0};
+    const Quat facing = room->ShootingSpot ? room->ShootingSpot->transform().Rotation() : Quat{1, 0, 0, 0};
+    // Three blocks side by side, so balls, pieces and targets do not meet: the bench measures the
+    // cost of each item, not of more and more of them running into each other.
+    auto inFront = [&](int block, int i, float y) {
+        return origin +
+               facing * Vec3{-9.0f + 6.0f * static_cast<float>(block) + 1.2f * static_cast<float>(i % 5), y,
+                             8.0f + 1.2f * static_cast<float>(i / 5)};
+    };
+    run.game->BallTTL = 1e9f; // the balls fly for the whole bench
+    std::vector<Rigidbody*> thrown;
+    for (int i = 0; i < n; ++i) {
+        scene.Instantiate(*target, inFront(0, i, 0), facing);
+        GameObject* b = scene.Instantiate(*ball, inFront(1, i, 1.5f), facing);
+        if (auto* projectile = b->GetComponent<BallProjectile>()) projectile->Launch({0, 5, 0}, run.game);
+        if (auto* body = b->GetComponent<Rigidbody>()) thrown.push_back(body);
+    }
+    for (int made = 0; made < n;) {
+        GameObject* set = scene.Instantiate(*fractured, inFront(2, made, 2.5f), facing);
+        for (auto& handle : set->GetComponent<RBIndex>()->bodies)
+            if (Rigidbody* body = handle.Get(); body && made < n) {
+                body->transform()->SetParent(nullptr, true);
+                body->transform()->SetPosition(inFront(2, made, 2.5f));
+                body->SetKinematic(false);
+                thrown.push_back(body);
+                ++made;
+            }
+    }
+    run.engine->RunFrames(60, Frame);
+    FrameStats stats;
+    int frame = 0;
+    for (auto _ : state) {
+        // Every two seconds everything is thrown up again (outside the timing), so nothing rests.
+        if (++frame % 120 == 0) {
+            state.PauseTiming();
+            for (Rigidbody* body : thrown)
+                if (body->IsAlive()) body->AddForce({0, 5, 0}, ForceMode::VelocityChange);
+            state.ResumeTiming();
+        }
+        stats.Step(*run.engine);
+    }
+    stats.Report(state);
+    state.counters["items"] = 3 * n;
+}
+BENCHMARK(BM_SurvivalScaling)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200);
+} // namespace
