@@ -8,6 +8,11 @@
 
 class Cosmetics {
 public:
+    // The layer of every decorative body (broken targets' pieces, confetti): "Debris" in
+    // data/layers.json, which touches only the room's scenery and other debris, never balls or targets.
+    static constexpr int DebrisLayer = 10;
+    static constexpr int DebrisLayerMask = 1 << DebrisLayer;
+
     // Off in headless runs that do not ask for debris: no piece pool is built and no piece released.
     static bool DebrisEnabled();
     static void SetDebrisEnabled(bool on);

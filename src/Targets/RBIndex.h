@@ -23,8 +23,8 @@ template <class T> class ObjectPool;
 
 class RBIndex : public Component {
 public:
-    static constexpr int DebrisLayer = 10; // "Debris" in data/layers.json
-    static constexpr int DebrisLayerMask = 1 << DebrisLayer;
+    static constexpr int DebrisLayer = Cosmetics::DebrisLayer;
+    static constexpr int DebrisLayerMask = Cosmetics::DebrisLayerMask;
 
     // --- configuration ---
     std::vector<Handle<Rigidbody>> bodies;

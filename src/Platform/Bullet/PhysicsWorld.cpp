@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 
 namespace {
 // Below these speeds (units and radians per second) for a quarter second a body falls asleep. The
@@ -103,11 +104,18 @@ template <class T> void EraseValue(std::vector<T*>& v, T* value) {
     if (it != v.end()) v.erase(it);
 }
 
+// Wakes the bodies in a box; with a layer, only those that layer touches (debris going away must not
+// wake a ball resting nearby, or decoration would change the game).
 struct WakeCallback : btBroadphaseAabbCallback {
+    const PhysicsWorld::Impl* world = nullptr;
+    int layer = -1;
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject())
-            o->activate();
+        if (o->getInternalType() != btCollisionObject::CO_RIGID_BODY || o->isStaticOrKinematicObject())
+            return true;
+        if (const Holder* h = HolderOf(o); layer >= 0 && h && !world->LayersCollide(layer, h->Layer()))
+            return true;
+        o->activate();
         return true;
     }
 };
@@ -202,6 +210,58 @@ void RuleDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher&
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+// ---- the solver's order ----
+
+namespace {
+uint32_t SerialOf(const btCollisionObject* o) {
+    const Holder* h = HolderOf(o);
+    if (!h) return 0;
+    if (h->kind == Holder::Kind::Body && h->body) return h->body->serial;
+    return h->single ? h->single->serial : 0;
+}
+// Two objects' serials, lower first; then which way round the library holds them (a moving body's
+// look-ahead contact with a surface is a second manifold of the same pair, held the other way), the
+// pieces of compound shapes touching, and the first point's depth.
+struct ManifoldKey {
+    uint32_t lo, hi;
+    bool flipped;
+    int part0, part1, points;
+    float depth;
+    explicit ManifoldKey(const btPersistentManifold* m) {
+        const uint32_t a = SerialOf(m->getBody0()), b = SerialOf(m->getBody1());
+        lo = std::min(a, b);
+        hi = std::max(a, b);
+        flipped = a > b;
+        points = m->getNumContacts();
+        part0 = points > 0 ? m->getContactPoint(0).m_index0 : -1;
+        part1 = points > 0 ? m->getContactPoint(0).m_index1 : -1;
+        depth = points > 0 ? m->getContactPoint(0).getDistance() : 0.0f;
+        if (flipped) std::swap(part0, part1);
+    }
+    bool operator<(const ManifoldKey& o) const {
+        return std::tie(lo, hi, flipped, part0, part1, points, depth) <
+               std::tie(o.lo, o.hi, o.flipped, o.part0, o.part1, o.points, o.depth);
+    }
+};
+} // namespace
+
+btScalar OrderedSolver::solveGroup(btCollisionObject** bodies, int numBodies,
+                                   btPersistentManifold** manifolds, int numManifolds,
+                                   btTypedConstraint** constraints, int numConstraints,
+                                   const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                                   btDispatcher* dispatcher) {
+    std::stable_sort(bodies, bodies + numBodies, [](const btCollisionObject* a, const btCollisionObject* b) {
+        return SerialOf(a) < SerialOf(b);
+    });
+    std::stable_sort(manifolds, manifolds + numManifolds,
+                     [](const btPersistentManifold* a, const btPersistentManifold* b) {
+                         return ManifoldKey(a) < ManifoldKey(b);
+                     });
+    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds,
+                                                           constraints, numConstraints, info, debugDrawer,
+                                                           dispatcher);
+}
+
 // ---- the world ----
 
 PhysicsWorld::Impl::Impl()
@@ -214,6 +274,10 @@ PhysicsWorld::Impl::Impl()
     // Static objects only move when their transform does; they are updated one by one then.
     world.setForceUpdateAllAabbs(false);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&structureFilter);
+    // Pairs that stopped overlapping are dropped every step, all of them: the library's default drops
+    // a share of all pairs per step from a moving cursor, so when a ball's pair goes (and with it the
+    // contact state it keeps) would depend on how many unrelated objects (debris) are about.
+    broadphase.m_cupdates = 100;
     for (int layer = 0; layer < 32; ++layer)
         ignoredLayers[layer] = Layers::IgnoredBy(layer);
     bodies.reserve(256);
@@ -239,6 +303,7 @@ PhysicsWorld::Impl::~Impl() {
 
 void PhysicsWorld::Impl::AddBody(Rigidbody::Body* b) {
     ++bodyEpoch;
+    b->serial = nextSerial++;
     bodies.push_back(b);
     b->isNew = true;
     b->needsRebuild = true;
@@ -252,7 +317,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody::Body* b) {
         b->rb->getAabb(mn, mx);
         world.removeRigidBody(b->rb.get());
         b->inWorld = false;
-        WakeBodiesIn(mn, mx);
+        WakeBodiesIn(mn, mx, b->holder.Layer());
     }
     // Its colliders stay where they are and become static scenery (or join a body further up).
     for (Collider::Body* c : b->triggers) {
@@ -444,7 +509,7 @@ void PhysicsWorld::Impl::AddOwnObject(Collider::Body* c) {
     if (!b && !c->applied.Trigger) {
         btVector3 mn, mx;
         o->getCollisionShape()->getAabb(where, mn, mx);
-        WakeBodiesIn(mn, mx);
+        WakeBodiesIn(mn, mx, c->own.Layer());
     }
 }
 
@@ -456,7 +521,7 @@ void PhysicsWorld::Impl::RemoveOwnObject(Collider::Body* c) {
     world.removeCollisionObject(o);
     c->inWorld = false;
     // Whatever rested on it must notice that it is gone.
-    if (c->own.kind == Holder::Kind::Static) WakeBodiesIn(mn, mx);
+    if (c->own.kind == Holder::Kind::Static) WakeBodiesIn(mn, mx, c->own.Layer());
 }
 
 void PhysicsWorld::Impl::Rebuild(Rigidbody::Body* b) {
@@ -614,8 +679,10 @@ void PhysicsWorld::Impl::UpdateFollowers(Rigidbody::Body* b) {
     }
 }
 
-void PhysicsWorld::Impl::WakeBodiesIn(const btVector3& min, const btVector3& max) {
+void PhysicsWorld::Impl::WakeBodiesIn(const btVector3& min, const btVector3& max, int layer) {
     WakeCallback wake;
+    wake.world = this;
+    wake.layer = layer;
     broadphase.aabbTest(min, max, wake);
 }
 
@@ -747,7 +814,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider::Body* c) {
         o->getCollisionShape()->getAabb(where, mn1, mx1);
         mn0.setMin(mn1);
         mx0.setMax(mx1);
-        WakeBodiesIn(mn0, mx0);
+        WakeBodiesIn(mn0, mx0, c->own.Layer());
     }
 }
 
@@ -805,6 +872,7 @@ void PhysicsWorld::Impl::Step(float dt) {
         b->activeBefore = rb->isActive();
     }
     // Our loop already fixes the step: exactly one internal step of exactly dt.
+    broadphase.m_needcleanup = true; // every step, not only when other objects happened to move
     world.stepSimulation(dt, 0, dt);
     for (Rigidbody::Body* b : bodies)
         if (b->inWorld && !b->Kinematic()) ClampSpin(b);

@@ -24,6 +24,7 @@ struct Rigidbody::Body {
 
     Rigidbody* owner;
     PhysicsWorld::Impl* world;
+    uint32_t serial = 0; // from the world's counter, at every enable
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;

@@ -30,6 +30,18 @@ struct StructureFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// Solves each group of contacts in an order of their own (by the serials of the two objects), not in
+// the order the library happens to keep them: that order shifts when unrelated objects come and go
+// (debris), and the order of a body's contacts changes how it bounces, which would let decoration
+// change the game.
+class OrderedSolver : public btSequentialImpulseConstraintSolver {
+public:
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                        int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                        const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                        btDispatcher* dispatcher) override;
+};
+
 struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
@@ -37,7 +49,7 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration configuration;
     RuleDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    OrderedSolver solver;
     btDiscreteDynamicsWorld world;
     StructureFilter structureFilter;
     ContactReporter contacts;
@@ -91,7 +103,8 @@ struct PhysicsWorld::Impl {
     bool StructurallyAllowed(const Holder& a, const Holder& b) const;
     bool Allowed(const Holder& a, const Holder& b) const;
     bool LayersCollide(int a, int b) const { return !(ignoredLayers[a] & (1u << b)); }
-    void WakeBodiesIn(const btVector3& min, const btVector3& max);
+    // layer >= 0: only the bodies that layer touches.
+    void WakeBodiesIn(const btVector3& min, const btVector3& max, int layer = -1);
     void SetGravity(const Vec3& g);
 };
 
