@@ -245,18 +245,20 @@ struct ManifoldKey {
 };
 } // namespace
 
+// Serials are unique and the manifold keys tell any two apart, so an unstable sort (which, unlike a
+// stable one, needs no buffer) gives one order.
 btScalar OrderedSolver::solveGroup(btCollisionObject** bodies, int numBodies,
                                    btPersistentManifold** manifolds, int numManifolds,
                                    btTypedConstraint** constraints, int numConstraints,
                                    const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                                    btDispatcher* dispatcher) {
-    std::stable_sort(bodies, bodies + numBodies, [](const btCollisionObject* a, const btCollisionObject* b) {
+    std::sort(bodies, bodies + numBodies, [](const btCollisionObject* a, const btCollisionObject* b) {
         return SerialOf(a) < SerialOf(b);
     });
-    std::stable_sort(manifolds, manifolds + numManifolds,
-                     [](const btPersistentManifold* a, const btPersistentManifold* b) {
-                         return ManifoldKey(a) < ManifoldKey(b);
-                     });
+    std::sort(manifolds, manifolds + numManifolds,
+              [](const btPersistentManifold* a, const btPersistentManifold* b) {
+                  return ManifoldKey(a) < ManifoldKey(b);
+              });
     return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds,
                                                            constraints, numConstraints, info, debugDrawer,
                                                            dispatcher);
