@@ -20,8 +20,7 @@ public:
     }
 
     // For owners that start the countdown later (targets, pooled pieces): the despawner switches
-    // itself off at its first frame. Switching it off before then would leave it waiting in the
-    // scene's start list for as long as it lives.
+    // itself off at its first frame, after its Start has run.
     void WaitForOwner() { waitsForOwner = true; }
     // The owner starts the countdown.
     void Arm() {

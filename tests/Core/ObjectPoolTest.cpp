@@ -27,7 +27,8 @@ protected:
     }
     int Ready() const {
         int n = 0;
-        for (auto& h : pool->cache[0]) n += h ? 1 : 0;
+        for (auto& h : pool->cache[0])
+            n += h ? 1 : 0;
         return n;
     }
 };
@@ -35,7 +36,8 @@ protected:
 
 TEST_F(Pool, FirstFrameFillsEverySlotAndABurstEmptiesIt) {
     EXPECT_EQ(Ready(), 16);
-    for (int i = 0; i < 16; ++i) ASSERT_NE(pool->Get(0), nullptr) << i;
+    for (int i = 0; i < 16; ++i)
+        ASSERT_NE(pool->Get(0), nullptr) << i;
     EXPECT_EQ(pool->Get(0), nullptr);
     EXPECT_EQ(pool->Get(1), nullptr); // unknown template id
 }
@@ -66,4 +68,58 @@ TEST_F(Pool, CopiesLiveUnderThePool) {
     Piece* p = pool->Get(0);
     EXPECT_EQ(p->transform()->Parent(), pool->transform());
     EXPECT_EQ(PiecePool::Instance(), pool);
+}
+
+TEST_F(Pool, ReadyCopiesWaitSwitchedOffAndAGetSwitchesItOnAsItsTemplate) {
+    for (auto& slot : pool->cache[0])
+        EXPECT_FALSE(slot->ActiveSelf());
+    pool->templates[0]->SetActive(true);
+    Piece* p = pool->Get(0);
+    EXPECT_TRUE(p->gameObject()->ActiveInHierarchy());
+}
+
+TEST_F(Pool, ReturnedCopiesRefillBeforeNewOnesAreBuilt) {
+    Piece* first = pool->Get(0);
+    Piece* second = pool->Get(0);
+    first->transform()->SetParent(nullptr);
+    pool->Return(0, first);
+    EXPECT_EQ(first->transform()->Parent(), pool->transform()) << "back under the pool";
+    EXPECT_FALSE(first->gameObject()->ActiveSelf());
+    const int objects = scene.ObjectCount();
+    for (int i = 0; i < 3; ++i)
+        engine.Step(1.0f / 60);
+    EXPECT_EQ(scene.ObjectCount(), objects) << "the returned copy filled the slot";
+    EXPECT_EQ(Ready(), 15);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(scene.ObjectCount(), objects + 1) << "then a new one for the slot still empty";
+    EXPECT_EQ(Ready(), 16);
+    (void)second;
+}
+
+namespace {
+// A pool of cosmetic objects that a run does without.
+struct Decoration : Component {
+    static inline bool wanted = true;
+    static bool PoolBuilds() { return wanted; }
+};
+KR_COMPONENT(Decoration);
+} // namespace
+
+TEST(PoolOfCosmetics, BuildsNothingWhereTheyAreSwitchedOff) {
+    Engine engine;
+    Scene& scene = engine.ActiveScene();
+    GameObject* tmpl = scene.CreateObject("decoration");
+    tmpl->AddComponent<Decoration>();
+    tmpl->SetActive(false);
+    GameObject* host = scene.CreateObject("pool");
+    host->SetActive(false);
+    auto* pool = host->AddComponent<ObjectPool<Decoration>>();
+    pool->templates = {Handle<GameObject>(tmpl)};
+    Decoration::wanted = false;
+    host->SetActive(true);
+    const int objects = scene.ObjectCount();
+    engine.RunFrames(5);
+    EXPECT_EQ(scene.ObjectCount(), objects);
+    EXPECT_EQ(pool->Get(0), nullptr);
+    Decoration::wanted = true;
 }
