@@ -207,6 +207,7 @@ TEST_F(Autoplay, WithTheDukatsThePlayerPaysToContinueAndTheStagePlaysOn) {
     }
     EXPECT_EQ(stages.back()["outcome"], "GameOver");
     EXPECT_TRUE(report["gameOver"]);
+}
 
 TEST_F(Autoplay, DebrisNeverChangesTheGame) {
     // The pieces of broken targets only decorate: with them or without, a seed plays the same game.
