@@ -9,6 +9,7 @@
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Engine.h"
 #include "Platform/Layers.h"
+#include "Platform/Render/Application.h"
 #include "Platform/Render/Shadows.h"
 #include "Platform/SceneList.h"
 
@@ -78,6 +79,9 @@ void BM_RenderShippedScene(benchmark::State& state) {
     engine.LoadSceneNow(scene);
     Shadows::SetQuality(static_cast<GraphicsQuality>(state.range(1)));
     engine.RunFrames(180); // the first stage has started and shown its targets
+    // The game paces itself to the display; the bench measures the work of a frame.
+    const int pace = Application::TargetFrameRate();
+    Application::SetTargetFrameRate(-1);
     std::vector<double> times;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -92,6 +96,7 @@ void BM_RenderShippedScene(benchmark::State& state) {
                    std::to_string(Shadows::MapPixels()) + " shadow map" +
                    (Shadows::SoftEdges() ? ", soft" : ""));
     Shadows::SetQuality(GraphicsQuality::Medium);
+    Application::SetTargetFrameRate(pace);
 }
 BENCHMARK(BM_RenderShippedScene)
     ->Args({0, 1})
