@@ -63,7 +63,7 @@ public:
     void SetMaxActiveTargets(int) override {}
     void SetInputEnabled(bool) override {}
     void SetShootingEnabled(bool) override {}
-    void SelectBalls(int) override {}
+    bool SelectBalls(int id) override { return id == 0; }
     void StartEffect(EffectId, bool) override {}
     void StopEffect() override {}
     void MoveCameraHome(float) override {}
@@ -76,6 +76,16 @@ public:
     bool IsMessageVisible() const override { return false; }
     void Announce(std::string_view, const std::array<float, 4>&, float) override {}
     void AnnounceStock(std::string_view) override {}
+    void AnnounceWithSound(std::string_view, const std::array<float, 4>&, std::string_view, float) override {}
+    bool IsCampaign() const override { return campaign; }
+    int SurvivalStageNumber() const override { return 3; }
+    void SetComboMode(ComboMode) override {}
+    void SetAutoAnnouncements(bool) override {}
+    void SetBallTTL(float) override {}
+    void SetHitBallReward(bool) override {}
+    void SetBalls(int, int) override {}
+
+    bool campaign = false;
 
     FuzzSpawner spawner;
 };
@@ -101,6 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     FuzzContext game;
+    game.campaign = size % 2 == 0;
     bool parsed = false;
     try {
         Stage stage(&game, "fuzz", text, StageParseMode::Full);

@@ -345,7 +345,7 @@ void GameManager::CON_addBalls(int typeID, int count) {
 }
 
 void GameManager::CON_addDukats(int amount) {
-    AccountManager::SetDukats(AccountManager::Dukats() + amount);
+    AccountManager::SetDukats(Util::SaturatingAdd(AccountManager::Dukats(), amount));
 }
 
 void GameManager::CON_loadScene(int index) {

@@ -120,7 +120,8 @@ void GameManager::AddBalls(int typeID, int count) {
     if (count < 0 && typeID == TemporaryBallInfinity) return;
     int& stock = ballCounts[static_cast<size_t>(typeID)];
     if (stock == Unlimited) return;
-    stock += count;
+    // Never negative, and never so high that it reads as unlimited.
+    stock = std::clamp(Util::SaturatingAdd(stock, count), 0, Unlimited - 1);
     if (typeID > 0 && (Mode == GameMode::Survival || shoppingMode))
         AccountManager::SetBallCount(typeID, stock);
     AutoSwitchBalls();
@@ -288,7 +289,8 @@ void GameManager::GA_DukatsCheck(const std::string& itemType, const std::string&
     if (balance == LastGADukats) return;
     const auto flow = balance > LastGADukats ? GameAnalyticsSdk::ResourceFlowType::Source
                                              : GameAnalyticsSdk::ResourceFlowType::Sink;
-    GameAnalyticsSdk::AddResourceEvent(flow, "Dukat", static_cast<float>(std::abs(balance - LastGADukats)),
-                                       itemType, itemID);
+    GameAnalyticsSdk::AddResourceEvent(
+        flow, "Dukat", static_cast<float>(std::abs(static_cast<double>(balance) - LastGADukats)), itemType,
+        itemID);
     LastGADukats = balance;
 }

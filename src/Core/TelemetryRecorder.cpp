@@ -1,9 +1,12 @@
 #include "Core/TelemetryRecorder.h"
 
 #include "Core/GameManager.h"
+#include "Core/Util.h"
+#include "Platform/Files.h"
 #include "Scoring/ScoringSystem.h"
 #include "Storage/AccountManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -20,15 +23,15 @@ TelemetryRecorder::Snapshot TelemetryRecorder::Take() const {
     const ScoringSystem* scoring = GMgr.Scoring();
     int shot = 0, hit = 0;
     for (int t = 0; t < 3; ++t) {
-        shot += GMgr.GetBallsShot(t, true);
-        hit += GMgr.GetBallsHit(t, true);
+        shot = Util::SaturatingAdd(shot, GMgr.GetBallsShot(t, true));
+        hit = Util::SaturatingAdd(hit, GMgr.GetBallsHit(t, true));
     }
     const float limit = GMgr.stageBonusTimeLimit;
     return {static_cast<int>(std::nearbyint(GMgr.TotalGameplayTime())),
             GMgr.SurvivalStage(),
             scoring ? scoring->Score() : 0,
             dukats,
-            dukats - GMgr.StageStartDukats(),
+            Util::SaturatingSub(dukats, GMgr.StageStartDukats()),
             static_cast<int>(
                 limit * (static_cast<float>(GMgr.StageScore()) / static_cast<float>(GMgr.scoreStageTarget))),
             static_cast<int>(limit - GMgr.StageTime()),
@@ -55,15 +58,15 @@ void TelemetryRecorder::Flush() {
         fileName = Files::PersistentDataPath() / ("GameplayTelemetry_" + std::string(stamp) + ".csv");
     }
     if (!fileWriter) {
-        fileWriter = std::make_unique<LineWriter>(*fileName, false);
-        sb.clear();
+        RemoveOldFiles();
+        std::string header;
         for (size_t i = 0; i < Columns.size(); ++i) {
-            if (i) sb += ',';
-            sb += '"';
-            sb += Columns[i];
-            sb += '"';
+            if (i) header += ',';
+            header += '"';
+            header += Columns[i];
+            header += '"';
         }
-        fileWriter->WriteLine(sb);
+        fileWriter = std::make_unique<LogFile>(*fileName, std::move(header));
     }
     for (const Snapshot& row : snapbuffer) {
         sb.clear();
@@ -76,6 +79,23 @@ void TelemetryRecorder::Flush() {
         fileWriter->WriteLine(sb);
     }
     snapbuffer.clear();
+}
+
+void TelemetryRecorder::RemoveOldFiles() const {
+    // One file per session: without a limit they would fill the disk over the months.
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(fileName->parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("GameplayTelemetry_") && name.ends_with(".csv")) files.push_back(it->path());
+    }
+    if (static_cast<int>(files.size()) < MaxFiles) return;
+    std::sort(files.begin(), files.end()); // the time stamp in the name sorts oldest first
+    for (std::size_t i = 0; i + MaxFiles <= files.size(); ++i) {
+        std::filesystem::remove(files[i], ec);
+        std::filesystem::remove(LogFile::PreviousPath(files[i]), ec);
+    }
 }
 
 void TelemetryRecorder::Close() {

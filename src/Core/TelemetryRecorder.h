@@ -2,8 +2,8 @@
 // The survival balancing log: one row per second of stage time plus rows at stage start and end,
 // written as CSV files "GameplayTelemetry_<yy_MM_dd_HH_mm_ss>.csv" in the persistent data folder.
 // Rows wait in a buffer until the manager flushes; closing ends the file, and the next flush starts
-// a new one.
-#include "Platform/Files.h"
+// a new one. Each file is bounded as a LogFile is, and only the newest MaxFiles are kept.
+#include "Platform/LogFile.h"
 
 #include <array>
 #include <memory>
@@ -19,6 +19,7 @@ public:
         "Time",   "Stage",  "Score",  "Dukats",          "StageDukats",   "StageCompletion", "StageTimer",
         "Balls0", "Balls1", "Balls2", "ComboMultiplier", "ActiveTargets", "BallsShot",       "TargetsHit"};
     using Snapshot = std::array<int, 14>;
+    static constexpr int MaxFiles = 20;
 
     explicit TelemetryRecorder(GameManager& gm);
     ~TelemetryRecorder();
@@ -33,9 +34,11 @@ public:
     bool IsOpen() const { return fileWriter != nullptr; }
 
 private:
+    void RemoveOldFiles() const;
+
     GameManager& GMgr;
     std::string sb;
     std::vector<Snapshot> snapbuffer;
     std::optional<std::filesystem::path> fileName;
-    std::unique_ptr<LineWriter> fileWriter;
+    std::unique_ptr<LogFile> fileWriter;
 };

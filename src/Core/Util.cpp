@@ -222,3 +222,15 @@ GameObject* Util::FindInDescendants(GameObject* object, std::string_view name) {
         if (GameObject* found = FindInDescendants(child->Owner(), name)) return found;
     return nullptr;
 }
+
+int Util::SaturatingAdd(int a, int b) {
+    int sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
+
+int Util::SaturatingSub(int a, int b) {
+    int difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b < 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}

@@ -93,6 +93,11 @@ public:
     static const char* BoolText(bool value);
     static std::string FloatText(float value);
 
+    // Dukats, scores and stocks stop at the ends of int instead of wrapping round.
+    static int SaturatingAdd(int a, int b);
+    // a - b, the same way (a difference of two balances).
+    static int SaturatingSub(int a, int b);
+
 private:
     static int RandomIndex(int count);
 };

@@ -32,7 +32,7 @@ void GameMenu::Awake() {
         {&upButton, 'U'}, {&downButton, 'D'}, {&leftButton, 'L'}, {&rightButton, 'R'}};
     for (auto [button, step] : directions)
         if (*button)
-            (*button)->OnClick.AddListener([self, step] {
+            (*button)->OnClick.AddListener([self, step = step] { // clang 14 cannot capture a binding
                 if (GameMenu* m = self.Get()) m->FeedSequence(step);
             });
     if (DynamicUI* panel = Panel())

@@ -47,6 +47,14 @@ std::unique_ptr<ASeqenceElement> SequenceFactory::ParseLine(ASeqenceElement* par
     std::string_view rest = Util::FindIndents(lines[pos], indent);
     if (indent < baseIndent) return nullptr;
 
+    // Blocks parse recursively, so an absurd nesting would overflow the stack (and the run-time's).
+    int depth = 0;
+    for (const ASeqenceElement* up = parent; up; up = up->Parent())
+        ++depth;
+    if (depth > MaxBlockDepth)
+        throw ParsingException("Blocks are nested more than " + std::to_string(MaxBlockDepth) + " deep.",
+                               std::string(fileName), pos, std::string(rest));
+
     RunFilter filter = RunFilter::Always;
     std::string unprefixed; // only a prefixed line needs a copy; others are read in place
     std::string_view text = rest;

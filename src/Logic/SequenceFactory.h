@@ -11,6 +11,10 @@ class SequenceFactory {
 public:
     SequenceFactory() = delete;
 
+    // Blocks nested deeper (a section counts as one) are a parse error: no hand-written stage comes
+    // near it.
+    static constexpr int MaxBlockDepth = 64;
+
     // Builds the element for lines[pos] and moves `pos` past everything it consumed. Returns none,
     // leaving `pos` alone, when the line is indented less than `baseIndent` (it closes the caller's
     // block). An unknown command throws ParsingException.

@@ -4,6 +4,10 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 void LoadContext::Fail(std::string_view what) const {
     std::string msg = File;
@@ -13,16 +17,37 @@ void LoadContext::Fail(std::string_view what) const {
     throw SceneError(msg);
 }
 
+namespace {
+// A JSON number as a float, or none when it is no number or past the float range (a file may hold
+// 1e300; converting it would be undefined).
+std::optional<float> AsFloat(const Json& j) {
+    if (!j.is_number()) return std::nullopt;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float>(d);
+}
+} // namespace
+
 namespace FieldCodecs {
 float Number(const Json& j, LoadContext& ctx) {
     if (!j.is_number()) ctx.Fail("expected a number");
-    return j.get<float>();
+    const std::optional<float> f = AsFloat(j);
+    if (!f) ctx.Fail("the number is out of range");
+    return *f;
 }
 int Integer(const Json& j, LoadContext& ctx) {
-    if (j.is_number_integer()) return j.get<int>();
-    if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int>(j.get<double>())))
-        return static_cast<int>(j.get<double>());
-    ctx.Fail("expected a whole number");
+    constexpr double Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
+    const bool whole = j.is_number_integer() || (j.is_number_float() && std::isfinite(j.get<double>()) &&
+                                                 std::trunc(j.get<double>()) == j.get<double>());
+    if (!whole) ctx.Fail("expected a whole number");
+    const bool inRange = j.is_number_unsigned()  ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(Max)
+                         : j.is_number_integer() ? j.get<std::int64_t>() >= static_cast<std::int64_t>(Min) &&
+                                                       j.get<std::int64_t>() <= static_cast<std::int64_t>(Max)
+                                                 : j.get<double>() >= Min && j.get<double>() <= Max;
+    if (!inRange) ctx.Fail("the whole number is out of range");
+    return j.is_number_integer() ? static_cast<int>(j.get<std::int64_t>())
+                                 : static_cast<int>(j.get<double>());
 }
 bool Boolean(const Json& j, LoadContext& ctx) {
     if (!j.is_boolean()) ctx.Fail("expected true or false");
@@ -35,8 +60,9 @@ std::string Text(const Json& j, LoadContext& ctx) {
 void Floats(const Json& j, LoadContext& ctx, float* out, int n, const char* what) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) ctx.Fail(fmt::format("expected {}", what));
     for (int i = 0; i < n; ++i) {
-        if (!j[i].is_number()) ctx.Fail(fmt::format("expected {}", what));
-        out[i] = j[i].get<float>();
+        const std::optional<float> f = AsFloat(j[i]);
+        if (!f) ctx.Fail(fmt::format("expected {}", what));
+        out[i] = *f;
     }
 }
 } // namespace FieldCodecs
@@ -73,8 +99,9 @@ void FieldCodec<Color>::Read(Color& v, const Json& j, LoadContext& c) {
         c.Fail("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
     float f[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) c.Fail("expected a colour [r, g, b, a] of numbers");
-        f[i] = j[i].get<float>();
+        const std::optional<float> part = AsFloat(j[i]);
+        if (!part) c.Fail("expected a colour [r, g, b, a] of numbers");
+        f[i] = *part;
     }
     v = {f[0], f[1], f[2], f[3]};
 }

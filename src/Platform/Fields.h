@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -114,7 +115,15 @@ public:
         fi.Read = [member, names](void* obj, const Json& j, LoadContext& ctx) {
             E& v = static_cast<C*>(static_cast<T*>(obj))->*member;
             if (j.is_number_integer()) {
-                v = static_cast<E>(j.get<int>());
+                // Only the listed values: anything else would index past the names later.
+                const bool listed =
+                    j.is_number_unsigned()
+                        ? j.get<std::uint64_t>() < names.size()
+                        : j.get<std::int64_t>() >= 0 &&
+                              static_cast<std::uint64_t>(j.get<std::int64_t>()) < names.size();
+                if (!listed)
+                    ctx.Fail("expected a value 0.." + std::to_string(names.size() - 1) + " or a name");
+                v = static_cast<E>(j.get<std::int64_t>());
                 return;
             }
             if (j.is_string())

@@ -70,7 +70,7 @@ void Layers::LoadFromDataDir() {
     if (!j.is_object()) throw SceneError(path.string() + ": expected an object of layer names to numbers");
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (it.key() == "collisions") continue;
-        if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 31)
+        if (!it->is_number_integer() || it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > 31)
             throw SceneError(path.string() + ": layer '" + it.key() + "' must be a number from 0 to 31");
         Define(it.key(), it->get<int>());
     }

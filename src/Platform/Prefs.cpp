@@ -3,6 +3,11 @@
 #include "Platform/Files.h"
 #include "Platform/Log.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -34,7 +39,13 @@ Json& Store() {
 int Prefs::GetInt(std::string_view key, int defaultValue) {
     auto& s = Store();
     auto it = s.find(key);
-    return it != s.end() && it->is_number() ? it->get<int>() : defaultValue;
+    if (it == s.end() || !it->is_number()) return defaultValue;
+    // Clamped, not converted: a hand-edited 1e300 or 2^40 must not wrap or be undefined.
+    const double d = it->is_number_float() ? it->get<double>() : static_cast<double>(it->get<std::int64_t>());
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX))
+        return INT_MAX;
+    if (!std::isfinite(d)) return defaultValue;
+    return static_cast<int>(std::clamp(d, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 void Prefs::SetInt(std::string_view key, int value) {
     Store()[std::string(key)] = value;
@@ -42,7 +53,10 @@ void Prefs::SetInt(std::string_view key, int value) {
 float Prefs::GetFloat(std::string_view key, float defaultValue) {
     auto& s = Store();
     auto it = s.find(key);
-    return it != s.end() && it->is_number() ? it->get<float>() : defaultValue;
+    if (it == s.end() || !it->is_number()) return defaultValue;
+    const double d = it->get<double>();
+    if (!std::isfinite(d)) return defaultValue;
+    return static_cast<float>(std::clamp(d, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 void Prefs::SetFloat(std::string_view key, float value) {
     Store()[std::string(key)] = value;

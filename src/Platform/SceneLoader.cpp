@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 
 namespace {
+constexpr int MaxObjectDepth = 64;
+
 const char* const ObjectKeys[] = {"name",     "tag",   "layer",      "active",   "static",   "position",
                                   "rotation", "scale", "components", "children", "template", "set"};
 
@@ -42,6 +44,12 @@ void ReadComponentFields(Component* c, const ComponentType& type, const Json& j,
 GameObject* LoadObject(Scene& scene, const Json& j, Transform* parent, LoadContext& ctx) {
     std::string parentPath = ctx.ObjectPath;
     if (!j.is_object()) ctx.Fail("expected an object entry");
+    // Children load recursively: a file nested absurdly deep would overflow the stack.
+    int depth = 0;
+    for (const Transform* up = parent; up; up = up->Parent())
+        ++depth;
+    if (depth >= MaxObjectDepth)
+        ctx.Fail("objects are nested more than " + std::to_string(MaxObjectDepth) + " deep");
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
     ctx.ObjectPath = parentPath.empty() ? name : parentPath + "/" + name;
     CheckKeys(j, ctx);
@@ -74,9 +82,10 @@ GameObject* LoadObject(Scene& scene, const Json& j, Transform* parent, LoadConte
     o->SetTag(tag);
     if (auto l = j.find("layer"); l != j.end()) {
         ctx.Field = "layer";
-        int layer = l->is_string()           ? Layers::NameToLayer(l->get<std::string>())
-                    : l->is_number_integer() ? l->get<int>()
-                                             : -1;
+        int layer = l->is_string() ? Layers::NameToLayer(l->get<std::string>())
+                    : l->is_number_integer() && l->get<std::int64_t>() >= 0 && l->get<std::int64_t>() <= 31
+                        ? static_cast<int>(l->get<std::int64_t>())
+                        : -1;
         if (layer < 0 || layer > 31) ctx.Fail("expected a layer number 0..31 or a known layer name");
         o->SetLayer(layer);
         ctx.Field.clear();

@@ -15,7 +15,9 @@
 #include "Platform/UI/Text.h"
 #include "Shooting/BallLauncher.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 KR_COMPONENT(ScoringSystem);
 
@@ -68,8 +70,10 @@ void ScoringSystem::AddScore(int score, int balls, int sequential, Vec3 worldPos
             GMgr->Feedback().AnnounceStock("FirstBlood");
         CrowdCheer();
     }
-    const int total = score * GlobalMultiplier * ComboMultiplier();
-    realScore += total;
+    const long long product = static_cast<long long>(score) * GlobalMultiplier * ComboMultiplier();
+    const int total = static_cast<int>(
+        std::clamp<long long>(product, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    realScore = Util::SaturatingAdd(realScore, total);
     if (!GMgr->InfiniteBalls()) GMgr->AddBalls(0, balls);
     addScale += 0.4f;
     ApplyScale();
@@ -227,7 +231,8 @@ float ScoringSystem::SetStarRating() {
         fill = (i - 1) / 3.0f;
         // A grade that asks no more points than the one before (targets or balls only) has no
         // point progress to show; dividing by its zero span would fill the bar with infinity.
-        if (g.Points > previous) fill += (shown - previous) / (3.0f * static_cast<float>(g.Points - previous));
+        if (g.Points > previous)
+            fill += (shown - previous) / (3.0f * static_cast<float>(g.Points - previous));
         fill = Mathf::Clamp01(fill);
         break;
     }

@@ -6,6 +6,8 @@
 #include "Platform/Scene.h"
 #include "Storage/UserData.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 KR_COMPONENT(AccountManager);
@@ -106,7 +108,8 @@ bool AccountManager::CanAfford(int price) {
 bool AccountManager::Pay(int price) {
     AccountManager& a = Instance();
     if (a.dukats < price) return false;
-    a.dukats -= price;
+    // A negative price (a refund) stops at the top of the balance instead of wrapping round.
+    a.dukats = static_cast<int>(std::min<long long>(static_cast<long long>(a.dukats) - price, INT_MAX));
     a.Save();
     return true;
 }

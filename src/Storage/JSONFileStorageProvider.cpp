@@ -6,6 +6,8 @@
 #include "Storage/StoredText.h"
 #include "Storage/UserData.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -13,7 +15,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 
 int ClampToInt(double v) {
     if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
@@ -46,7 +48,13 @@ int ToInt(const Json& v, int defaultValue) {
 }
 
 float ToFloat(const Json& v, float defaultValue) {
-    if (v.is_number()) return v.get<float>();
+    if (v.is_number()) {
+        // A double past the float range would not convert; it reads as the largest float.
+        const double d = v.get<double>();
+        if (!std::isfinite(d)) return defaultValue;
+        return static_cast<float>(std::clamp(d, -static_cast<double>(std::numeric_limits<float>::max()),
+                                             static_cast<double>(std::numeric_limits<float>::max())));
+    }
     if (v.is_boolean()) return v.get<bool>() ? 1.0f : 0.0f;
     if (v.is_string()) return StoredText::ParseFloat(v.get_ref<const std::string&>()).value_or(defaultValue);
     return defaultValue;
@@ -65,11 +73,13 @@ std::string ParseErrorText(const std::exception& e) {
         what.erase(0, close + 2);
     return what;
 }
+
 } // namespace
 
 JSONFileStorageProvider::JSONFileStorageProvider() : JSONFileStorageProvider(Files::PersistentDataPath()) {}
 
 JSONFileStorageProvider::JSONFileStorageProvider(const fs::path& folder) : path(folder / FileName) {
+    RemoveStaleTemporaryFiles();
     Load();
 }
 
@@ -82,16 +92,7 @@ void JSONFileStorageProvider::Load() {
         if (!text) {
             MoveDamagedAside("it cannot be read");
         } else {
-            try {
-                Json parsed = Json::parse(*text);
-                if (parsed.is_object())
-                    storage = std::move(parsed);
-                else
-                    MoveDamagedAside(std::string("it holds a JSON ") + parsed.type_name() +
-                                     ", not an object");
-            } catch (const Json::parse_error& e) {
-                MoveDamagedAside(ParseErrorText(e));
-            }
+            Parse(*text);
         }
     }
 
@@ -100,8 +101,8 @@ void JSONFileStorageProvider::Load() {
         if (!storage.empty()) {
             // Named by the version it gives, "none" when it gives none (absent or not a number).
             oldVersionLabel = "none";
-            if (auto it = storage.find("dataVersion"); it != storage.end()) {
-                int version = ToInt(*it, std::numeric_limits<int>::min());
+            if (const Json* stored = Find("dataVersion")) {
+                int version = ToInt(*stored, std::numeric_limits<int>::min());
                 if (version != std::numeric_limits<int>::min())
                     oldVersionLabel = StoredText::IntText(version);
             }
@@ -113,6 +114,140 @@ void JSONFileStorageProvider::Load() {
         }
         ClearAllData();
         SetInt("dataVersion", UserData::DataVersion);
+    }
+    CheckStoredValues();
+}
+
+// Builds the top-level members one by one, in file order, as the parser reads them: the plain DOM
+// parse would insert every key into the object (the ordered object looks each one up in a list,
+// quadratic in all). Nested values are built as usual below their member.
+class JSONFileStorageProvider::MemberReader : public nlohmann::json_sax<Json> {
+public:
+    explicit MemberReader(JSONFileStorageProvider& store) : store(store) {}
+
+    bool null() override { return Scalar(nullptr); }
+    bool boolean(bool v) override { return Scalar(v); }
+    bool number_integer(number_integer_t v) override { return Scalar(v); }
+    bool number_unsigned(number_unsigned_t v) override { return Scalar(v); }
+    bool number_float(number_float_t v, const string_t&) override { return Scalar(v); }
+    bool string(string_t& v) override { return Scalar(std::move(v)); }
+    bool binary(binary_t& v) override { return Scalar(Json::binary(std::move(v))); }
+    bool start_object(std::size_t) override { return Open(Json::object()); }
+    bool start_array(std::size_t) override { return Open(Json::array()); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& k) override {
+        (open.empty() ? memberKey : keys.back()) = std::move(k);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        error = ParseErrorText(e);
+        return false;
+    }
+
+    std::string error; // empty when the text was one JSON object within the depth limit
+
+private:
+    bool Open(Json container) {
+        if (!topSeen) {
+            topSeen = true;
+            if (!container.is_object()) return NotAnObject(container);
+            return true;
+        }
+        if (static_cast<int>(open.size()) + 1 >= MaxValueDepth) {
+            error = "its values nest more than " + std::to_string(MaxValueDepth) + " levels deep";
+            return false;
+        }
+        Json* slot = Place(std::move(container));
+        open.push_back(slot);
+        keys.emplace_back();
+        return true;
+    }
+    bool Close() {
+        if (open.empty()) return true; // the top-level object
+        open.pop_back();
+        keys.pop_back();
+        if (open.empty()) store.Put(memberKey, std::move(member));
+        return true;
+    }
+    bool Scalar(Json value) {
+        if (!topSeen) {
+            topSeen = true;
+            return NotAnObject(value);
+        }
+        if (open.empty())
+            store.Put(memberKey, std::move(value));
+        else
+            Place(std::move(value));
+        return true;
+    }
+    // Where a value read inside a member goes: the member itself, or the innermost open container.
+    Json* Place(Json value) {
+        if (open.empty()) {
+            member = std::move(value);
+            return &member;
+        }
+        Json& parent = *open.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        Json& slot = parent[keys.back()];
+        slot = std::move(value);
+        return &slot;
+    }
+    bool NotAnObject(const Json& value) {
+        error = std::string("it holds a JSON ") + value.type_name() + ", not an object";
+        return false;
+    }
+
+    JSONFileStorageProvider& store;
+    bool topSeen = false;
+    std::string memberKey;
+    Json member;
+    std::vector<Json*> open;       // containers being filled inside the current member
+    std::vector<std::string> keys; // the pending key of each open object
+};
+
+bool JSONFileStorageProvider::Parse(const std::string& text) {
+    MemberReader reader(*this);
+    const bool read = Json::sax_parse(text, &reader);
+    if (read && reader.error.empty()) return true;
+    ClearAllData();
+    MoveDamagedAside(reader.error.empty() ? "it is not a JSON object" : reader.error);
+    return false;
+}
+
+const JSONFileStorageProvider::Json* JSONFileStorageProvider::Find(std::string_view key) const {
+    auto it = index.find(key);
+    return it == index.end() ? nullptr : &storage[it->second].Value;
+}
+
+void JSONFileStorageProvider::Put(std::string_view key, Json value) {
+    if (auto it = index.find(key); it != index.end()) {
+        storage[it->second].Value = std::move(value);
+        return;
+    }
+    index.emplace(std::string(key), storage.size());
+    storage.push_back({std::string(key), std::move(value)});
+}
+
+void JSONFileStorageProvider::RemoveStaleTemporaryFiles() const {
+    // Files::WriteAllTextAtomic names its temporary file "." + the file name + "." + six letters or
+    // digits; one is left behind only when a save was killed before its rename.
+    const std::string prefix = "." + std::string(FileName) + ".";
+    std::error_code ec;
+    fs::directory_iterator it(path.parent_path(), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](unsigned char c) { return std::isalnum(c); }))
+            continue;
+        std::error_code removeError;
+        if (!it->is_regular_file(removeError)) continue;
+        if (fs::remove(it->path(), removeError))
+            Log::Warning("Removed {}, left behind by a save that did not finish", it->path().string());
     }
 }
 
@@ -161,15 +296,22 @@ bool JSONFileStorageProvider::KeepOldVersion() {
     return true;
 }
 
-std::string JSONFileStorageProvider::Serialise() const {
-    try {
-        return storage.dump(2);
-    } catch (const Json::type_error&) {
-        // A text that is not UTF-8 must not cost the player every later save.
-        Log::Warning(
-            "Player data holds text that is not valid UTF-8; the invalid bytes are written as U+FFFD");
-        return storage.dump(2, ' ', false, Json::error_handler_t::replace);
+std::string JSONFileStorageProvider::Serialise(Json::error_handler_t onInvalidText) const {
+    // The object's own indented form, written member by member in the store's order.
+    if (storage.empty()) return "{}";
+    std::string out = "{";
+    for (std::size_t i = 0; i < storage.size(); ++i) {
+        out += i == 0 ? "\n  " : ",\n  ";
+        out += Json(storage[i].Key).dump(-1, ' ', false, onInvalidText);
+        out += ": ";
+        const std::string value = storage[i].Value.dump(2, ' ', false, onInvalidText);
+        for (char c : value) {
+            out += c;
+            if (c == '\n') out += "  "; // a nested value one level further in
+        }
     }
+    out += "\n}";
+    return out;
 }
 
 bool JSONFileStorageProvider::Save() {
@@ -183,8 +325,17 @@ bool JSONFileStorageProvider::Save() {
         damagedFileInPlace = false;
     }
     if (oldVersionText && !KeepOldVersion()) return false;
+    std::string text;
+    try {
+        text = Serialise(Json::error_handler_t::strict);
+    } catch (const Json::type_error&) {
+        // A text that is not UTF-8 must not cost the player every later save.
+        Log::Warning(
+            "Player data holds text that is not valid UTF-8; the invalid bytes are written as U+FFFD");
+        text = Serialise(Json::error_handler_t::replace);
+    }
     std::string error;
-    if (!SaveWriter::Write(path, Serialise(), &error)) {
+    if (!SaveWriter::Write(path, text, &error)) {
         Log::Error("Could not save player data to {}: {}", path.string(), error);
         return false;
     }
@@ -192,44 +343,52 @@ bool JSONFileStorageProvider::Save() {
 }
 
 int JSONFileStorageProvider::GetInt(std::string_view key, int defaultValue) {
-    auto it = storage.find(key);
-    return it == storage.end() ? defaultValue : ToInt(*it, defaultValue);
+    const Json* v = Find(key);
+    return v ? ToInt(*v, defaultValue) : defaultValue;
 }
 
 float JSONFileStorageProvider::GetFloat(std::string_view key, float defaultValue) {
-    auto it = storage.find(key);
-    return it == storage.end() ? defaultValue : ToFloat(*it, defaultValue);
+    const Json* v = Find(key);
+    return v ? ToFloat(*v, defaultValue) : defaultValue;
 }
 
 std::string JSONFileStorageProvider::GetString(std::string_view key, std::string_view defaultValue) {
-    auto it = storage.find(key);
-    return it == storage.end() ? std::string(defaultValue) : ToText(*it, defaultValue);
+    const Json* v = Find(key);
+    return v ? ToText(*v, defaultValue) : std::string(defaultValue);
 }
 
 void JSONFileStorageProvider::SetInt(std::string_view key, int value) {
-    storage[std::string(key)] = value;
+    Put(key, value);
 }
 
 void JSONFileStorageProvider::SetFloat(std::string_view key, float value) {
     // Through the float's shortest text, so 0.1f is written as 0.1 and not 0.10000000149011612.
     double shortest =
         StoredText::ParseDouble(StoredText::FloatText(value)).value_or(static_cast<double>(value));
-    storage[std::string(key)] = shortest;
+    Put(key, shortest);
 }
 
 void JSONFileStorageProvider::SetString(std::string_view key, std::string_view value) {
-    storage[std::string(key)] = std::string(value);
+    Put(key, std::string(value));
 }
 
 bool JSONFileStorageProvider::HasKey(std::string_view key) {
-    return storage.contains(key);
+    return Find(key) != nullptr;
 }
 
 bool JSONFileStorageProvider::ClearAllData() {
-    storage = Json::object();
+    storage.clear();
+    index.clear();
     return true;
 }
 
 bool JSONFileStorageProvider::ClearKey(std::string_view key) {
-    return storage.erase(std::string(key)) > 0;
+    auto it = index.find(key);
+    if (it == index.end()) return false;
+    const std::size_t at = it->second;
+    index.erase(it);
+    storage.erase(storage.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& [name, position] : index)
+        if (position > at) --position;
+    return true;
 }

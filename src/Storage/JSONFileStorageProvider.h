@@ -4,15 +4,23 @@
 //  - saves are atomic (temporary file, flushed, renamed), so a crash leaves the old or the new file;
 //  - a damaged file is moved aside as "player-data.json.damaged" (".1", ".2", ... when taken);
 //  - a file of another data version is wiped as the version rule says, but copied to
-//    "player-data.v<version>.json" ("vnone" when it names no version) before a save replaces it.
+//    "player-data.v<version>.json" ("vnone" when it names no version) before a save replaces it;
+//  - values the rules cannot hold are clamped on load, and a value of the wrong type is an error
+//    naming the key (the default plays);
+//  - temporary files left by a save that was killed are removed when the store is opened.
+// Loading and every lookup take time in proportion to the file, whatever the number of keys.
 #include "Storage/IStorageProvider.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class JSONFileStorageProvider : public IStorageProvider {
 public:
@@ -36,17 +44,37 @@ public:
 
     const std::filesystem::path& Path() const { return path; }
 
+    // Deeper values make the file damaged: the game writes none, and they would not serialise safely.
+    static constexpr int MaxValueDepth = 64;
+
 private:
-    using Json = nlohmann::ordered_json;
+    using Json = nlohmann::json;
+    struct Entry {
+        std::string Key;
+        Json Value;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+
+    class MemberReader;
 
     void Load();
+    bool Parse(const std::string& text);
+    void CheckStoredValues();
+    void RemoveStaleTemporaryFiles() const;
+    const Json* Find(std::string_view key) const;
+    void Put(std::string_view key, Json value);
+    std::string Serialise(Json::error_handler_t onInvalidText) const;
     bool MoveDamagedAside(const std::string& reason);
     bool KeepOldVersion();
-    std::string Serialise() const;
     std::filesystem::path FreeName(const std::filesystem::path& base) const;
 
     std::filesystem::path path;
-    Json storage = Json::object();
+    // The store in the order keys were first added (the file's order), and where each key is.
+    std::vector<Entry> storage;
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index;
     // A damaged file still at `path` (it could not be moved aside): no save may replace it.
     bool damagedFileInPlace = false;
     std::string damagedReason;

@@ -249,7 +249,7 @@ void BallTarget::CheckDukats() {
             bonusAttachmentPoint ? bonusAttachmentPoint->transform().Position() : transform()->Position();
         for (auto& t : dukatEffectTemplates)
             if (GameObject* e = t.Get()) GetScene()->Instantiate(*e, at, Rotations::Identity());
-        AccountManager::SetDukats(AccountManager::Dukats() + dukatBonus);
+        AccountManager::SetDukats(Util::SaturatingAdd(AccountManager::Dukats(), dukatBonus));
         Vornlytics::Log(DukatTargetHit(*gm, dukatBonus));
         dukatBonus = 0;
     }

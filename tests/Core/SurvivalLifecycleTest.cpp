@@ -192,3 +192,25 @@ TEST_F(Survival, ApplicationPauseClosesTheTelemetryFile) {
     EXPECT_FALSE(gm->Telemetry()->IsOpen());
     EXPECT_TRUE(AdNetwork::IsPaused());
 }
+
+TEST_F(Survival, OnlyTheNewestTelemetryFilesAreKept) {
+    // Files of earlier sessions, oldest first by the time stamp in their names.
+    const int earlier = TelemetryRecorder::MaxFiles + 3;
+    for (int i = 0; i < earlier; ++i) {
+        const std::string stamp = "20_01_01_00_00_" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        std::ofstream(dir / ("GameplayTelemetry_" + stamp + ".csv")) << "\"Time\"\n";
+    }
+    std::ofstream(dir / "GameplayTelemetry_20_01_01_00_00_00.csv.1") << "\"Time\"\n";
+    Start();
+    Score(5001);
+    Frames(1);
+    ASSERT_TRUE(gm->Telemetry()->IsOpen());
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        kept += entry.path().filename().string().starts_with("GameplayTelemetry_");
+    EXPECT_EQ(kept, TelemetryRecorder::MaxFiles); // the new one among them
+    EXPECT_FALSE(std::filesystem::exists(dir / "GameplayTelemetry_20_01_01_00_00_00.csv"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "GameplayTelemetry_20_01_01_00_00_00.csv.1"));
+    EXPECT_TRUE(std::filesystem::exists(
+        dir / ("GameplayTelemetry_20_01_01_00_00_" + std::to_string(earlier - 1) + ".csv")));
+}

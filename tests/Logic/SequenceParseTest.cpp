@@ -4,6 +4,7 @@
 
 #include "Core/Util.h"
 #include "Logic/ParsingException.h"
+#include "Logic/SequenceFactory.h"
 #include "Logic/Stage.h"
 #include "Platform/Log.h"
 
@@ -403,3 +404,22 @@ TEST(SequenceErrorLines, TheFirstErrorStopsTheParse) {
 }
 
 } // namespace
+
+TEST(SequenceBlocks, NestingStopsAtTheDepthLimitWithTheDeepLine) {
+    // A main sequence holding blocks nested `depth` deep below it: depth + 1 levels of blocks.
+    auto nested = [](int depth) {
+        std::string s = "Sequence start:\n";
+        for (int i = 1; i <= depth; ++i)
+            s += std::string(static_cast<size_t>(i), '\t') + "Hit all:\n";
+        return s + std::string(static_cast<size_t>(depth) + 1, '\t') + "+A.0\n";
+    };
+    EXPECT_NO_THROW(Full(nested(SequenceFactory::MaxBlockDepth - 1)));
+    try {
+        Full(nested(SequenceFactory::MaxBlockDepth + 5000));
+        FAIL() << "a 5000 deeper nesting parsed";
+    } catch (const ParsingException& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("nested more than 64 deep"), std::string::npos) << what;
+        EXPECT_NE(what.find("Line 66: Hit all:"), std::string::npos) << what; // the first line too deep
+    }
+}

@@ -1,5 +1,6 @@
 // The pieces every SDK layer shares: call records, the delivered-event log and SDK events.
 #include "Platform/Log.h"
+#include "Platform/LogFile.h"
 #include "Platform/Sdk/SdkEvent.h"
 #include "SdkTestSupport.h"
 
@@ -22,6 +23,28 @@ TEST_F(SdkRecordsTest, EventLogAppendsOneJsonLinePerEventWithParametersInOrder) 
               R"({"service":"firebase","event":"StageStart","params":{"Zeta":1,"Alpha":"x","Mid":2.5}})");
     EXPECT_EQ(second, R"({"service":"engine","event":"StoreEnter","params":{}})");
     EXPECT_FALSE(std::getline(in, none));
+}
+
+TEST_F(SdkRecordsTest, EventLogRepairsALineCutOffByACrashAndRotatesAtItsSize) {
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(dataDir / AnalyticsEventLog::FileName) << R"({"service":"engine","event":"A","params":{}})"
+                                                         << "\n{\"service\":\"eng";
+    AnalyticsEventLog::Append("engine", "B", {});
+    const auto events = Delivered(); // every line must parse
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].Event, "B");
+
+    // Past the size the file starts again; the previous one is kept whole beside it.
+    const std::string padding(1000, 'x');
+    for (int i = 0;
+         i < 3000 && !std::filesystem::exists(LogFile::PreviousPath(dataDir / AnalyticsEventLog::FileName));
+         ++i)
+        AnalyticsEventLog::Append("engine", "Pad", {{"text", padding}});
+    ASSERT_TRUE(std::filesystem::exists(LogFile::PreviousPath(dataDir / AnalyticsEventLog::FileName)));
+    EXPECT_LE(std::filesystem::file_size(dataDir / AnalyticsEventLog::FileName), LogFile::DefaultMaxBytes);
+    EXPECT_LE(std::filesystem::file_size(LogFile::PreviousPath(dataDir / AnalyticsEventLog::FileName)),
+              LogFile::DefaultMaxBytes);
+    EXPECT_EQ(Delivered().back().Event, "Pad");
 }
 
 TEST_F(SdkRecordsTest, EventLogFollowsAChangedDataFolder) {

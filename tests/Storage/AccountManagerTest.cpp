@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace StorageTest;
 
 namespace {
@@ -118,6 +120,13 @@ TEST_F(StorageAccount, PayingMoreThanTheBalanceChangesNothing) {
     EXPECT_TRUE(AccountManager::Pay(50));
     EXPECT_EQ(AccountManager::Dukats(), 0);
     EXPECT_EQ(saves.Count(), 1);
+}
+
+TEST_F(StorageAccount, ARefundAtTheTopOfTheBalanceStopsThere) {
+    StartAccount();
+    AccountManager::SetDukats(INT_MAX - 3);
+    EXPECT_TRUE(AccountManager::Pay(-10));
+    EXPECT_EQ(AccountManager::Dukats(), INT_MAX);
 }
 
 // High score and stage share one rule: only a strictly better value is stored, and only then saved.

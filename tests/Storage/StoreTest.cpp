@@ -39,6 +39,31 @@ TEST_F(StorageProviders, ReadsAFileOfTheCurrentVersionAsItIs) {
         << "nothing to keep for version 2";
 }
 
+TEST_F(StorageProviders, AFileReadsBackInItsOwnOrderAndFormWhateverItHolds) {
+    // Keys out of alphabetical order, nested values of every kind, and a key given twice (its first
+    // place, its last value, as a JSON parser reads it).
+    folder.Write("player-data.json",
+                 R"({"dataVersion": 2, "zeta": 1, "alpha": {"b": [1, 2.5, "x", null], "a": {}},
+        "mid": [], "zeta": 3, "text": "caf\u00e9"})");
+    EXPECT_EQ(UserData::GetInt("zeta", 0), 3);
+    ASSERT_TRUE(UserData::Save());
+    EXPECT_EQ(*folder.Read("player-data.json"), R"({
+  "dataVersion": 2,
+  "zeta": 3,
+  "alpha": {
+    "a": {},
+    "b": [
+      1,
+      2.5,
+      "x",
+      null
+    ]
+  },
+  "mid": [],
+  "text": "café"
+})");
+}
+
 // A file of another version is wiped as the version rule says, but its exact bytes are kept under a
 // name that says which version it was, written just before the first save replaces the file.
 struct OldVersionCase {

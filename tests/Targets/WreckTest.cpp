@@ -6,6 +6,8 @@
 #include "Analytics/VAEv.h"
 #include "Platform/Log.h"
 
+#include <limits>
+
 namespace {
 std::string WreckStage(const std::string& stock, const std::string& targets) {
     return "Title Wreck\n" + stock + "\n0 stars: any\nSequence start:\n\tHit all:\n" + targets + "\t\t---\n";
@@ -122,6 +124,18 @@ TEST_F(Wreck, DukatsAndTimeOfAHitTargetReachTheAccountAndTheClock) {
     EXPECT_LT(gm->CurrentStage()->TimeElapsed(), clock); // 3 s given back, less the flight
     Frames(10);
     EXPECT_EQ(AccountManager::Dukats(), 5); // paid once
+}
+
+TEST_F(Wreck, ABalanceNearTheTopStopsThereInsteadOfWrapping) {
+    Start(
+        GameMode::ScriptedLevels,
+        {"Title Rich\nRegular balls 5\nTime limit 60 then grade\n0 stars: any\nSequence start:\n\tHit all:\n"
+         "\t\t+A.0 $5\n\t\t---\n"});
+    AccountManager::SetDukats(std::numeric_limits<int>::max() - 2);
+    Frames(5);
+    DragTo(AimAt(BoardOf(0)));
+    ASSERT_GT(FramesUntil([&] { return !Spawner(0)->HasTarget(); }, 20), 0);
+    EXPECT_EQ(AccountManager::Dukats(), std::numeric_limits<int>::max());
 }
 
 TEST_F(Wreck, TargetWorthFollowsItsDistanceFromTheShootingSpot) {

@@ -12,16 +12,47 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 namespace {
-// The first GameManager component among the file's objects (depth first, file order).
-const Json* FindManager(const Json& objects) {
+constexpr int MaxObjectDepth = 64; // as the scene loader allows
+
+// The first GameManager component among the file's objects (depth first, file order). `where` is the
+// object path of `objects`' parent, for errors in the entries looked at on the way.
+const Json* FindManager(const Json& objects, const std::string& file, const std::string& where,
+                        int depth = 0) {
     if (!objects.is_array()) return nullptr;
+    if (depth >= MaxObjectDepth)
+        throw SceneError(fmt::format("{}: object '{}': objects are nested more than {} deep", file, where,
+                                     MaxObjectDepth));
+    int index = 0;
     for (const Json& o : objects) {
-        if (auto comps = o.find("components"); comps != o.end() && comps->is_array())
-            for (const Json& c : *comps)
-                if (c.value("type", "") == "GameManager") return &c;
+        const std::string name = o.is_object() && o.contains("name") && o["name"].is_string()
+                                     ? o["name"].get<std::string>()
+                                     : "#" + std::to_string(index);
+        const std::string path = where.empty() ? name : where + "/" + name;
+        if (!o.is_object())
+            throw SceneError(
+                fmt::format("{}: object '{}': an object entry must be a JSON object", file, path));
+        if (auto comps = o.find("components"); comps != o.end() && comps->is_array()) {
+            int slot = 0;
+            for (const Json& c : *comps) {
+                if (!c.is_object())
+                    throw SceneError(fmt::format(
+                        "{}: object '{}', components[{}]: a component entry must be a JSON object", file,
+                        path, slot));
+                auto type = c.find("type");
+                if (type == c.end() || !type->is_string())
+                    throw SceneError(fmt::format("{}: object '{}', components[{}], field \"type\": must be a "
+                                                 "text naming the component",
+                                                 file, path, slot));
+                if (type->get_ref<const std::string&>() == "GameManager") return &c;
+                ++slot;
+            }
+        }
         if (auto kids = o.find("children"); kids != o.end())
-            if (const Json* found = FindManager(*kids)) return found;
+            if (const Json* found = FindManager(*kids, file, path, depth + 1)) return found;
+        ++index;
     }
     return nullptr;
 }
@@ -38,10 +69,12 @@ CampaignLaunch CampaignLaunch::FromScene(const SceneEntry& entry) {
     if (!text) throw SceneError(file.string() + ": cannot read the file");
     Json doc = Json::parse(*text, nullptr, false);
     if (doc.is_discarded()) throw SceneError(file.string() + ": not valid JSON");
-    const Json* manager = doc.is_object() && doc.contains("objects") ? FindManager(doc["objects"]) : nullptr;
+    const Json* manager =
+        doc.is_object() && doc.contains("objects") ? FindManager(doc["objects"], file.string(), "") : nullptr;
     if (!manager || !manager->contains("CampaignPlaylist") || !(*manager)["CampaignPlaylist"].is_array() ||
         (*manager)["CampaignPlaylist"].empty())
-        throw SceneError(file.string() + ": the campaign scene's GameManager has no CampaignPlaylist of room templates");
+        throw SceneError(file.string() +
+                         ": the campaign scene's GameManager has no CampaignPlaylist of room templates");
 
     CampaignLaunch launch;
     launch.SceneName = entry.Name;
@@ -49,18 +82,32 @@ CampaignLaunch CampaignLaunch::FromScene(const SceneEntry& entry) {
     for (const Json& ref : (*manager)["CampaignPlaylist"]) {
         const std::string name = ref.is_string() ? ref.get<std::string>() : "";
         if (name.size() < 2 || name[0] != '@')
-            throw SceneError(fmt::format("{}: CampaignPlaylist entry {} is not a \"@template\" reference", file.string(), index));
+            throw SceneError(fmt::format("{}: CampaignPlaylist entry {} is not a \"@template\" reference",
+                                         file.string(), index));
         GameObject* room = Assets::Template(name.substr(1));
         SpawnerRoom* spawnerRoom = room->GetComponentInChildren<SpawnerRoom>(true);
         if (!spawnerRoom)
-            throw SceneError(fmt::format("{}: room template '{}' has no SpawnerRoom", file.string(), name.substr(1)));
-        // Header only, as the progression reads the scripts.
+            throw SceneError(
+                fmt::format("{}: room template '{}' has no SpawnerRoom", file.string(), name.substr(1)));
+        // Parsed whole here, so a broken script stops the launch with its file and line instead of
+        // leaving a stage that cannot be played.
         const TextAsset& script = spawnerRoom->StageText();
-        Stage header(nullptr, script.Name, script.Text);
+        const std::string where =
+            fmt::format("{}: GameManager, field \"CampaignPlaylist\"[{}] (room template '{}')", file.string(),
+                        index, name.substr(1));
+        std::optional<Stage> header;
+        try {
+            header.emplace(nullptr, script.Name, script.Text, StageParseMode::Full);
+        } catch (const ParsingException& e) {
+            throw SceneError(fmt::format("{}: its stage script does not parse: {}", where, e.what()));
+        }
+        if (!header->RootSequence)
+            throw SceneError(fmt::format("{}: its stage script '{}' has no \"Sequence start:\" block", where,
+                                         script.Name));
         LevelData level;
         level.Key = StageKey(entry.Name, index);
         level.Stars = UserData::GetInt(level.Key, -1);
-        level.IsBonus = header.BonusLevel;
+        level.IsBonus = header->BonusLevel;
         launch.Rooms.emplace_back(room);
         launch.Levels.push_back(level);
         ++index;

@@ -182,7 +182,16 @@ void HeadlessRun::RecordPress(Engine& engine, GameObject& element) {
         {static_cast<int64_t>(engine.GetTime().FrameCount), engine.ActiveScene().Name(), element.Path()});
 }
 
+// The manager logs why (a script that did not parse, a stage without a main sequence); the run must
+// not idle and then look like it went through.
+bool HeadlessRun::StageUnplayable() const {
+    if (!game || game->Mode != GameMode::ScriptedLevels) return false;
+    const Stage* s = game->CurrentStage();
+    return !s || !s->RootSequence;
+}
+
 bool HeadlessRun::Finished() const {
+    if (unplayable) return true;
     // The automatic player decides when its play is over: the campaign's last panel, the final
     // game-over panel, or nothing left to press.
     return player && player->Done();
@@ -225,6 +234,16 @@ int HeadlessRun::Run() {
                                                    : static_cast<int64_t>(std::ceil(seconds / FrameTime - 1e-3));
     for (int64_t frame = 0; frame < frameLimit && !engine.QuitRequested() && !Finished(); ++frame) {
         engine.Step(FrameTime);
+        if (frame == 0 && StageUnplayable()) {
+            unplayable = true;
+            StageRecord r;
+            r.StageID = game->StageID();
+            r.Outcome = "Fail";
+            stages.push_back(std::move(r));
+            open = false;
+            Log::Error("Campaign stage {} of scene '{}' cannot be played; the run ends as failed", game->StageID(),
+                       options.Scene);
+        }
         // The player answers what this frame showed; the next frame delivers its input.
         if (autoPlayer && !Finished()) autoPlayer->Tick(FrameTime);
     }
@@ -251,7 +270,7 @@ int HeadlessRun::Run() {
             return 1;
         }
     }
-    return 0;
+    return unplayable ? 1 : 0;
 }
 
 Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {

@@ -37,7 +37,8 @@ public:
     static constexpr float DefaultAutoplaySeconds = 900.0f;
 
     explicit HeadlessRun(HeadlessOptions options);
-    // 0 when the run went through, 2 for options that do not fit the scene (message on stderr).
+    // 0 when the run went through, 1 when a campaign stage could not be played (the report says
+    // "Fail" for it), 2 for options that do not fit the scene (message on stderr).
     int Run();
     const Json& Report() const { return report; }
 
@@ -79,6 +80,7 @@ private:
     std::optional<std::string> ShownEndPanel() const;
     Json BuildReport(const Engine& engine, double wallSeconds) const;
     bool Finished() const;
+    bool StageUnplayable() const;
     void RecordPress(Engine& engine, GameObject& element);
 
     HeadlessOptions options;
@@ -91,5 +93,6 @@ private:
     std::vector<EffectRecord> effects;
     bool open = false; // the last record's stage is still being played
     bool gameOver = false;
+    bool unplayable = false; // a campaign stage that could not be set up or started
     Json report;
 };

@@ -23,8 +23,12 @@
 #include "Logic/ParsingException.h"
 #include "Platform/SaveWriter.h"
 
+#include <cfloat>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -40,7 +44,7 @@ struct Options {
     bool listScenes = false;
     std::string scene;
     int frames = -1;
-    std::optional<uint64_t> seed;
+    std::string seed;
     std::string saveDir;
     std::string dataDir;
     std::string platform = "other";
@@ -64,6 +68,42 @@ AdOutcome AdsOutcome(const std::string& ads) {
     if (ads == "unavailable") return AdOutcome::Unavailable;
     if (ads == "fail") return AdOutcome::ShowFailed;
     return AdOutcome::Rewarded;
+}
+
+// NaN passes every range check (each comparison is false) and infinity makes no sense for a time or
+// an angle, so numbers must be finite before the range is even looked at.
+const CLI::Validator Finite(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0') return "'" + text + "' is not a number";
+        // The options are floats: past the float range the value would become infinite too.
+        if (!std::isfinite(value) || std::abs(value) > FLT_MAX)
+            return "'" + text + "' is not a finite number";
+        return {};
+    },
+    "");
+
+// CLI11's own NonNegativeNumber and PositiveNumber print the whole double range in their messages.
+const CLI::Validator NotNegative(
+    [](std::string& text) -> std::string {
+        return !text.empty() && text[0] == '-' ? "'" + text + "' is below 0" : std::string();
+    },
+    "");
+const CLI::Validator AboveZero(
+    [](std::string& text) -> std::string {
+        const double value = std::strtod(text.c_str(), nullptr);
+        return value > 0 ? std::string() : "'" + text + "' is not more than 0";
+    },
+    "");
+
+// Every seed from 0 to 2^64-1, written in decimal; no sign, no wrap-around.
+std::optional<uint64_t> ParseSeed(const std::string& text) {
+    uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || stop != end) return std::nullopt;
+    return value;
 }
 
 int Fail(const std::string& message) {
@@ -172,7 +212,8 @@ int RunDesktop(const Options& o) {
     std::unique_ptr<AutoPlayer> player;
     if (o.autoplay) {
         GameManager* game = GameManager::Existing();
-        if (!game) return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", o.scene));
+        if (!game)
+            return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", o.scene));
         player = std::make_unique<AutoPlayer>(engine, *game, o.aimError, Random::CurrentSeed());
     }
     auto step = [&](float dt) {
@@ -181,7 +222,8 @@ int RunDesktop(const Options& o) {
         if (watch) watch->Tick(dt);
     };
     if (shot) {
-        for (int i = 0; i < (o.frames >= 0 ? o.frames : 60) && !engine.QuitRequested(); ++i) step(1.0f / 60.0f);
+        for (int i = 0; i < (o.frames >= 0 ? o.frames : 60) && !engine.QuitRequested(); ++i)
+            step(1.0f / 60.0f);
         bool saved = SaveScreenshot(o.screenshot);
         engine.Quit();
         return saved ? 0 : 1;
@@ -212,8 +254,10 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", o.headless, "play without a window or sound");
     app.add_flag("--list-scenes", o.listScenes, "print every scene with its kind");
     app.add_option("--scene", o.scene, "scene to load (see --list-scenes)");
-    app.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::NonNegativeNumber);
-    app.add_option("--seed", o.seed, "seed of every random draw, so a run can be repeated");
+    // Short type names: a missing value names the flag and what it takes, not the whole range.
+    app.add_option("--frames", o.frames, "stop after this many frames")->check(NotNegative)->type_name("N");
+    app.add_option("--seed", o.seed, "seed of every random draw (0 to 2^64-1), so a run can be repeated")
+        ->type_name("SEED");
     app.add_option("--save-dir", o.saveDir, "folder for player data, preferences and logs");
     app.add_option("--data", o.dataDir, "game data folder");
     app.add_option("--platform", o.platform, "behave as this platform: android, ios or other")
@@ -221,14 +265,19 @@ int main(int argc, char** argv) {
     app.add_option("--window", o.window, "window size WIDTHxHEIGHT (default 1280x720)");
     app.add_flag("--fullscreen", o.fullscreen, "fill the screen");
     app.add_option("--stage", o.stage, "campaign stage to start from, counted from 0 (default 0)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(NotNegative)
+        ->type_name("N");
     CLI::Option* autoplay = app.add_flag("--autoplay", o.autoplay, "let the automatic player aim and kick");
     app.add_option("--aim-error", o.aimError,
                    "the automatic player misses by this many degrees (standard deviation; default 0)")
+        ->check(Finite)
         ->check(CLI::Range(0.0f, 45.0f))
+        ->type_name("DEGREES")
         ->needs(autoplay);
     app.add_option("--seconds", o.seconds, "headless: stop after this many simulated seconds")
-        ->check(CLI::PositiveNumber);
+        ->check(Finite)
+        ->check(AboveZero)
+        ->type_name("SECONDS");
     app.add_flag("--debris", o.debris, "headless: break targets into pieces as the window does (the game plays the same)");
     app.add_option("--report", o.report, "headless: write the run's JSON report to this file at exit");
     app.add_option("--stage-script", o.stageScript,
@@ -250,11 +299,17 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return Fail(fmt::format("{} (see --help)", e.what()));
     }
+    std::optional<uint64_t> seed;
+    if (app.count("--seed") > 0) {
+        seed = ParseSeed(o.seed);
+        if (!seed)
+            return Fail(fmt::format("--seed takes a whole number from 0 to 2^64-1 (got '{}')", o.seed));
+    }
 
     Assets::SetDataDir(o.dataDir.empty() ? DefaultDataDir(argv[0]) : std::filesystem::path(o.dataDir));
     if (!o.saveDir.empty()) Files::SetPersistentDataPath(o.saveDir);
     // Every run has a seed, so a report names what repeats it.
-    Random::Seed(o.seed ? *o.seed : std::random_device{}());
+    Random::Seed(seed ? *seed : std::random_device{}());
     AppInfo::SetPlatform(o.platform == "android" ? PlatformKind::Android
                          : o.platform == "ios"   ? PlatformKind::IOS
                                                  : PlatformKind::Other);

@@ -1,16 +1,14 @@
 #include "Platform/Sdk/AnalyticsEventLog.h"
 
 #include "Platform/Files.h"
-#include "Platform/Log.h"
+#include "Platform/LogFile.h"
 
 #include <mutex>
 #include <string>
 
 namespace {
 std::mutex mutex;
-LineWriter writer;
-std::filesystem::path openPath;
-std::filesystem::path warnedPath;
+LogFile writer;
 } // namespace
 
 std::filesystem::path AnalyticsEventLog::Path() {
@@ -28,22 +26,12 @@ void AnalyticsEventLog::Append(std::string_view service, std::string_view event,
 
     std::lock_guard lock(mutex);
     std::filesystem::path path = Path();
-    if (!writer.IsOpen() || path != openPath) {
-        writer = LineWriter(path, true);
-        openPath = path;
-    }
+    if (path != writer.Path()) writer = LogFile(path);
     // Flushed per line: the file is for looking into a run, also one that crashed.
-    bool ok = writer.WriteLine(text);
-    if (ok) writer.Flush();
-    if (!ok && warnedPath != path) {
-        warnedPath = path;
-        Log::Warning("Cannot write analytics events to {}", path.string());
-    }
+    if (writer.WriteLine(text)) writer.Flush();
 }
 
 void AnalyticsEventLog::Close() {
     std::lock_guard lock(mutex);
-    writer.Close();
-    openPath.clear();
-    warnedPath.clear();
+    writer = LogFile();
 }

@@ -2,7 +2,8 @@
 // Every analytics event an SDK layer delivers is appended here as one JSON line
 //   {"service": ..., "event": ..., "params": {...}}
 // to "analytics-events.jsonl" in the persistent data folder, so a run can be inspected afterwards.
-// Writing never fails for the caller: a file that cannot be written is warned about once.
+// Writing never fails for the caller: a file that cannot be written is warned about once. The file
+// is bounded as every LogFile is (rotated at 1 MB, the previous one kept as ".1").
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
