@@ -87,6 +87,7 @@ struct BadInput {
     std::vector<std::string> Message; // each piece must be in the output
     // Checks of the player data afterwards; by default the file must still be the stored one.
     std::function<void(const fs::path& save)> Stored;
+    friend void PrintTo(const BadInput& row, std::ostream* os) { *os << row.Name; }
 };
 
 void StoredUnchanged(const fs::path& save) {
