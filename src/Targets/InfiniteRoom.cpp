@@ -1,9 +1,13 @@
 #include "Targets/InfiniteRoom.h"
 
+#include "GameUI/Clapperboard.h"
+#include "Platform/Assets.h"
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
+#include "Platform/SceneList.h"
 #include "ProgressionScene/PlayTracking.h"
+#include "ProgressionScene/ProgressionData.h"
 #include "Storage/AccountManager.h"
 
 KR_COMPONENT(InfiniteRoom);
@@ -11,10 +15,11 @@ KR_COMPONENT(InfiniteRoom);
 void InfiniteRoom::Awake() {
     if (TextMesh* t = highScoreText.Get())
         t->SetText("high score\n" + std::to_string(AccountManager::HighScore()));
-    if (CampaignCompleted) {
-        locked = !CampaignCompleted();
-    } else {
-        Log::Error("InfiniteRoom: no campaign progression to ask; the survival entrance stays locked");
+    locked = !ProgressionData::CampaignCompleted();
+    // A survival scene the scene list lacks would end the game at the tap: keep the entrance shut.
+    if (!SceneList::Find(infiniteScene)) {
+        Log::Error("InfiniteRoom '{}': the survival scene '{}' is not in {}; the entrance stays locked",
+                   gameObject()->Path(), infiniteScene, (Assets::DataDir() / "scenes.json").string());
         locked = true;
     }
     if (Renderer* icon = lockIcon.Get()) icon->SetEnabled(locked);
@@ -22,12 +27,12 @@ void InfiniteRoom::Awake() {
 
 void InfiniteRoom::OnClick() {
     if (locked) return;
-    // The map's play tracking: coming back from survival starts from nothing selected.
+    // Coming back from survival starts from nothing selected.
     PlayTracking::LeaveViaNext = false;
     PlayTracking::LastInGameplay = -1;
+    PlayTracking::LastSelected = -1;
+    if (ProgressionData* d = ProgressionData::Instance()) ProgressionData::SnapshotToPlayTracking(*d);
     if (AudioSource* s = clickSound.Get()) s->Play();
-    if (OpenScene)
-        OpenScene(infiniteScene);
-    else if (Engine* e = Engine::CurrentOrNull())
-        e->LoadScene(infiniteScene);
+    const std::string scene = infiniteScene;
+    Clapperboard::Close([scene] { Engine::Current().LoadScene(scene); });
 }

@@ -1,24 +1,16 @@
 #pragma once
-// The survival entrance on the progression map: shows the high score, stays locked until the
-// campaign is completed, and on a tap opens the survival scene.
+// The survival entrance at the end of the progression map: shows the high score, stays locked until
+// the campaign is completed, and on a tap opens the survival scene behind the clapperboard.
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/Fields.h"
 #include "Platform/Render/Renderer.h"
 #include "Platform/Render/TextMesh.h"
 #include "Shooting/ClickableBehaviour.h"
 
-#include <functional>
 #include <string>
 
 class InfiniteRoom : public ClickableBehaviour {
 public:
-    // The campaign's completion, answered by the progression data of the map scene. Until that is
-    // in place the entrance cannot know and stays locked (with an error in the log).
-    static inline std::function<bool()> CampaignCompleted;
-    // Called with the survival scene's name once the entrance is opened; the map's scene transition
-    // plugs in here. Without it the scene loads at the end of the frame.
-    static inline std::function<void(const std::string&)> OpenScene;
-
     // --- configuration ---
     std::string infiniteScene;
     Handle<TextMesh> highScoreText;

@@ -231,3 +231,49 @@ TEST_F(Autoplay, DebrisNeverChangesTheGame) {
     EXPECT_EQ(r.ExitCode, 2) << r.Output;
     EXPECT_NE(r.Output.find("--debris needs --headless"), std::string::npos) << r.Output;
 }
+
+TEST_F(Autoplay, FromAFreshSaveTheMapLeadsThroughTheWholeCampaign) {
+    // No --scene: the game starts at the map, which on the first run goes straight to the first stage.
+    Json report = Play("--seconds 1800");
+    ASSERT_TRUE(report.contains("scenes")) << output;
+    EXPECT_NE(output.find("First run, going straight to the stage..."), std::string::npos);
+    const Json& scenes = report["scenes"];
+    ASSERT_GE(scenes.size(), 3u) << scenes.dump();
+    for (size_t i = 0; i < scenes.size(); ++i) EXPECT_EQ(scenes[i] == "map", i % 2 == 0) << scenes.dump();
+    EXPECT_EQ(scenes[1], "range");
+    EXPECT_EQ(scenes.back(), "survival") << "the completed campaign opens the survival entrance";
+    EXPECT_TRUE(report["campaign"]["completed"]) << report["campaign"].dump();
+    EXPECT_EQ(report["campaign"]["totalStages"], 4);
+    EXPECT_EQ(report["campaign"]["unlockedStage"], 3);
+    ASSERT_EQ(report["storedGrades"].size(), 4u);
+    int stars = 0;
+    for (auto& [key, grade] : report["storedGrades"].items()) {
+        EXPECT_GE(grade.get<int>(), 1) << key;
+        stars += grade.get<int>();
+    }
+    EXPECT_EQ(report["campaign"]["starsCollected"], stars);
+
+    // The next start with the same save shows the map and stays there.
+    ProgramResult again = RunProgram("kickrange", "--headless --seconds 3 --save-dir '" + (dir / "save").string() +
+                                                      "' --report '" + (dir / "again.json").string() + "'");
+    ASSERT_EQ(again.ExitCode, 0) << again.Output;
+    EXPECT_EQ(again.Output.find("First run"), std::string::npos) << again.Output;
+    std::ifstream in(dir / "again.json");
+    EXPECT_EQ(Json::parse(in)["scenes"], Json::array({"map"}));
+}
+
+TEST_F(Autoplay, OnTheMapAMarkerOffScreenIsDraggedIntoViewAndTapped) {
+    // Every stage passed with one star, too few for the campaign: the camera starts at the last
+    // stage and the weakest (the first) is far behind it, off the screen.
+    fs::create_directories(dir / "save");
+    std::ofstream(dir / "save" / "player-data.json")
+        << R"({"dataVersion": 2, "account.firstRun": 0, "progression.levels.range_0": 1,
+              "progression.levels.range_1": 1, "progression.levels.range_2": 1, "progression.levels.range_3": 1})";
+    Json report = Play("--seconds 20");
+    ASSERT_TRUE(report.contains("scenes")) << output;
+    EXPECT_NE(output.find("Autoplay: dragging the map towards StageMarker"), std::string::npos) << output;
+    EXPECT_NE(output.find("Clicked on: StageMarker"), std::string::npos);
+    EXPECT_EQ(report["scenes"], Json::array({"map", "range"}));
+    ASSERT_FALSE(report["stages"].empty());
+    EXPECT_EQ(report["stages"][0]["stageID"], 0);
+}

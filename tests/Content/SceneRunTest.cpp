@@ -89,7 +89,12 @@ TEST_F(SceneRun, TheReportHoldsEveryKey) {
     EXPECT_EQ(keys, (std::set<std::string>{"scene", "mode", "seed", "frames", "simulatedSeconds",
                                            "wallSeconds", "score", "dukats", "gameOver", "survivalStage",
                                            "stages", "storedGrades", "uiPresses", "continues", "restarts",
-                                           "effects", "withoutEffect"}));
+                                           "effects", "withoutEffect", "scenes", "campaign"}));
+    EXPECT_EQ(report["scenes"], Json::array({"survival"}));
+    std::set<std::string> campaignKeys;
+    for (auto it = report["campaign"].begin(); it != report["campaign"].end(); ++it)
+        campaignKeys.insert(it.key());
+    EXPECT_EQ(campaignKeys, (std::set<std::string>{"totalStages", "starsCollected", "completed", "unlockedStage"}));
     EXPECT_EQ(report["seed"], 7);
     EXPECT_EQ(report["frames"], 180);
     EXPECT_NEAR(report["simulatedSeconds"].get<double>(), 3.0, 1e-3);
@@ -124,6 +129,9 @@ TEST_F(SceneRun, EveryCampaignStageLaunchesAsTheMapLaunchesIt) {
         EXPECT_EQ(report["stages"][0]["stageKey"], "progression.levels.range_" + std::to_string(stage));
         EXPECT_EQ(report["stages"][0]["title"], titles[stage]);
         EXPECT_EQ(report["storedGrades"].size(), 4u);
+        // From a fresh save only the first stage is open on the map; a designer may start any.
+        const std::string locked = "stage " + std::to_string(stage) + " of 'range' is still locked on the map";
+        EXPECT_EQ(r.Output.find(locked) != std::string::npos, stage > 0) << r.Output;
     }
 }
 

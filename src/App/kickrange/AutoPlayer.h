@@ -35,6 +35,38 @@ class SurvivalStageEndPanel;
 
 class AutoPlayer {
 public:
+    // The same player on the progression map (AutoPlayerMap.cpp): it taps the marker of the stage to
+    // play next (the first unlocked one without stars, else the one with the fewest stars while the
+    // campaign is not completed), or the survival entrance once it is, as pointer presses at their
+    // screen positions; a marker off screen is brought into view with a drag first.
+    class MapPlayer {
+    public:
+        static constexpr float LookSeconds = 1.0f;  // the map is looked at before the first tap
+        static constexpr float RetrySeconds = 3.0f; // a tap that changed nothing is tried again
+        static constexpr int DragSteps = 8, SettleSteps = 4; // frames of one scroll drag
+        explicit MapPlayer(Engine& engine);
+        void Tick(float dt);
+        int Taps() const { return taps; }
+        int Drags() const { return drags; }
+
+    private:
+        bool Busy() const;
+        GameObject* PickTarget() const;
+        void Drag(float pixels);
+
+        Engine& engine;
+        float clock = 0;
+        float waitUntil = 0;
+        int dragStepsLeft = 0;
+        float dragStep = 0;
+        Vec2 pointer{0, 0};
+        int taps = 0, drags = 0;
+    };
+
+    // A run that follows the map: the last stage's next button leaves for the map (or the campaign
+    // shop first) and play goes on there instead of ending with the scene (AutoPlayerMap.cpp).
+    bool leaveAtLastStage = false;
+
     static constexpr int PointerId = 0;
     static constexpr float AimTolerance = 0.1f;  // degrees, both axes, before letting go
     static constexpr float MaxDragStep = 48.0f;  // pixels per frame, as a quick finger moves
@@ -96,6 +128,7 @@ private:
     // Picks a bomb or an electro ball on the ball switcher when one pays off (AutoPlayerSwitcher.cpp).
     bool HandleSwitcher();
     bool HandleCampaignEnd(StageEndPanel& panel);
+    bool HandleLeaveForMap();
     bool HandleSurvivalEnd(SurvivalStageEndPanel& panel);
     bool HandleGameOver(GameOverPopup& popup);
     // True once the panel has been fully up for PanelDelay (the clock starts at its first sight).
@@ -144,6 +177,7 @@ private:
     float lastPressAt = -1000;
     int retriesInARow = 0;
     bool leavingCampaign = false;
+    float backPressedAt = -1; // the map button's first press, waiting for the second
     bool done = false;
     std::string doneReason;
 

@@ -118,6 +118,7 @@ bool AutoPlayer::HandleStageEnd() {
 bool AutoPlayer::HandleCampaignEnd(StageEndPanel& panel) {
     DynamicUI* ui = panel.Panel();
     if (leavingCampaign) {
+        if (leaveAtLastStage) return HandleLeaveForMap();
         // The next button of the last stage leaves for the map: once it took, the campaign is over.
         if (!ui || !ui->IsShown())
             Finish("the campaign's last stage is done; its next button leaves for the map");

@@ -7,11 +7,13 @@
 #include "Platform/Fields.h"
 #include "Platform/Files.h"
 #include "Platform/SceneList.h"
+#include "ProgressionScene/ProgressionData.h"
 #include "Storage/UserData.h"
 #include "Targets/SpawnerRoom.h"
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -56,6 +58,21 @@ const Json* FindManager(const Json& objects, const std::string& file, const std:
     }
     return nullptr;
 }
+// Parsed whole here, so a broken script stops the launch with its file and line instead of leaving
+// a stage that cannot be played. Returns whether it is a bonus stage.
+bool CheckScript(SpawnerRoom& room, const std::string& where) {
+    const TextAsset& script = room.StageText();
+    std::optional<Stage> header;
+    try {
+        header.emplace(nullptr, script.Name, script.Text, StageParseMode::Full);
+    } catch (const ParsingException& e) {
+        throw SceneError(fmt::format("{}: its stage script does not parse: {}", where, e.what()));
+    }
+    if (!header->RootSequence)
+        throw SceneError(
+            fmt::format("{}: its stage script '{}' has no \"Sequence start:\" block", where, script.Name));
+    return header->BonusLevel;
+}
 } // namespace
 
 std::string CampaignLaunch::StageKey(const std::string& sceneName, int stage) {
@@ -64,6 +81,23 @@ std::string CampaignLaunch::StageKey(const std::string& sceneName, int stage) {
 }
 
 CampaignLaunch CampaignLaunch::FromScene(const SceneEntry& entry) {
+    // The map's campaign first, so unlocks, anchors and the shop are what the map would give.
+    ProgressionData::Detached map = ProgressionData::LoadDetached();
+    if (const ShooterScene* scene = map.Data ? map.Data->SceneForGameScene(entry.Name) : nullptr) {
+        CampaignLaunch launch;
+        launch.SceneName = scene->Name;
+        launch.Rooms = scene->RoomTemplates();
+        launch.Levels = scene->LevelData;
+        launch.LevelStartID = scene->LevelStartID;
+        launch.ShopAtEnd = scene->LevelStartID + static_cast<int>(scene->Levels.size()) == map.Data->Total();
+        launch.OnMap = true;
+        for (size_t j = 0; j < scene->Levels.size(); ++j)
+            if (SpawnerRoom* room = scene->Levels[j].Get())
+                CheckScript(*room, fmt::format("{}: campaign scene '{}', Levels[{}] (room template '{}')",
+                                               (Assets::DataDir() / "scenes.json").string(), scene->Name, j,
+                                               room->gameObject()->Name()));
+        return launch;
+    }
     const auto file = Assets::DataDir() / entry.File;
     auto text = Files::ReadAllText(file);
     if (!text) throw SceneError(file.string() + ": cannot read the file");
@@ -89,25 +123,13 @@ CampaignLaunch CampaignLaunch::FromScene(const SceneEntry& entry) {
         if (!spawnerRoom)
             throw SceneError(
                 fmt::format("{}: room template '{}' has no SpawnerRoom", file.string(), name.substr(1)));
-        // Parsed whole here, so a broken script stops the launch with its file and line instead of
-        // leaving a stage that cannot be played.
-        const TextAsset& script = spawnerRoom->StageText();
         const std::string where =
             fmt::format("{}: GameManager, field \"CampaignPlaylist\"[{}] (room template '{}')", file.string(),
                         index, name.substr(1));
-        std::optional<Stage> header;
-        try {
-            header.emplace(nullptr, script.Name, script.Text, StageParseMode::Full);
-        } catch (const ParsingException& e) {
-            throw SceneError(fmt::format("{}: its stage script does not parse: {}", where, e.what()));
-        }
-        if (!header->RootSequence)
-            throw SceneError(fmt::format("{}: its stage script '{}' has no \"Sequence start:\" block", where,
-                                         script.Name));
         LevelData level;
         level.Key = StageKey(entry.Name, index);
         level.Stars = UserData::GetInt(level.Key, -1);
-        level.IsBonus = header->BonusLevel;
+        level.IsBonus = CheckScript(*spawnerRoom, where);
         launch.Rooms.emplace_back(room);
         launch.Levels.push_back(level);
         ++index;
@@ -138,7 +160,10 @@ std::string CampaignLaunch::UseStageScript(int stage, const std::filesystem::pat
 }
 
 void CampaignLaunch::Prepare(int firstStage) const {
-    const bool firstTime = !Levels[static_cast<size_t>(firstStage)].HasStars();
-    // One campaign scene: its first stage is the campaign's first, and no shop follows it here.
-    GameManager::PrepareCampaign(SceneName, Rooms, Levels, firstStage, 0, firstTime, false);
+    const LevelData& level = Levels[static_cast<size_t>(firstStage)];
+    if (OnMap && !level.IsUnlocked)
+        std::fprintf(stderr, "kickrange: stage %d of '%s' is still locked on the map; playing it anyway\n",
+                     firstStage, SceneName.c_str());
+    GameManager::PrepareCampaign(SceneName, Rooms, Levels, firstStage, LevelStartID, !level.HasStars(),
+                                 ShopAtEnd);
 }

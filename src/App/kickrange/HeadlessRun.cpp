@@ -18,11 +18,14 @@
 #include "Platform/SceneList.h"
 #include "Platform/Time.h"
 #include "Platform/UI/EventSystem.h"
+#include "ProgressionScene/ProgRoomGenerator.h"
+#include "ProgressionScene/ProgressionData.h"
 #include "Scoring/ScoringSystem.h"
 #include "Storage/AccountManager.h"
 #include "Storage/UserData.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <chrono>
 #include <memory>
@@ -58,6 +61,14 @@ int HeadlessRun::PrepareLaunch() {
     if (options.StageIndex && options.Playlist)
         return Fail("--stage chooses the stage of a launched campaign; --playlist plays from the scene's own "
                     "StartingStage, so use one of them");
+    if (kind == "map") {
+        followsMap = true;
+        ProgressionData::Detached map = ProgressionData::LoadDetached();
+        if (map.Data)
+            for (const LevelData& level : map.Data->Stages())
+                stageKeys.push_back(level.Key);
+        return 0;
+    }
     if (!campaign) return 0;
 
     CampaignLaunch launch = CampaignLaunch::FromScene(*entry);
@@ -214,20 +225,43 @@ int HeadlessRun::Run() {
         ~BackgroundSaves() { SaveWriter::SetBackground(before); }
     } saves;
     Engine engine;
-    engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
+    // Every load is followed (map, stage, map, ...): the report lists them and the player moves along.
+    engine.SetSceneLoader([this](Scene& scene, const std::string& name) {
+        scenesLoaded.push_back(name);
+        sceneChanged = true;
+        SceneList::Load(scene, name);
+    });
     engine.LoadSceneNow(options.Scene);
     Log::Info("Loaded scene '{}' ({} objects)", options.Scene, engine.ActiveScene().ObjectCount());
-    game = GameManager::Existing();
-    if (game) Subscribe(*game);
     EventSystem::Get().AddPressListener(
         [this, &engine](GameObject& element) { RecordPress(engine, element); });
     std::unique_ptr<AutoPlayer> autoPlayer;
-    if (options.Autoplay) {
-        if (!game)
-            return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", options.Scene));
-        autoPlayer = std::make_unique<AutoPlayer>(engine, *game, options.AimError, options.Seed);
-        player = autoPlayer.get();
-    }
+    std::unique_ptr<AutoPlayer::MapPlayer> mapPlayer;
+    auto follow = [&] {
+        sceneChanged = false;
+        player = nullptr;
+        autoPlayer.reset();
+        mapPlayer.reset();
+        if (GameManager* g = GameManager::Existing(); g && g != game.Get()) {
+            game.Reset(g);
+            lastMode = g->Mode == GameMode::Survival ? "survival" : "campaign";
+            open = false;
+            Subscribe(*g);
+        }
+        if (!options.Autoplay) return;
+        if (GameManager* g = GameManager::Existing()) {
+            // Each game scene gets its own player; the seed moves on so aim errors do not repeat.
+            autoPlayer =
+                std::make_unique<AutoPlayer>(engine, *g, options.AimError, options.Seed + scenesLoaded.size() - 1);
+            autoPlayer->leaveAtLastStage = followsMap;
+            player = autoPlayer.get();
+        } else if (engine.ActiveScene().FindFirst<ProgRoomGenerator>()) {
+            mapPlayer = std::make_unique<AutoPlayer::MapPlayer>(engine);
+        }
+    };
+    follow();
+    if (options.Autoplay && !autoPlayer && !mapPlayer)
+        return Fail(fmt::format("--autoplay needs a game scene or the map; '{}' is neither", options.Scene));
 
     const float seconds = options.Seconds.value_or(options.Autoplay ? DefaultAutoplaySeconds : DefaultSeconds);
     const int64_t frameLimit = options.Frames >= 0 ? options.Frames
@@ -244,8 +278,10 @@ int HeadlessRun::Run() {
             Log::Error("Campaign stage {} of scene '{}' cannot be played; the run ends as failed", game->StageID(),
                        options.Scene);
         }
+        if (sceneChanged) follow();
         // The player answers what this frame showed; the next frame delivers its input.
         if (autoPlayer && !Finished()) autoPlayer->Tick(FrameTime);
+        if (mapPlayer) mapPlayer->Tick(FrameTime);
     }
     if (autoPlayer)
         Log::Info("Autoplay: {} kicks, {} cancelled aims, {} messages dismissed, {} stages advanced, {} "
@@ -253,6 +289,7 @@ int HeadlessRun::Run() {
                   "continues",
                   autoPlayer->Kicks(), autoPlayer->Cancels(), autoPlayer->MessagesDismissed(),
                   autoPlayer->StagesAdvanced(), autoPlayer->Retries(), autoPlayer->ContinuesTaken());
+    if (!scenesLoaded.empty()) Log::Info("Scenes loaded: {}", fmt::join(scenesLoaded, ", "));
 
     // A stage still being played is reported as it stands.
     if (open && game && !stages.empty()) Capture(stages.back());
@@ -276,7 +313,7 @@ int HeadlessRun::Run() {
 Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
     Json j = Json::object();
     j["scene"] = options.Scene;
-    j["mode"] = !game ? "none" : game->Mode == GameMode::Survival ? "survival" : "campaign";
+    j["mode"] = lastMode;
     j["seed"] = options.Seed;
     j["frames"] = static_cast<int64_t>(engine.GetTime().FrameCount);
     j["simulatedSeconds"] = engine.GetTime().UnscaledTime;
@@ -332,5 +369,19 @@ Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
     Json grades = Json::object();
     for (const std::string& key : stageKeys) grades[key] = UserData::GetInt(key, -1);
     j["storedGrades"] = std::move(grades);
+    j["scenes"] = scenesLoaded;
+    // The campaign as the map would show it now: the loaded map's data, else the map file read afresh.
+    ProgressionData::Detached detached;
+    const ProgressionData* progression = ProgressionData::Instance();
+    if (!progression) {
+        detached = ProgressionData::LoadDetached();
+        progression = detached.Data;
+    }
+    Json campaign = Json::object();
+    campaign["totalStages"] = progression ? progression->Total() : 0;
+    campaign["starsCollected"] = progression ? progression->Stars() : 0;
+    campaign["completed"] = progression && progression->Completed();
+    campaign["unlockedStage"] = progression ? progression->LastUnlocked() : 0;
+    j["campaign"] = std::move(campaign);
     return j;
 }

@@ -86,7 +86,8 @@ private:
     HeadlessOptions options;
     std::string kind;
     std::vector<std::string> stageKeys; // every stage key of a campaign scene
-    GameManager* game = nullptr;
+    Handle<GameManager> game;      // the game scene's manager; null on the map
+    std::string lastMode = "none"; // of the last game scene played
     std::vector<StageRecord> stages;
     std::vector<UIPress> presses;
     const AutoPlayer* player = nullptr;
@@ -94,5 +95,8 @@ private:
     bool open = false; // the last record's stage is still being played
     bool gameOver = false;
     bool unplayable = false; // a campaign stage that could not be set up or started
+    bool followsMap = false;               // the run starts at the map and follows it through the campaign
+    std::vector<std::string> scenesLoaded; // every scene load, in order
+    bool sceneChanged = false;
     Json report;
 };

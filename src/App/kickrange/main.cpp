@@ -14,6 +14,8 @@
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/Sdk/AdNetwork.h"
+#include "ProgressionScene/ProgRoomGenerator.h"
+#include "ProgressionScene/ProgressionData.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -140,8 +142,10 @@ int RunHeadless(const Options& o) {
 int RunDesktop(const Options& o) {
 #ifdef KICKRANGE_HAS_DESKTOP
     std::unique_ptr<LiveReload> watch;
-    auto PrepareEngine = [&watch](Engine& engine, const Options& opts) {
-        engine.SetSceneLoader([&watch](Scene& scene, const std::string& name) {
+    int sceneLoads = 0; // the automatic player follows every load (map, stage, map, ...)
+    auto PrepareEngine = [&watch, &sceneLoads](Engine& engine, const Options& opts) {
+        engine.SetSceneLoader([&watch, &sceneLoads](Scene& scene, const std::string& name) {
+            ++sceneLoads;
             if (!watch) {
                 SceneList::Load(scene, name);
                 return;
@@ -210,16 +214,30 @@ int RunDesktop(const Options& o) {
     PrepareEngine(engine, o);
     // The automatic player can play in the window too: to watch it, or to take pictures of real play.
     std::unique_ptr<AutoPlayer> player;
-    if (o.autoplay) {
-        GameManager* game = GameManager::Existing();
-        if (!game)
-            return Fail(fmt::format("--autoplay needs a game scene; '{}' has no GameManager", o.scene));
-        player = std::make_unique<AutoPlayer>(engine, *game, o.aimError, Random::CurrentSeed());
-    }
+    std::unique_ptr<AutoPlayer::MapPlayer> mapPlayer;
+    int followed = 0;
+    const bool fromMap = SceneList::Find(o.scene)->Kind == "map";
+    auto follow = [&] {
+        followed = sceneLoads;
+        player.reset();
+        mapPlayer.reset();
+        if (!o.autoplay) return;
+        if (GameManager* game = GameManager::Existing()) {
+            player = std::make_unique<AutoPlayer>(engine, *game, o.aimError, Random::CurrentSeed() + followed - 1);
+            player->leaveAtLastStage = fromMap;
+        } else if (engine.ActiveScene().FindFirst<ProgRoomGenerator>()) {
+            mapPlayer = std::make_unique<AutoPlayer::MapPlayer>(engine);
+        }
+    };
+    follow();
+    if (o.autoplay && !player && !mapPlayer)
+        return Fail(fmt::format("--autoplay needs a game scene or the map; '{}' is neither", o.scene));
     auto step = [&](float dt) {
         engine.Step(dt);
+        if (sceneLoads != followed) follow();
         if (player) player->Tick(dt);
         if (watch) watch->Tick(dt);
+        if (mapPlayer) mapPlayer->Tick(dt);
     };
     if (shot) {
         for (int i = 0; i < (o.frames >= 0 ? o.frames : 60) && !engine.QuitRequested(); ++i)
@@ -333,6 +351,8 @@ int main(int argc, char** argv) {
             o.scene = scenes.front().Name;
         }
         if (!SceneList::Find(o.scene)) return Fail(fmt::format("no scene '{}' (see --list-scenes)", o.scene));
+        // The map's campaign list is checked before anything plays (a missing scene is named here).
+        ProgressionData::LoadDetached();
         if (!o.headless && (o.seconds || !o.report.empty())) return Fail("--seconds and --report need --headless");
         if (!o.stageScript.empty() && (SceneList::Find(o.scene)->Kind != "campaign" || o.playlist))
             return Fail("--stage-script plays in a launched campaign stage's room: it needs a campaign scene "
