@@ -35,14 +35,14 @@
 
 namespace fs = std::filesystem;
 
-struct CampaignSpec {
+struct CampaignPlan {
     std::string Name;
     std::vector<bool> Bonus; // one per stage
     int StarsDelta = 0;
     std::vector<std::string> LeftWall, RightWall;
     std::string GameScene; // default: "game-" + Name
 
-    CampaignSpec(std::string name, std::vector<bool> bonus, int delta = 0,
+    CampaignPlan(std::string name, std::vector<bool> bonus, int delta = 0,
                  std::vector<std::string> left = {"map-wall-brick"},
                  std::vector<std::string> right = {"map-wall-brick"}, std::string game = "")
         : Name(std::move(name)), Bonus(std::move(bonus)), StarsDelta(delta), LeftWall(std::move(left)),
@@ -93,13 +93,13 @@ protected:
     }
 
     // Writes the campaign's rooms, the scene list and the map scene, as the map would ship them.
-    void WriteCampaign(const std::vector<CampaignSpec>& campaign, const std::string& extraSceneJson = "",
+    void WriteCampaign(const std::vector<CampaignPlan>& campaign, const std::string& extraSceneJson = "",
                        bool skipBonusLevels = false) {
         Json sceneList = Json::array();
         sceneList.push_back({{"name", "map"}, {"file", "scenes/map.json"}, {"kind", "map"}});
         sceneList.push_back({{"name", "survival"}, {"file", "scenes/empty.json"}, {"kind", "survival"}});
         Json scenes = Json::array();
-        for (const CampaignSpec& c : campaign) {
+        for (const CampaignPlan& c : campaign) {
             const std::string game = c.GameScene.empty() ? "game-" + c.Name : c.GameScene;
             if (c.GameScene.empty())
                 sceneList.push_back({{"name", game}, {"file", "scenes/empty.json"}, {"kind", "campaign"}});

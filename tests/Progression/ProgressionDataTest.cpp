@@ -4,14 +4,14 @@
 #include "MapTestScene.h"
 
 namespace {
-const std::vector<CampaignSpec> WorkedExample = {
+const std::vector<CampaignPlan> FourAndFourWithABonus = {
     {"A", {false, false, false, false}, 2},
     {"B", {false, false, false, true}, 0},
 };
 } // namespace
 
-TEST_F(MapTest, WorkedExampleIndexesGatesAndCompletion) {
-    WriteCampaign(WorkedExample);
+TEST_F(MapTest, TwoScenesIndexesGatesAndCompletion) {
+    WriteCampaign(FourAndFourWithABonus);
     struct Case {
         std::vector<std::pair<std::string, int>> Records;
         int Stars, LastUnlocked;
@@ -76,7 +76,7 @@ TEST_F(MapTest, BonusStagesNeverBlockButAnUnpassedStageBlocksLaterScenes) {
 }
 
 TEST_F(MapTest, DebugResetsFillOrClearEveryRecord) {
-    WriteCampaign(WorkedExample);
+    WriteCampaign(FourAndFourWithABonus);
     Records({{"A_0", 1}});
     Returning();
     LoadMap();
@@ -96,7 +96,7 @@ TEST_F(MapTest, DebugResetsFillOrClearEveryRecord) {
 }
 
 TEST_F(MapTest, TheResetButtonsReloadTheMapBehindTheClapperboard) {
-    WriteCampaign(WorkedExample);
+    WriteCampaign(FourAndFourWithABonus);
     Returning();
     LoadMap();
     EXPECT_EQ(Find("Canvas/Stars")->GetComponent<Text>()->GetText(), "0");
@@ -108,7 +108,7 @@ TEST_F(MapTest, TheResetButtonsReloadTheMapBehindTheClapperboard) {
 
 TEST_F(MapTest, DataErrorsAreToldWhenTheMapLoads) {
     struct Case {
-        std::vector<CampaignSpec> Campaign;
+        std::vector<CampaignPlan> Campaign;
         std::vector<std::string> Expected;
     } cases[] = {
         {{{"A", {false}, 0, {"map-wall-brick"}, {"map-wall-brick"}, "nowhere"}},
@@ -154,7 +154,7 @@ TEST_F(MapTest, AStageThatDoesNotParseIsMarkedBrokenAndTheMapStillLoads) {
 }
 
 TEST_F(MapTest, TheCountersShowTheCampaignAndTheAnalyticsServiceStartsOnce) {
-    WriteCampaign(WorkedExample);
+    WriteCampaign(FourAndFourWithABonus);
     Records({{"A_0", 3}, {"A_1", 2}});
     AccountManager::SetDukats(250);
     GameManager::LastGADukats = 0;
