@@ -23,7 +23,8 @@ void Collect(const Json& j, const std::string& key, std::vector<std::string>& ou
             Collect(it.value(), key, out);
         }
     } else if (j.is_array()) {
-        for (const Json& e : j) Collect(e, key, out);
+        for (const Json& e : j)
+            Collect(e, key, out);
     }
 }
 } // namespace
@@ -42,8 +43,10 @@ TEST(MapContent, EveryNamedSceneIsListedAndTheMapHoldsTheWholeCampaign) {
             if (f.path().extension() != ".json") continue;
             std::vector<std::string> named;
             const Json j = Read(f.path());
-            for (const char* key : {"ProgressionScene", "infiniteScene", "GameScene"}) Collect(j, key, named);
-            for (const std::string& n : named) EXPECT_TRUE(listed.count(n)) << f.path() << " names '" << n << "'";
+            for (const char* key : {"ProgressionScene", "infiniteScene", "GameScene"})
+                Collect(j, key, named);
+            for (const std::string& n : named)
+                EXPECT_TRUE(listed.count(n)) << f.path() << " names '" << n << "'";
         }
     std::vector<std::string> onMap;
     const Json map = Read(DataDir() / *maps.begin());

@@ -144,3 +144,15 @@ TEST_F(MapTest, GatesShowTheStarsTheyNeedOrStandOpen) {
     }
     EXPECT_FALSE(Find("GateUnlock")->ActiveSelf());
 }
+
+TEST_F(MapTest, ASectionWithoutWallsHasItsGateAtItsStartAndTheLengthItNeeds) {
+    // Walls need pieces on both sides; with one side empty there are none.
+    WriteCampaign({{"A", {false, false, false, false}, 0, {}, {"map-wall-brick"}}, {"B", {false}, 0}});
+    Returning();
+    LoadMap();
+    GameObject* a = Find("Progression/A");
+    EXPECT_EQ(CountChildren(a, "Left_Wall_") + CountChildren(a, "Right_Wall_"), 0);
+    EXPECT_FLOAT_EQ(Find("Progression/A/Gate")->transform().Position().z, 0);
+    EXPECT_FLOAT_EQ(Find("Progression/B")->transform().Position().z, 50 + 8);
+    EXPECT_NEAR(MarkerZ(0), 58 * 0.75f / 5.5f, 0.01f);
+}
