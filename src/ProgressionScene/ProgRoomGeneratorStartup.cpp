@@ -100,7 +100,9 @@ void ProgRoomGenerator::StartUp() {
 
     // 8. play here next
     if (GameObject* ahead = nextLevelMarker.Get()) {
-        if (completed || next < 0 || all[static_cast<size_t>(next)].HasStars())
+        // Nor over a stage whose script is broken: it cannot be played from here.
+        if (completed || next < 0 || all[static_cast<size_t>(next)].HasStars() ||
+            all[static_cast<size_t>(next)].Broken)
             ahead->SetActive(false);
         else
             PlaceIndicator(*ahead, next, 0.85f);

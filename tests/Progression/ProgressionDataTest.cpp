@@ -151,6 +151,11 @@ TEST_F(MapTest, AStageThatDoesNotParseIsMarkedBrokenAndTheMapStillLoads) {
     Tap(*broken->gameObject());
     Seconds(1);
     EXPECT_EQ(engine->ActiveScene().Name(), "map");
+    // Without its record the broken stage is the next one: no arrow sends the player to it.
+    UserData::ClearKey("progression.levels.A_1");
+    LoadMap();
+    EXPECT_EQ(Data().LastUnlocked(), 1);
+    EXPECT_FALSE(Find("NextLevel")->ActiveSelf());
 }
 
 TEST_F(MapTest, TheCountersShowTheCampaignAndTheAnalyticsServiceStartsOnce) {
