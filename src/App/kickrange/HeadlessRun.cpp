@@ -94,7 +94,11 @@ void HeadlessRun::Subscribe(GameManager& g) {
 }
 
 int HeadlessRun::TotalHits() const {
-    return SumOver(game->BallTypes(), [this](int id) { return game->GetBallsHit(id, true); });
+    // An effect also stops while its manager is being destroyed with the scene: still there, though
+    // the handle already reads it as gone.
+    const GameManager* g = game.Raw();
+    if (!g) return 0;
+    return SumOver(g->BallTypes(), [g](int id) { return g->GetBallsHit(id, true); });
 }
 
 void HeadlessRun::OnEffectStarted() {
