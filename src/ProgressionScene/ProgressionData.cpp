@@ -134,13 +134,15 @@ void ProgressionData::Initialize() {
                 } catch (const ParsingException& e) {
                     level.Broken = true;
                     const std::string message = e.what();
-                    Log::Error("{}:{}: {} (stage {} of campaign scene '{}' cannot be played)",
-                               room->stageData, e.LineNumber(), message.substr(0, message.find('\n')), j,
-                               scene.Name);
+                    if (!quiet)
+                        Log::Error("{}:{}: {} (stage {} of campaign scene '{}' cannot be played)",
+                                   room->stageData, e.LineNumber(), message.substr(0, message.find('\n')), j,
+                                   scene.Name);
                 } catch (const SceneError& e) {
                     level.Broken = true;
-                    Log::Error("{} (stage {} of campaign scene '{}' cannot be played)", e.what(), j,
-                               scene.Name);
+                    if (!quiet)
+                        Log::Error("{} (stage {} of campaign scene '{}' cannot be played)", e.what(), j,
+                                   scene.Name);
                 }
             } else {
                 level.Broken = true;
@@ -200,7 +202,10 @@ ProgressionData::Detached ProgressionData::LoadDetached() {
         d.Store = std::make_unique<::Scene>(nullptr, e.Name);
         SceneList::Load(*d.Store, e.Name);
         d.Data = d.Store->FindFirst<ProgressionData>(true);
-        if (d.Data) d.Data->Initialize();
+        if (d.Data) {
+            d.Data->quiet = true;
+            d.Data->Initialize();
+        }
         break;
     }
     return d;

@@ -74,6 +74,7 @@ private:
     std::vector<LevelData> allStages;
     std::map<std::string, ShooterScene*> scenesByName;
     bool initDone = false;
+    bool quiet = false; // a detached copy leaves telling broken stages to the map and the launch
     int lastUnlockedLevel = 0;
     int totalStages = 0;
     int collectedStars = 0;

@@ -80,24 +80,7 @@ std::string CampaignLaunch::StageKey(const std::string& sceneName, int stage) {
     return "progression.levels." + sceneName + "_" + std::to_string(stage);
 }
 
-CampaignLaunch CampaignLaunch::FromScene(const SceneEntry& entry) {
-    // The map's campaign first, so unlocks, anchors and the shop are what the map would give.
-    ProgressionData::Detached map = ProgressionData::LoadDetached();
-    if (const ShooterScene* scene = map.Data ? map.Data->SceneForGameScene(entry.Name) : nullptr) {
-        CampaignLaunch launch;
-        launch.SceneName = scene->Name;
-        launch.Rooms = scene->RoomTemplates();
-        launch.Levels = scene->LevelData;
-        launch.LevelStartID = scene->LevelStartID;
-        launch.ShopAtEnd = scene->LevelStartID + static_cast<int>(scene->Levels.size()) == map.Data->Total();
-        launch.OnMap = true;
-        for (size_t j = 0; j < scene->Levels.size(); ++j)
-            if (SpawnerRoom* room = scene->Levels[j].Get())
-                CheckScript(*room, fmt::format("{}: campaign scene '{}', Levels[{}] (room template '{}')",
-                                               (Assets::DataDir() / "scenes.json").string(), scene->Name, j,
-                                               room->gameObject()->Name()));
-        return launch;
-    }
+CampaignLaunch CampaignLaunch::FromPlaylist(const SceneEntry& entry) {
     const auto file = Assets::DataDir() / entry.File;
     auto text = Files::ReadAllText(file);
     if (!text) throw SceneError(file.string() + ": cannot read the file");
@@ -134,6 +117,27 @@ CampaignLaunch CampaignLaunch::FromScene(const SceneEntry& entry) {
         launch.Levels.push_back(level);
         ++index;
     }
+    return launch;
+}
+
+CampaignLaunch CampaignLaunch::FromScene(const SceneEntry& entry) {
+    // The scene's own playlist is checked whole first, so a broken scene or script stops the launch
+    // with its file and line.
+    CampaignLaunch launch = FromPlaylist(entry);
+    // Then the map's campaign, so unlocks, anchors and the shop are what the map would give.
+    ProgressionData::Detached map = ProgressionData::LoadDetached();
+    const ShooterScene* scene = map.Data ? map.Data->SceneForGameScene(entry.Name) : nullptr;
+    if (!scene) return launch;
+    launch.SceneName = scene->Name;
+    launch.Rooms = scene->RoomTemplates();
+    launch.Levels = scene->LevelData;
+    launch.LevelStartID = scene->LevelStartID;
+    launch.ShopAtEnd = scene->LevelStartID + static_cast<int>(scene->Levels.size()) == map.Data->Total();
+    launch.OnMap = true;
+    for (size_t j = 0; j < scene->Levels.size(); ++j)
+        if (SpawnerRoom* room = scene->Levels[j].Get())
+            CheckScript(*room, fmt::format("campaign scene '{}' of the map, Levels[{}] (room template '{}')",
+                                           scene->Name, j, room->gameObject()->Name()));
     return launch;
 }
 

@@ -23,6 +23,8 @@ public:
 
     // Throws SceneError naming the file when the scene holds no campaign playlist.
     static CampaignLaunch FromScene(const SceneEntry& entry);
+    // The rooms of the scene's manager's CampaignPlaylist, each script parsed whole.
+    static CampaignLaunch FromPlaylist(const SceneEntry& entry);
     static std::string StageKey(const std::string& sceneName, int stage);
 
     // Plays the script in this file in the room of `stage` instead of the room's own, for trying a
