@@ -19,6 +19,7 @@
 #include "Platform/Time.h"
 #include "Platform/UI/EventSystem.h"
 #include "Scoring/ScoringSystem.h"
+#include "Shop/ShopContainer.h"
 #include "Storage/AccountManager.h"
 #include "Storage/UserData.h"
 
@@ -190,6 +191,20 @@ bool HeadlessRun::StageUnplayable() const {
     return !s || !s->RootSequence;
 }
 
+void HeadlessRun::WatchShop(const Engine& engine) {
+    ShopContainer* shop = game ? game->shop.Get() : nullptr;
+    if (!shop) return;
+    shop->BallBought.AddListener([this, &engine](int typeID) {
+        const BallDefinition& ball = game->ballTypes.at(static_cast<size_t>(typeID));
+        purchases.push_back({{"frame", static_cast<int64_t>(engine.GetTime().FrameCount)},
+                             {"ballType", typeID},
+                             {"name", ball.Name},
+                             {"price", ball.Price},
+                             {"dukats", AccountManager::Dukats()},
+                             {"storedCount", AccountManager::GetBallCount(typeID)}});
+    });
+}
+
 bool HeadlessRun::Finished() const {
     if (unplayable) return true;
     // The automatic player decides when its play is over: the campaign's last panel, the final
@@ -221,6 +236,7 @@ int HeadlessRun::Run() {
     if (game) Subscribe(*game);
     EventSystem::Get().AddPressListener(
         [this, &engine](GameObject& element) { RecordPress(engine, element); });
+    WatchShop(engine);
     std::unique_ptr<AutoPlayer> autoPlayer;
     if (options.Autoplay) {
         if (!game)
@@ -243,6 +259,10 @@ int HeadlessRun::Run() {
             open = false;
             Log::Error("Campaign stage {} of scene '{}' cannot be played; the run ends as failed", game->StageID(),
                        options.Scene);
+        }
+        if (game && game->ShoppingMode() != shopping) {
+            shopping = game->ShoppingMode();
+            if (shopping) ++shopVisits;
         }
         // The player answers what this frame showed; the next frame delivers its input.
         if (autoPlayer && !Finished()) autoPlayer->Tick(FrameTime);
@@ -332,5 +352,7 @@ Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
     Json grades = Json::object();
     for (const std::string& key : stageKeys) grades[key] = UserData::GetInt(key, -1);
     j["storedGrades"] = std::move(grades);
+    j["purchases"] = purchases;
+    j["shopVisits"] = shopVisits;
     return j;
 }

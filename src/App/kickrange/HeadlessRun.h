@@ -74,6 +74,7 @@ private:
     void Capture(EffectRecord& record) const;
     int TotalHits() const;
     void Subscribe(GameManager& game);
+    void WatchShop(const Engine& engine); // purchases and visits for the report
     void OnStageStarted();
     void OnStageEnded(const char* outcome);
     void Capture(StageRecord& record) const;
@@ -94,5 +95,8 @@ private:
     bool open = false; // the last record's stage is still being played
     bool gameOver = false;
     bool unplayable = false; // a campaign stage that could not be set up or started
+    Json purchases = Json::array(); // every ball bought in the shop
+    int shopVisits = 0;
+    bool shopping = false;
     Json report;
 };
