@@ -75,7 +75,7 @@ public:
     // (survival only; the campaign does not sell them).
     static constexpr int ShopBuyOrder[3] = {1, 2, 0};
     static constexpr int ShopBuyLimit[3] = {10, 5, 5}; // by ball type id: regular, bomb, electro
-    static constexpr float ShopStepDelay = 0.4f; // a look at the shop between two presses
+    static constexpr float ShopStepDelay = 0.4f;       // a look at the shop between two presses
     int ShopVisits() const { return shopVisits; }
 
 private:
