@@ -86,7 +86,11 @@ TEST_F(Autoplay, SurvivalPlaysOnUntilGameOverOrTheEndOfTheRun) {
     }
     for (size_t i = 0; i + 1 < report["stages"].size(); ++i)
         EXPECT_EQ(report["stages"][i]["outcome"], "Success");
-    EXPECT_GT(last["ballShots"].get<int>(), 0) << "the player never kicked";
+    // A stage still running at the end may have begun a moment before it (the shop takes its time
+    // between cycles); the last one played out shows the kicks then.
+    const bool cutShort = !report["gameOver"] && last["outcome"] == "Running" && report["stages"].size() > 1;
+    const Json& played = cutShort ? report["stages"][report["stages"].size() - 2] : last;
+    EXPECT_GT(played["ballShots"].get<int>(), 0) << "the player never kicked";
 }
 
 TEST_F(Autoplay, TheSameSeedPlaysTheSameGame) {

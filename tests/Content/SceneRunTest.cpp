@@ -89,11 +89,13 @@ TEST_F(SceneRun, TheReportHoldsEveryKey) {
     EXPECT_EQ(keys, (std::set<std::string>{"scene", "mode", "seed", "frames", "simulatedSeconds",
                                            "wallSeconds", "score", "dukats", "gameOver", "survivalStage",
                                            "stages", "storedGrades", "uiPresses", "continues", "restarts",
-                                           "effects", "withoutEffect"}));
+                                           "effects", "withoutEffect", "purchases", "shopVisits"}));
     EXPECT_EQ(report["seed"], 7);
     EXPECT_EQ(report["frames"], 180);
     EXPECT_NEAR(report["simulatedSeconds"].get<double>(), 3.0, 1e-3);
     EXPECT_FALSE(report["gameOver"]);
+    EXPECT_EQ(report["purchases"], Json::array());
+    EXPECT_EQ(report["shopVisits"], 0);
     ASSERT_EQ(report["stages"].size(), 1u);
     for (auto it = report["stages"][0].begin(); it != report["stages"][0].end(); ++it)
         stageKeys.insert(it.key());
