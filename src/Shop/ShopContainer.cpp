@@ -34,8 +34,6 @@ void ShopContainer::Fields(FieldList<ShopContainer>& f) {
 }
 
 void ShopContainer::Awake() {
-    if (created) return;
-    created = true;
     GameManager* gm = GameManager::GetInstance();
     ballsPurchased.assign(gm ? gm->ballTypes.size() : 0, 0);
     buyAudio = GetComponent<AudioSource>();

@@ -64,5 +64,4 @@ private:
     float shoppingTime = 0;
     std::vector<int> ballsPurchased;
     int startDukats = 0;
-    bool created = false;
 };
