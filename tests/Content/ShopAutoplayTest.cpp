@@ -51,8 +51,11 @@ TEST_F(ShopAutoplay, BuysAfterAFullCycleAndEveryPurchaseIsPaidAndStoredAtOnce) {
     EXPECT_GE(report["shopVisits"].get<int>(), 1);
     const Json& bought = report["purchases"];
     ASSERT_FALSE(bought.empty());
-    // The first visit follows the first four rooms (the scene's cycle).
-    ASSERT_GE(report["stages"].size(), 4u);
+    // The first visit follows the first four rooms (the scene's cycle), and its next button leads on
+    // to the following stages and visits.
+    ASSERT_GE(report["stages"].size(), 6u);
+    EXPECT_GT(report["stages"][4]["ballShots"].get<int>(), 0);
+    EXPECT_GE(report["shopVisits"].get<int>(), 2);
 
     // The first visit: consecutive purchases a few frames apart, bombs, then electro, then regular.
     std::vector<Json> visit{bought[0]};
