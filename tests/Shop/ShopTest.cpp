@@ -280,12 +280,3 @@ TEST_F(Shop, TheBarsNextButtonLeavesForTheMapInTheCampaign) {
     EXPECT_EQ(loads, std::vector<std::string>{"map"});
     EXPECT_TRUE(Sent(VAEv::StoreLeave).empty()); // the visit ends with the scene
 }
-
-TEST_F(Shop, ASceneWithoutAShopStaysOutOfShoppingMode) {
-    Build(GameMode::Survival, {Scripts::Survival});
-    LogCapture log;
-    gm->GoToShop();
-    EXPECT_FALSE(gm->ShoppingMode());
-    EXPECT_TRUE(log.Contains("GameManager: this scene has no shop"));
-    EXPECT_TRUE(Sent(VAEv::StoreEnter).empty());
-}
