@@ -223,7 +223,9 @@ TEST_F(Shop, LeavingAfterTwoPurchasesReportsTheDukatsSpentAndTheCount) {
     // The first check carries the whole balance (nothing was reported before), the second one price.
     auto resources = GameAnalyticsSdk::Calls().Named("AddResourceEvent");
     ASSERT_EQ(resources.size(), 2u);
+    EXPECT_EQ(resources[0].Args["amount"], 450);
     EXPECT_EQ(resources[1].Args["flowType"], "Sink");
+    EXPECT_EQ(resources[1].Args["amount"], 50);
     EXPECT_EQ(resources[1].Args["itemType"], "Balls");
     EXPECT_EQ(resources[1].Args["itemId"], "Bomb");
 
