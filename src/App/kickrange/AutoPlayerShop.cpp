@@ -18,7 +18,8 @@
 #include <iterator>
 
 namespace {
-constexpr int MaxMisses = 3; // taps on a box that never selects it: give that type up
+constexpr int MaxMisses = 3;       // taps on a box that never selects it: give that type up
+constexpr float StuckSeconds = 10; // still in the shop this long after leaving it
 
 ShopTaskbar* TaskbarOf(GameManager& game) {
     if (!game.shop) return nullptr;
@@ -48,7 +49,11 @@ bool AutoPlayer::HandleShop() {
 
 void AutoPlayer::StepShop() {
     ShopContainer* shop = game.shop.Get();
-    if (!shop || shopLeft) return;
+    if (!shop || shopLeft) {
+        // Next (or the way back to it) did not take: the run cannot go on from here.
+        if (clock - shopActedAt > StuckSeconds) Finish("the shop offers no way out that takes");
+        return;
+    }
     // One press at a time, each after the camera has arrived and the panel has settled.
     if (!game.CameraAttached() || clock - shopActedAt < ShopStepDelay) return;
     DynamicUI* details = shop->itemDetails.Get();
