@@ -192,8 +192,10 @@ bool HeadlessRun::StageUnplayable() const {
 }
 
 void HeadlessRun::WatchShop(const Engine& engine) {
+    // Once for each game scene's shop, whenever the run gets there.
     ShopContainer* shop = game ? game->shop.Get() : nullptr;
-    if (!shop) return;
+    if (!shop || shop == watchedShop.Get()) return;
+    watchedShop = shop;
     shop->BallBought.AddListener([this, &engine](int typeID) {
         const BallDefinition& ball = game->ballTypes.at(static_cast<size_t>(typeID));
         purchases.push_back({{"frame", static_cast<int64_t>(engine.GetTime().FrameCount)},
@@ -236,7 +238,6 @@ int HeadlessRun::Run() {
     if (game) Subscribe(*game);
     EventSystem::Get().AddPressListener(
         [this, &engine](GameObject& element) { RecordPress(engine, element); });
-    WatchShop(engine);
     std::unique_ptr<AutoPlayer> autoPlayer;
     if (options.Autoplay) {
         if (!game)
@@ -260,6 +261,7 @@ int HeadlessRun::Run() {
             Log::Error("Campaign stage {} of scene '{}' cannot be played; the run ends as failed", game->StageID(),
                        options.Scene);
         }
+        WatchShop(engine);
         if (game && game->ShoppingMode() != shopping) {
             shopping = game->ShoppingMode();
             if (shopping) ++shopVisits;

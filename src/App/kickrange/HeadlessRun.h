@@ -13,6 +13,7 @@
 class AutoPlayer;
 class Engine;
 class GameManager;
+class ShopContainer;
 class GameObject;
 class ScoringSystem;
 
@@ -98,5 +99,6 @@ private:
     Json purchases = Json::array(); // every ball bought in the shop
     int shopVisits = 0;
     bool shopping = false;
+    Handle<ShopContainer> watchedShop;
     Json report;
 };
