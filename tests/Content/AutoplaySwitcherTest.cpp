@@ -37,9 +37,12 @@ TEST(AutoplaySwitcher, StoredBombsAndElectroBallsArePickedAndKickedInSurvival) {
                              save.string() + "' --report '" + report.string() + "'");
         ASSERT_EQ(r.ExitCode, 0) << r.Output;
         Json data = ReadJson(save / "player-data.json");
-        EXPECT_LT(data.value("account.balls_1", 3), 3) << "no bomb was kicked";
-        EXPECT_LT(data.value("account.balls_2", 2), 2) << "no electro ball was kicked";
         reports[run] = ReadJson(report);
+        // The shop between survival cycles adds what it sells to the stored stock.
+        int bought[3] = {0, 0, 0};
+        for (const Json& p : reports[run]["purchases"]) ++bought[p["ballType"].get<int>()];
+        EXPECT_LT(data.value("account.balls_1", 3), 3 + bought[1]) << "no bomb was kicked";
+        EXPECT_LT(data.value("account.balls_2", 2), 2 + bought[2]) << "no electro ball was kicked";
         reports[run].erase("wallSeconds");
     }
     EXPECT_EQ(reports[0], reports[1]) << "the same seed played another game";

@@ -86,7 +86,11 @@ TEST_F(Autoplay, SurvivalPlaysOnUntilGameOverOrTheEndOfTheRun) {
     }
     for (size_t i = 0; i + 1 < report["stages"].size(); ++i)
         EXPECT_EQ(report["stages"][i]["outcome"], "Success");
-    EXPECT_GT(last["ballShots"].get<int>(), 0) << "the player never kicked";
+    // A stage still running at the end may have begun a moment before it (the shop takes its time
+    // between cycles); the last one played out shows the kicks then.
+    const bool cutShort = !report["gameOver"] && last["outcome"] == "Running" && report["stages"].size() > 1;
+    const Json& played = cutShort ? report["stages"][report["stages"].size() - 2] : last;
+    EXPECT_GT(played["ballShots"].get<int>(), 0) << "the player never kicked";
 }
 
 TEST_F(Autoplay, TheSameSeedPlaysTheSameGame) {
@@ -132,7 +136,9 @@ TEST_F(Autoplay, EveryStageEndsOnAPanelWhoseButtonThePlayerPresses) {
     EXPECT_EQ(report["uiPresses"][0]["element"], "HUD/MessagePanel/Box/Inner/Dismiss");
     EXPECT_EQ(report["restarts"], 0);
     EXPECT_EQ(report["continues"], 0);
-    EXPECT_NE(output.find("Autoplay: the campaign's last stage is done; its next button leaves for the map"),
+    // On a first run the last stage's next button goes to the shop, whose next hands back to the map.
+    EXPECT_EQ(report["shopVisits"], 1);
+    EXPECT_NE(output.find("Autoplay: the campaign handed back to the map; the run ends there"),
               std::string::npos)
         << output;
 }
@@ -239,7 +245,8 @@ TEST_F(Autoplay, FromAFreshSaveTheMapLeadsThroughTheWholeCampaign) {
     EXPECT_NE(output.find("First run, going straight to the stage..."), std::string::npos);
     const Json& scenes = report["scenes"];
     ASSERT_GE(scenes.size(), 3u) << scenes.dump();
-    for (size_t i = 0; i < scenes.size(); ++i) EXPECT_EQ(scenes[i] == "map", i % 2 == 0) << scenes.dump();
+    for (size_t i = 0; i < scenes.size(); ++i)
+        EXPECT_EQ(scenes[i] == "map", i % 2 == 0) << scenes.dump();
     EXPECT_EQ(scenes[1], "range");
     EXPECT_EQ(scenes.back(), "survival") << "the completed campaign opens the survival entrance";
     EXPECT_TRUE(report["campaign"]["completed"]) << report["campaign"].dump();
@@ -254,8 +261,9 @@ TEST_F(Autoplay, FromAFreshSaveTheMapLeadsThroughTheWholeCampaign) {
     EXPECT_EQ(report["campaign"]["starsCollected"], stars);
 
     // The next start with the same save shows the map and stays there.
-    ProgramResult again = RunProgram("kickrange", "--headless --seconds 3 --save-dir '" + (dir / "save").string() +
-                                                      "' --report '" + (dir / "again.json").string() + "'");
+    ProgramResult again =
+        RunProgram("kickrange", "--headless --seconds 3 --save-dir '" + (dir / "save").string() +
+                                    "' --report '" + (dir / "again.json").string() + "'");
     ASSERT_EQ(again.ExitCode, 0) << again.Output;
     EXPECT_EQ(again.Output.find("First run"), std::string::npos) << again.Output;
     std::ifstream in(dir / "again.json");

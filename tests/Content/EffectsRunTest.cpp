@@ -101,7 +101,9 @@ TEST_F(EffectsRun, TheExampleStageStartsEveryEffectInTurn) {
 }
 
 TEST_F(EffectsRun, SurvivalTargetsStartTimedEffects) {
-    Json report = Play("--scene survival --seconds 600");
+    // A stage's effect target comes late in its clock and a strong player (with the bombs it buys in
+    // the shop between cycles) clears most stages before then: the automatic player's whole run.
+    Json report = Play("--scene survival --seconds 900");
     ASSERT_TRUE(report.contains("effects")) << report.dump(2);
     int byTarget = 0;
     for (const Json& e : report["effects"]) {

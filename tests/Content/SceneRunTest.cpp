@@ -89,7 +89,8 @@ TEST_F(SceneRun, TheReportHoldsEveryKey) {
     EXPECT_EQ(keys, (std::set<std::string>{"scene", "mode", "seed", "frames", "simulatedSeconds",
                                            "wallSeconds", "score", "dukats", "gameOver", "survivalStage",
                                            "stages", "storedGrades", "uiPresses", "continues", "restarts",
-                                           "effects", "withoutEffect", "scenes", "campaign"}));
+                                           "effects", "withoutEffect", "scenes", "campaign",
+                                           "purchases", "shopVisits"}));
     EXPECT_EQ(report["scenes"], Json::array({"survival"}));
     std::set<std::string> campaignKeys;
     for (auto it = report["campaign"].begin(); it != report["campaign"].end(); ++it)
@@ -99,6 +100,8 @@ TEST_F(SceneRun, TheReportHoldsEveryKey) {
     EXPECT_EQ(report["frames"], 180);
     EXPECT_NEAR(report["simulatedSeconds"].get<double>(), 3.0, 1e-3);
     EXPECT_FALSE(report["gameOver"]);
+    EXPECT_EQ(report["purchases"], Json::array());
+    EXPECT_EQ(report["shopVisits"], 0);
     ASSERT_EQ(report["stages"].size(), 1u);
     for (auto it = report["stages"][0].begin(); it != report["stages"][0].end(); ++it)
         stageKeys.insert(it.key());

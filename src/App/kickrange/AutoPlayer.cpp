@@ -68,6 +68,7 @@ void AutoPlayer::Tick(float dt) {
         aimTarget.Reset();
         return;
     }
+    if (HandleShop()) return;
     if (HandlePanels()) return;
     if (aiming) {
         StepAim(dt);

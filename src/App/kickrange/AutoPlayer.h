@@ -102,6 +102,14 @@ public:
     int Retries() const { return retries; }
     int ContinuesTaken() const { return continuesTaken; }
 
+    // --- in the shop (AutoPlayerShop.cpp) ---
+    // Per visit, in this order while the Dukats last: bombs, electro balls, then regular balls
+    // (survival only; the campaign does not sell them).
+    static constexpr int ShopBuyOrder[3] = {1, 2, 0};
+    static constexpr int ShopBuyLimit[3] = {10, 5, 5}; // by ball type id: regular, bomb, electro
+    static constexpr float ShopStepDelay = 0.4f;       // a look at the shop between two presses
+    int ShopVisits() const { return shopVisits; }
+
 private:
     struct Aim {
         Vec2 YawPitch{0, 0};
@@ -124,6 +132,9 @@ private:
     // goes in here.
     bool HandlePanels();
     bool HandleMessage();
+    // In the shop (AutoPlayerShop.cpp): true while shopping.
+    bool HandleShop();
+    void StepShop();
     bool HandleStageEnd();
     // Picks a bomb or an electro ball on the ball switcher when one pays off (AutoPlayerSwitcher.cpp).
     bool HandleSwitcher();
@@ -182,4 +193,12 @@ private:
     std::string doneReason;
 
     int kicks = 0, cancels = 0, messagesDismissed = 0, stagesAdvanced = 0, retries = 0, continuesTaken = 0;
+
+    // shop visit: what was bought of each type, the last press, and whether next was pressed
+    bool inShop = false, shopLeft = false;
+    int shopBought[3] = {0, 0, 0};
+    size_t shopOrderIndex = 0;
+    int shopMisses = 0; // taps on a box that did not select it
+    float shopActedAt = 0;
+    int shopVisits = 0;
 };

@@ -3,10 +3,10 @@
 #include "AutoPlayer.h"
 #include "CampaignLaunch.h"
 #include "Core/GameManager.h"
+#include "GameEffects/AGameEffect.h"
 #include "GameUI/GameOverPopup.h"
 #include "GameUI/StageEndPanel.h"
 #include "GameUI/SurvivalStageEndPanel.h"
-#include "GameEffects/AGameEffect.h"
 #include "Logic/ASeqenceElement.h"
 #include "Logic/Stage.h"
 #include "Platform/Cosmetics.h"
@@ -21,6 +21,7 @@
 #include "ProgressionScene/ProgRoomGenerator.h"
 #include "ProgressionScene/ProgressionData.h"
 #include "Scoring/ScoringSystem.h"
+#include "Shop/ShopContainer.h"
 #include "Storage/AccountManager.h"
 #include "Storage/UserData.h"
 
@@ -28,8 +29,8 @@
 #include <fmt/ranges.h>
 
 #include <chrono>
-#include <memory>
 #include <cstdio>
+#include <memory>
 
 namespace {
 int Fail(const std::string& message) {
@@ -38,7 +39,8 @@ int Fail(const std::string& message) {
 }
 int SumOver(int types, auto&& count) {
     int sum = 0;
-    for (int id = 0; id < types; ++id) sum += count(id);
+    for (int id = 0; id < types; ++id)
+        sum += count(id);
     return sum;
 }
 } // namespace
@@ -51,7 +53,8 @@ int HeadlessRun::PrepareLaunch() {
     kind = entry->Kind;
     const bool campaign = kind == "campaign";
     if (options.Playlist && !campaign)
-        return Fail(fmt::format("--playlist needs a campaign scene; '{}' is a {} scene", options.Scene, kind));
+        return Fail(
+            fmt::format("--playlist needs a campaign scene; '{}' is a {} scene", options.Scene, kind));
     if (options.StageIndex && !campaign)
         return Fail(fmt::format("--stage needs a campaign scene; '{}' is a {} scene", options.Scene, kind));
     if (!options.StageScript.empty() && (!campaign || options.Playlist))
@@ -72,12 +75,13 @@ int HeadlessRun::PrepareLaunch() {
     if (!campaign) return 0;
 
     CampaignLaunch launch = CampaignLaunch::FromScene(*entry);
-    for (auto& level : launch.Levels) stageKeys.push_back(level.Key);
+    for (auto& level : launch.Levels)
+        stageKeys.push_back(level.Key);
     if (options.Playlist) return 0;
     const int stage = options.StageIndex.value_or(0);
     if (stage < 0 || stage >= static_cast<int>(launch.Rooms.size()))
-        return Fail(fmt::format("--stage {} is out of range: scene '{}' has stages 0 to {}", stage, options.Scene,
-                                launch.Rooms.size() - 1));
+        return Fail(fmt::format("--stage {} is out of range: scene '{}' has stages 0 to {}", stage,
+                                options.Scene, launch.Rooms.size() - 1));
     if (!options.StageScript.empty())
         if (std::string why = launch.UseStageScript(stage, options.StageScript); !why.empty())
             return Fail("--stage-script: " + why);
@@ -205,6 +209,22 @@ bool HeadlessRun::StageUnplayable() const {
     return !s || !s->RootSequence;
 }
 
+void HeadlessRun::WatchShop(const Engine& engine) {
+    // Once for each game scene's shop, whenever the run gets there.
+    ShopContainer* shop = game ? game->shop.Get() : nullptr;
+    if (!shop || shop == watchedShop.Get()) return;
+    watchedShop = shop;
+    shop->BallBought.AddListener([this, &engine](int typeID) {
+        const BallDefinition& ball = game->ballTypes.at(static_cast<size_t>(typeID));
+        purchases.push_back({{"frame", static_cast<int64_t>(engine.GetTime().FrameCount)},
+                             {"ballType", typeID},
+                             {"name", ball.Name},
+                             {"price", ball.Price},
+                             {"dukats", AccountManager::Dukats()},
+                             {"storedCount", AccountManager::GetBallCount(typeID)}});
+    });
+}
+
 bool HeadlessRun::Finished() const {
     if (unplayable) return true;
     // The automatic player decides when its play is over: the campaign's last panel, the final
@@ -255,8 +275,8 @@ int HeadlessRun::Run() {
         if (!options.Autoplay) return;
         if (GameManager* g = GameManager::Existing()) {
             // Each game scene gets its own player; the seed moves on so aim errors do not repeat.
-            autoPlayer =
-                std::make_unique<AutoPlayer>(engine, *g, options.AimError, options.Seed + scenesLoaded.size() - 1);
+            autoPlayer = std::make_unique<AutoPlayer>(engine, *g, options.AimError,
+                                                      options.Seed + scenesLoaded.size() - 1);
             autoPlayer->leaveAtLastStage = followsMap;
             player = autoPlayer.get();
         } else if (engine.ActiveScene().FindFirst<ProgRoomGenerator>()) {
@@ -267,9 +287,10 @@ int HeadlessRun::Run() {
     if (options.Autoplay && !autoPlayer && !mapPlayer)
         return Fail(fmt::format("--autoplay needs a game scene or the map; '{}' is neither", options.Scene));
 
-    const float seconds = options.Seconds.value_or(options.Autoplay ? DefaultAutoplaySeconds : DefaultSeconds);
-    const int64_t frameLimit = options.Frames >= 0 ? options.Frames
-                                                   : static_cast<int64_t>(std::ceil(seconds / FrameTime - 1e-3));
+    const float seconds =
+        options.Seconds.value_or(options.Autoplay ? DefaultAutoplaySeconds : DefaultSeconds);
+    const int64_t frameLimit =
+        options.Frames >= 0 ? options.Frames : static_cast<int64_t>(std::ceil(seconds / FrameTime - 1e-3));
     for (int64_t frame = 0; frame < frameLimit && !engine.QuitRequested() && !Finished(); ++frame) {
         engine.Step(FrameTime);
         if (frame == 0 && StageUnplayable()) {
@@ -279,10 +300,23 @@ int HeadlessRun::Run() {
             r.Outcome = "Fail";
             stages.push_back(std::move(r));
             open = false;
-            Log::Error("Campaign stage {} of scene '{}' cannot be played; the run ends as failed", game->StageID(),
-                       options.Scene);
+            Log::Error("Campaign stage {} of scene '{}' cannot be played; the run ends as failed",
+                       game->StageID(), options.Scene);
         }
-        if (sceneChanged) follow();
+        if (sceneChanged) {
+            // A run launched on a campaign scene is over once that campaign hands back to the map
+            // (after its last stage, or through its shop); only a run from the map follows it on.
+            if (options.Autoplay && !followsMap && !GameManager::Existing()) {
+                Log::Info("Autoplay: the campaign handed back to the map; the run ends there");
+                break;
+            }
+            follow();
+        }
+        WatchShop(engine);
+        if (game && game->ShoppingMode() != shopping) {
+            shopping = game->ShoppingMode();
+            if (shopping) ++shopVisits;
+        }
         // The player answers what this frame showed; the next frame delivers its input.
         if (autoPlayer && !Finished()) autoPlayer->Tick(FrameTime);
         if (mapPlayer) mapPlayer->Tick(FrameTime);
@@ -307,7 +341,8 @@ int HeadlessRun::Run() {
     if (!options.Report.empty()) {
         std::string why;
         if (!Files::WriteAllTextAtomic(options.Report, report.dump(2) + "\n", &why)) {
-            std::fprintf(stderr, "kickrange: cannot write the report to %s: %s\n", options.Report.c_str(), why.c_str());
+            std::fprintf(stderr, "kickrange: cannot write the report to %s: %s\n", options.Report.c_str(),
+                         why.c_str());
             return 1;
         }
     }
@@ -371,7 +406,8 @@ Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
     }
     j["withoutEffect"] = {{"score", scoreWithout}, {"hits", hitsWithout}};
     Json grades = Json::object();
-    for (const std::string& key : stageKeys) grades[key] = UserData::GetInt(key, -1);
+    for (const std::string& key : stageKeys)
+        grades[key] = UserData::GetInt(key, -1);
     j["storedGrades"] = std::move(grades);
     j["scenes"] = scenesLoaded;
     // The campaign as the map would show it now: the loaded map's data, else the map file read afresh.
@@ -387,5 +423,7 @@ Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
     campaign["completed"] = progression && progression->Completed();
     campaign["unlockedStage"] = progression ? progression->LastUnlocked() : 0;
     j["campaign"] = std::move(campaign);
+    j["purchases"] = purchases;
+    j["shopVisits"] = shopVisits;
     return j;
 }

@@ -13,6 +13,7 @@
 class AutoPlayer;
 class Engine;
 class GameManager;
+class ShopContainer;
 class GameObject;
 class ScoringSystem;
 
@@ -74,6 +75,7 @@ private:
     void Capture(EffectRecord& record) const;
     int TotalHits() const;
     void Subscribe(GameManager& game);
+    void WatchShop(const Engine& engine); // purchases and visits for the report
     void OnStageStarted();
     void OnStageEnded(const char* outcome);
     void Capture(StageRecord& record) const;
@@ -98,5 +100,9 @@ private:
     bool followsMap = false;               // the run starts at the map and follows it through the campaign
     std::vector<std::string> scenesLoaded; // every scene load, in order
     bool sceneChanged = false;
+    Json purchases = Json::array(); // every ball bought in the shop
+    int shopVisits = 0;
+    bool shopping = false;
+    Handle<ShopContainer> watchedShop;
     Json report;
 };
