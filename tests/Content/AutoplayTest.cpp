@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -56,8 +58,8 @@ TEST_F(Autoplay, ClearsEveryCampaignStageWithAtLeastOneStar) {
     ASSERT_TRUE(report.contains("stages")) << output;
     EXPECT_LT(report["simulatedSeconds"].get<double>(), PlayLimit)
         << "the player did not reach the campaign's end";
-    ASSERT_EQ(report["stages"].size(), 4u) << report.dump(2);
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(report["stages"].size(), 6u) << report.dump(2); // the range's six stages
+    for (int i = 0; i < 6; ++i) {
         const Json& stage = report["stages"][i];
         SCOPED_TRACE(stage.dump());
         EXPECT_EQ(stage["stageID"], i);
@@ -121,7 +123,7 @@ TEST_F(Autoplay, AnAimErrorMissesSometimesAndStillRepeatsWithTheSeed) {
 TEST_F(Autoplay, EveryStageEndsOnAPanelWhoseButtonThePlayerPresses) {
     Json report = Play("--scene range --seconds 900");
     ASSERT_TRUE(report.contains("uiPresses")) << output;
-    ASSERT_EQ(report["stages"].size(), 4u) << report.dump(2);
+    ASSERT_EQ(report["stages"].size(), 6u) << report.dump(2);
     for (const Json& stage : report["stages"])
         EXPECT_EQ(stage["endPanel"], "StageEndPanel") << stage.dump();
     std::vector<int64_t> nextPresses;
@@ -132,13 +134,13 @@ TEST_F(Autoplay, EveryStageEndsOnAPanelWhoseButtonThePlayerPresses) {
         lastFrame = press["frame"].get<int64_t>();
         if (press["element"] == "Canvas/StageEndPanel/Panel/Next") nextPresses.push_back(lastFrame);
     }
-    EXPECT_EQ(nextPresses.size(), 4u) << report["uiPresses"].dump();
+    EXPECT_EQ(nextPresses.size(), 6u) << report["uiPresses"].dump();
     EXPECT_EQ(report["uiPresses"][0]["element"], "HUD/MessagePanel/Box/Inner/Dismiss");
     EXPECT_EQ(report["restarts"], 0);
     EXPECT_EQ(report["continues"], 0);
-    // On a first run the last stage's next button goes to the shop, whose next hands back to the map.
-    EXPECT_EQ(report["shopVisits"], 1);
-    EXPECT_NE(output.find("Autoplay: the campaign handed back to the map; the run ends there"),
+    // The range is not the campaign's last scene, so no shop comes after it.
+    EXPECT_EQ(report["shopVisits"], 0);
+    EXPECT_NE(output.find("Autoplay: the campaign's last stage is done; its next button leaves for the map"),
               std::string::npos)
         << output;
 }
@@ -250,15 +252,24 @@ TEST_F(Autoplay, FromAFreshSaveTheMapLeadsThroughTheWholeCampaign) {
     EXPECT_EQ(scenes[1], "range");
     EXPECT_EQ(scenes.back(), "survival") << "the completed campaign opens the survival entrance";
     EXPECT_TRUE(report["campaign"]["completed"]) << report["campaign"].dump();
-    EXPECT_EQ(report["campaign"]["totalStages"], 4);
-    EXPECT_EQ(report["campaign"]["unlockedStage"], 3);
-    ASSERT_EQ(report["storedGrades"].size(), 4u);
+    // Three scenes of six stages each, and every stage played on the way.
+    EXPECT_EQ(report["campaign"]["totalStages"], 18);
+    EXPECT_EQ(report["campaign"]["unlockedStage"], 17);
+    for (const char* scene : {"range", "harbor", "foundry"})
+        EXPECT_NE(std::find(scenes.begin(), scenes.end(), scene), scenes.end())
+            << scene << " " << scenes.dump();
+    ASSERT_EQ(report["storedGrades"].size(), 18u);
+    // Every scene ends on a bonus level, whose stars count apart.
+    const std::set<std::string> bonus{"progression.levels.range_5", "progression.levels.harbor_5",
+                                      "progression.levels.foundry_5"};
     int stars = 0;
     for (auto& [key, grade] : report["storedGrades"].items()) {
         EXPECT_GE(grade.get<int>(), 1) << key;
-        stars += grade.get<int>();
+        if (!bonus.count(key)) stars += grade.get<int>();
     }
     EXPECT_EQ(report["campaign"]["starsCollected"], stars);
+    // On a first run the campaign's last scene ends in the shop (survival's cycles add theirs).
+    EXPECT_GE(report["shopVisits"].get<int>(), 1);
 
     // The next start with the same save shows the map and stays there.
     ProgramResult again =
@@ -271,12 +282,13 @@ TEST_F(Autoplay, FromAFreshSaveTheMapLeadsThroughTheWholeCampaign) {
 }
 
 TEST_F(Autoplay, OnTheMapAMarkerOffScreenIsDraggedIntoViewAndTapped) {
-    // Every stage passed with one star, too few for the campaign: the camera starts at the last
-    // stage and the weakest (the first) is far behind it, off the screen.
+    // Every stage of the range passed with one star, too few for its gate: the camera starts at its
+    // last stage and the weakest (the first) is far behind it, off the screen.
     fs::create_directories(dir / "save");
     std::ofstream(dir / "save" / "player-data.json")
         << R"({"dataVersion": 2, "account.firstRun": 0, "progression.levels.range_0": 1,
-              "progression.levels.range_1": 1, "progression.levels.range_2": 1, "progression.levels.range_3": 1})";
+              "progression.levels.range_1": 1, "progression.levels.range_2": 1, "progression.levels.range_3": 1,
+              "progression.levels.range_4": 1, "progression.levels.range_5": 1})";
     Json report = Play("--seconds 20");
     ASSERT_TRUE(report.contains("scenes")) << output;
     EXPECT_NE(output.find("Autoplay: dragging the map towards StageMarker"), std::string::npos) << output;

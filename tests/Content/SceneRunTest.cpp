@@ -39,7 +39,8 @@ protected:
         std::ifstream in(DataDir() / "scenes.json");
         Json list = Json::parse(in);
         std::vector<std::pair<std::string, std::string>> out;
-        for (auto& s : list["scenes"]) out.emplace_back(s["name"], s["kind"]);
+        for (auto& s : list["scenes"])
+            out.emplace_back(s["name"], s["kind"]);
         return out;
     }
     static std::vector<std::string> ErrorLines(const std::string& output) {
@@ -86,16 +87,18 @@ TEST_F(SceneRun, TheReportHoldsEveryKey) {
     std::set<std::string> keys, stageKeys;
     for (auto it = report.begin(); it != report.end(); ++it)
         keys.insert(it.key());
-    EXPECT_EQ(keys, (std::set<std::string>{"scene", "mode", "seed", "frames", "simulatedSeconds",
-                                           "wallSeconds", "score", "dukats", "gameOver", "survivalStage",
-                                           "stages", "storedGrades", "uiPresses", "continues", "restarts",
-                                           "effects", "withoutEffect", "scenes", "campaign",
-                                           "purchases", "shopVisits"}));
+    EXPECT_EQ(keys,
+              (std::set<std::string>{
+                  "scene",     "mode",      "seed",      "frames",        "simulatedSeconds", "wallSeconds",
+                  "score",     "dukats",    "gameOver",  "survivalStage", "stages",           "storedGrades",
+                  "uiPresses", "continues", "restarts",  "effects",       "withoutEffect",    "scenes",
+                  "campaign",  "purchases", "shopVisits"}));
     EXPECT_EQ(report["scenes"], Json::array({"survival"}));
     std::set<std::string> campaignKeys;
     for (auto it = report["campaign"].begin(); it != report["campaign"].end(); ++it)
         campaignKeys.insert(it.key());
-    EXPECT_EQ(campaignKeys, (std::set<std::string>{"totalStages", "starsCollected", "completed", "unlockedStage"}));
+    EXPECT_EQ(campaignKeys,
+              (std::set<std::string>{"totalStages", "starsCollected", "completed", "unlockedStage"}));
     EXPECT_EQ(report["seed"], 7);
     EXPECT_EQ(report["frames"], 180);
     EXPECT_NEAR(report["simulatedSeconds"].get<double>(), 3.0, 1e-3);
@@ -118,22 +121,24 @@ TEST_F(SceneRun, TheReportHoldsEveryKey) {
 
 TEST_F(SceneRun, EveryCampaignStageLaunchesAsTheMapLaunchesIt) {
     const char* titles[] = {"The warehouse", "The hedge garden", "The ice hall", "The neon arcade"};
-    for (int stage = 0; stage < 4; ++stage) {
+    for (int stage = 0; stage < 6; ++stage) {
         SCOPED_TRACE(stage);
         ProgramResult r = Play("--scene range --seconds 2 --stage " + std::to_string(stage));
         ASSERT_EQ(r.ExitCode, 0) << r.Output;
         EXPECT_TRUE(ErrorLines(r.Output).empty()) << r.Output;
-        EXPECT_NE(r.Output.find("Using launch parameters: 4 stage(s), starting from " + std::to_string(stage)),
-                  std::string::npos)
+        EXPECT_NE(
+            r.Output.find("Using launch parameters: 6 stage(s), starting from " + std::to_string(stage)),
+            std::string::npos)
             << r.Output;
         Json report = Report();
         ASSERT_EQ(report["stages"].size(), 1u);
         EXPECT_EQ(report["stages"][0]["stageID"], stage);
         EXPECT_EQ(report["stages"][0]["stageKey"], "progression.levels.range_" + std::to_string(stage));
         EXPECT_EQ(report["stages"][0]["title"], titles[stage]);
-        EXPECT_EQ(report["storedGrades"].size(), 4u);
+        EXPECT_EQ(report["storedGrades"].size(), 6u);
         // From a fresh save only the first stage is open on the map; a designer may start any.
-        const std::string locked = "stage " + std::to_string(stage) + " of 'range' is still locked on the map";
+        const std::string locked =
+            "stage " + std::to_string(stage) + " of 'range' is still locked on the map";
         EXPECT_EQ(r.Output.find(locked) != std::string::npos, stage > 0) << r.Output;
     }
 }
@@ -167,7 +172,7 @@ TEST_F(SceneRun, OptionsThatDoNotFitTheSceneAreRefused) {
         const char* Args;
         const char* Message;
     } cases[] = {
-        {"--scene range --stage 4", "--stage 4 is out of range: scene 'range' has stages 0 to 3"},
+        {"--scene range --stage 6", "--stage 6 is out of range: scene 'range' has stages 0 to 5"},
         {"--scene survival --stage 1", "--stage needs a campaign scene; 'survival' is a survival scene"},
         {"--scene survival --playlist", "--playlist needs a campaign scene"},
         {"--scene range --playlist --stage 1", "use one of them"},

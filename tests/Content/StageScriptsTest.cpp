@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -32,7 +33,9 @@ std::string ReadText(const fs::path& p) {
     s << in.rdbuf();
     return s.str();
 }
-Json ReadJson(const fs::path& p) { return Json::parse(ReadText(p)); }
+Json ReadJson(const fs::path& p) {
+    return Json::parse(ReadText(p));
+}
 
 // Names of objects in a room tree, and its spawner tags ("group.index").
 struct RoomNames {
@@ -49,12 +52,21 @@ void Collect(const Json& o, RoomNames& names) {
     names.Objects.insert(o.value("name", ""));
     for (auto& c : o.value("components", Json::array()))
         if (c.value("type", "") == "SpawnerRoom") names.StageData = c.value("stageData", "");
-    if (HasComponent(o, "SpawnerGroup"))
-        for (auto& s : o.value("children", Json::array()))
+    // A group holds every spawner below it, also those riding on a moving rig inside it.
+    if (HasComponent(o, "SpawnerGroup")) {
+        const std::string group = o.value("name", "");
+        std::function<void(const Json&)> spawners = [&](const Json& s) {
             for (auto& c : s.value("components", Json::array()))
                 if (c.value("type", "") == "TargetSpawner")
-                    names.Tags.insert(o.value("name", "") + "." + std::to_string(c.value("SpawnerID", -1)));
-    for (auto& k : o.value("children", Json::array())) Collect(k, names);
+                    names.Tags.insert(group + "." + std::to_string(c.value("SpawnerID", -1)));
+            for (auto& k : s.value("children", Json::array()))
+                spawners(k);
+        };
+        for (auto& s : o.value("children", Json::array()))
+            spawners(s);
+    }
+    for (auto& k : o.value("children", Json::array()))
+        Collect(k, names);
 }
 // Every room of the shipped scenes: the campaign's room templates and the rooms placed in scenes.
 std::vector<RoomNames> ShippedRooms() {
@@ -66,14 +78,16 @@ std::vector<RoomNames> ShippedRooms() {
             rooms.push_back(r);
             return;
         }
-        for (auto& k : o.value("children", Json::array())) walk(k);
+        for (auto& k : o.value("children", Json::array()))
+            walk(k);
     };
     for (auto& e : fs::recursive_directory_iterator(DataDir() / "templates"))
         if (e.is_regular_file() && e.path().extension() == ".json") walk(ReadJson(e.path()));
     const Json list = ReadJson(DataDir() / "scenes.json");
     for (auto& s : list["scenes"]) {
         const Json scene = ReadJson(DataDir() / s["file"].get<std::string>());
-        for (auto& o : scene["objects"]) walk(o);
+        for (auto& o : scene["objects"])
+            walk(o);
     }
     return rooms;
 }
@@ -100,7 +114,8 @@ TEST(ShippedStages, EveryScriptParsesInFull) {
 
 TEST(ShippedStages, TheCheckerAcceptsEveryScript) {
     std::string files;
-    for (const auto& path : ShippedScripts()) files += " '" + path.string() + "'";
+    for (const auto& path : ShippedScripts())
+        files += " '" + path.string() + "'";
     ProgramResult r = RunProgram("kickrange-check", files);
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
     EXPECT_EQ(r.Output.find("error"), std::string::npos) << r.Output;

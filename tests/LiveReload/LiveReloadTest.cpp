@@ -188,7 +188,7 @@ TEST_F(ShippedLiveReload, ScriptsAndTemplatesOfTheCampaignReload) {
     engine->RunFrames(3, 1.0f / 60);
     GameManager* game = GameManager::Existing();
     ASSERT_NE(game, nullptr);
-    ASSERT_EQ(game->LoadedStages().size(), 4u);
+    ASSERT_EQ(game->LoadedStages().size(), 6u);
     ASSERT_EQ(game->StageID(), 1);
     EXPECT_EQ(game->LoadedStages()[2]->Title, "The ice hall");
 
