@@ -120,7 +120,8 @@ TEST_F(SceneRun, TheReportHoldsEveryKey) {
 }
 
 TEST_F(SceneRun, EveryCampaignStageLaunchesAsTheMapLaunchesIt) {
-    const char* titles[] = {"The warehouse", "The hedge garden", "The ice hall", "The neon arcade"};
+    const char* titles[] = {"The warehouse",   "The hedge garden", "The ice hall",
+                            "The neon arcade", "The conveyor",     "The vault"};
     for (int stage = 0; stage < 6; ++stage) {
         SCOPED_TRACE(stage);
         ProgramResult r = Play("--scene range --seconds 2 --stage " + std::to_string(stage));
