@@ -108,9 +108,9 @@ TEST_F(SceneRun, TheReportHoldsEveryKey) {
     ASSERT_EQ(report["stages"].size(), 1u);
     for (auto it = report["stages"][0].begin(); it != report["stages"][0].end(); ++it)
         stageKeys.insert(it.key());
-    EXPECT_EQ(stageKeys,
-              (std::set<std::string>{"stageID", "stageKey", "title", "outcome", "grade", "stageScore",
-                                     "ballShots", "targetsShown", "targetsHit", "endPanel"}));
+    EXPECT_EQ(stageKeys, (std::set<std::string>{"stageID", "stageKey", "title", "outcome", "grade",
+                                                "stageScore", "ballShots", "targetsShown", "targetsHit",
+                                                "endPanel", "seconds", "ballsLeft"}));
     EXPECT_TRUE(report["stages"][0]["endPanel"].is_null()); // still being played
     EXPECT_EQ(report["uiPresses"], Json::array());
     EXPECT_EQ(report["stages"][0]["stageKey"], "SURVIVAL");

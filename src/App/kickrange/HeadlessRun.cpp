@@ -148,6 +148,7 @@ void HeadlessRun::OnStageStarted() {
     r.StageID = game->StageID();
     r.StageKey = game->StageKey();
     if (Stage* s = game->CurrentStage(); s && s->Title) r.Title = *s->Title;
+    r.StartTime = Time::Now();
     stages.push_back(std::move(r));
     open = true;
 }
@@ -172,6 +173,14 @@ void HeadlessRun::OnStageEnded(const char* outcome) {
 void HeadlessRun::Capture(StageRecord& r) const {
     r.StageScore = game->StageScore();
     const int types = game->BallTypes();
+    r.Seconds = Time::Now() - r.StartTime;
+    r.BallsLeft.reset();
+    if (!game->InfiniteBalls()) {
+        int left = 0;
+        for (int id = 0; id < types; ++id)
+            if (game->GetBallCount(id) != GameManager::Unlimited) left += std::max(0, game->GetBallCount(id));
+        r.BallsLeft = left;
+    }
     Stage* s = game->CurrentStage();
     if (game->Mode == GameMode::ScriptedLevels && s) {
         r.BallShots = s->BallShots;
@@ -374,6 +383,8 @@ Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
         s["targetsShown"] = r.TargetsShown;
         s["targetsHit"] = r.TargetsHit;
         s["endPanel"] = r.EndPanel ? Json(*r.EndPanel) : Json(nullptr);
+        s["seconds"] = r.Seconds;
+        s["ballsLeft"] = r.BallsLeft ? Json(*r.BallsLeft) : Json(nullptr);
         list.push_back(std::move(s));
     }
     j["stages"] = std::move(list);

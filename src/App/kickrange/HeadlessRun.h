@@ -19,16 +19,16 @@ class ScoringSystem;
 
 struct HeadlessOptions {
     std::string Scene;
-    std::optional<int> StageIndex;   // --stage; launched campaigns only
+    std::optional<int> StageIndex; // --stage; launched campaigns only
     bool Autoplay = false;
-    float AimError = 0;              // the automatic player's aim error, degrees (standard deviation)
-    std::optional<float> Seconds;    // simulated seconds to run
-    int Frames = -1;                 // or a number of frames
+    float AimError = 0;           // the automatic player's aim error, degrees (standard deviation)
+    std::optional<float> Seconds; // simulated seconds to run
+    int Frames = -1;              // or a number of frames
     uint64_t Seed = 0;
-    std::string Report;              // file for the JSON report; empty: none
-    bool Playlist = false;           // play the scene's own CampaignPlaylist instead of a launch
-    std::string StageScript;         // --stage-script: a script played in the launched stage's room
-    bool Debris = false;             // build and release the pieces of broken targets (cosmetic only)
+    std::string Report;      // file for the JSON report; empty: none
+    bool Playlist = false;   // play the scene's own CampaignPlaylist instead of a launch
+    std::string StageScript; // --stage-script: a script played in the launched stage's room
+    bool Debris = false;     // build and release the pieces of broken targets (cosmetic only)
 };
 
 class HeadlessRun {
@@ -51,6 +51,8 @@ private:
         int Grade = -1;
         int StageScore = 0, BallShots = 0, TargetsShown = 0, TargetsHit = 0;
         std::optional<std::string> EndPanel; // the panel component shown at its end
+        double StartTime = 0, Seconds = 0;   // game seconds: when it began, how long it ran
+        std::optional<int> BallsLeft;        // the stock left at its end; none when it is unlimited
     };
     struct UIPress {
         int64_t Frame = 0;
@@ -88,15 +90,15 @@ private:
     HeadlessOptions options;
     std::string kind;
     std::vector<std::string> stageKeys; // every stage key of a campaign scene
-    Handle<GameManager> game;      // the game scene's manager; null on the map
-    std::string lastMode = "none"; // of the last game scene played
+    Handle<GameManager> game;           // the game scene's manager; null on the map
+    std::string lastMode = "none";      // of the last game scene played
     std::vector<StageRecord> stages;
     std::vector<UIPress> presses;
     const AutoPlayer* player = nullptr;
     std::vector<EffectRecord> effects;
     bool open = false; // the last record's stage is still being played
     bool gameOver = false;
-    bool unplayable = false; // a campaign stage that could not be set up or started
+    bool unplayable = false;               // a campaign stage that could not be set up or started
     bool followsMap = false;               // the run starts at the map and follows it through the campaign
     std::vector<std::string> scenesLoaded; // every scene load, in order
     bool sceneChanged = false;
