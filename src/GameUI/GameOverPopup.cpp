@@ -1,10 +1,9 @@
 #include "GameUI/GameOverPopup.h"
 
 #include "Analytics/Reports/AdComplete.h"
-#include "Analytics/Reports/AdStart.h"
-#include "Analytics/Reports/AdUnavailable.h"
 #include "Analytics/Vornlytics.h"
 #include "Core/GameManager.h"
+#include "GameUI/RewardedAd.h"
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
@@ -148,16 +147,9 @@ void GameOverPopup::OnWatchAd() {
     GameManager::PlayClick();
     // Stopped for good: whatever the ad does, the offer then waits for the player.
     countdownRunning = false;
-    if (AdNetwork::IsRewardedVideoAvailable()) {
-        awaitingAd = true;
-        AdNetwork::ShowRewardedVideo();
-        if (GMgr) Vornlytics::Log(::AdStart(*GMgr, AdReason));
-        return;
-    }
-    if (GMgr) {
-        GMgr->Feedback().Announce("No ads are available right now.", {1, 0, 0, 1}, "", 2);
-        Vornlytics::Log(::AdUnavailable(*GMgr, AdReason));
-    }
+    // Waiting before the show: the network may answer at once, inside the call.
+    awaitingAd = true;
+    if (!RewardedAd::Request(GMgr, AdReason)) awaitingAd = false;
 }
 
 void GameOverPopup::OnDecline() {
