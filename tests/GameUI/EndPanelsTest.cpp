@@ -8,6 +8,7 @@
 #include "GameUI/StageEndPanel.h"
 #include "GameUI/StarsRatingController.h"
 #include "GameUI/SurvivalStageEndPanel.h"
+#include "Platform/Audio/AudioSource.h"
 #include "Platform/Log.h"
 #include "Platform/SceneLoader.h"
 #include "Platform/Sdk/AdNetwork.h"
@@ -330,6 +331,12 @@ TEST_F(EndPanels, SurvivalNextAndShopArePressedWithThePointer) {
     gm->SetSurvivalStage(0);
     gm->stageEndedEvent.Raise();
     Frames(4);
+    // The panel comes up with a sound of its own.
+    Transform* showSound = panel->Panel()->gameObject()->transform().Find("ShowSound");
+    ASSERT_NE(showSound, nullptr);
+    auto* sound = showSound->Owner()->GetComponent<AudioSource>();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->IsPlaying()) << "the panel came up in silence";
     LogCapture log;
     Tap(panel->nextStageButton.Get());
     EXPECT_TRUE(log.Contains("SURVIVAL NEXT BUTTON!"));
