@@ -159,15 +159,13 @@ void GameOverPopup::OnDecline() {
 
 void GameOverPopup::OnPlayAgain() {
     GameManager::PlayClick();
-    // A new run: the scene starts over behind the clapperboard.
-    auto reload = [] {
-        Engine& e = Engine::Current();
-        e.LoadScene(e.ActiveScene().Name());
-    };
-    if (GMgr)
-        GMgr->Feedback().CloseClapperboardThen(reload);
-    else
-        reload();
+    // A new run: the scene starts over behind the clapperboard, as the scoring system reloads it.
+    if (GMgr && GMgr->Scoring()) {
+        GMgr->Scoring()->Reload();
+        return;
+    }
+    Engine& e = Engine::Current();
+    e.LoadScene(e.ActiveScene().Name());
 }
 
 void GameOverPopup::ContinueGame() {
