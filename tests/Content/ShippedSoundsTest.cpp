@@ -27,6 +27,7 @@
 #include "Storage/AccountManager.h"
 #include "Storage/UserData.h"
 #include "Targets/BallTarget.h"
+#include "Targets/ButtonTrigger.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ public:
     void Tap(const std::string& path) { TapAt(Centre(path)); }
 
     // A kick as a finger makes it, up the middle of the screen; the flying ball.
-    BallProjectile* Kick() {
+    BallProjectile* Kick(bool mustKick = true) {
         FramesUntil([this] { return game->CanShoot(); }, 120);
         InputSystem& input = engine.GetInput();
         const Vec2 from{640, 300}, to{640, 340};
@@ -121,7 +122,7 @@ public:
         input.PointerReleased(0, to);
         BallProjectile* flying = nullptr;
         FramesUntil([&] { return (flying = FlyingBall()) != nullptr; }, 60);
-        EXPECT_TRUE(flying) << "the drag kicked no ball";
+        EXPECT_TRUE(flying || !mustKick) << "the drag kicked no ball";
         return flying;
     }
     BallProjectile* FlyingBall() {
@@ -239,6 +240,32 @@ const SoundCase Cases[] = {
              30);
      },
      {"zap"}},
+    {"a room's button pressed, counting down and let go",
+     "survival",
+     [](ShippedSounds& t) {
+         // The foundry's press room, set up out of the way of the survival room.
+         GameObject* room = Assets::Template("foundry-room3-press");
+         ASSERT_TRUE(room);
+         GameObject* copy =
+             t.engine.ActiveScene().Instantiate(*room, Vec3{0, -200, 0}, Rotations::Identity());
+         std::vector<ButtonTrigger*> buttons;
+         copy->GetComponentsInChildren(buttons);
+         ASSERT_FALSE(buttons.empty());
+         t.Frames(2);
+         buttons[0]->Hit();
+         EXPECT_EQ(t.Played("click"), 1) << "pressed";
+         t.Frames(60 * 8);
+         EXPECT_FALSE(buttons[0]->Pushed());
+         // From the button's own source: the press, a tick each second, the release.
+         std::vector<std::string> heard;
+         for (const AudioRecord& r : AudioSystem::PlayLog())
+             if (r.Source == buttons[0]->gameObject()->Path()) heard.push_back(r.Clip);
+         ASSERT_GE(heard.size(), 3u);
+         EXPECT_EQ(heard.front(), "click");
+         EXPECT_EQ(heard.back(), "whoosh");
+         EXPECT_EQ(std::count(heard.begin(), heard.end(), "beep"), static_cast<long>(heard.size() - 2));
+     },
+     {"click", "beep", "whoosh"}},
     // --- scoring ---
     {"combo up",
      "survival",
@@ -279,7 +306,44 @@ const SoundCase Cases[] = {
          t.Frames(2);
      },
      {"whoosh", "effect-land", "effect-end"}},
+    {"combo lost",
+     "survival",
+     [](ShippedSounds& t) {
+         for (int i = 0; i < 3; ++i)
+             t.game->Scoring()->AddScore(100, 0, 1, {0, 1, 5}, 0, 0);
+         t.Frames(600);
+     },
+     {"combo-lost"}},
+    {"double hit",
+     "survival",
+     [](ShippedSounds& t) {
+         t.game->Scoring()->AddScore(100, 0, 1, {0, 1, 5}, 0, 0);
+         t.game->Scoring()->AddScore(100, 0, 2, {0, 1, 5}, 0, 0);
+         t.Frames(60);
+     },
+     {"cheer1|cheer2"}},
     // --- panels ---
+    {"campaign stage won",
+     "range",
+     [](ShippedSounds& t) {
+         // Every target that comes up is hit by the next ball kicked.
+         for (int i = 0; i < 3000 && t.game->StageActive(); ++i) {
+             BallProjectile* ball = t.FlyingBall();
+             if (!ball) {
+                 t.Kick(false); // the first play's tutorial kicks when its hand has shown how
+                 continue;
+             }
+             std::vector<BallTarget*> targets;
+             t.engine.ActiveScene().FindAll(targets);
+             ball->rigidBody->SetVelocity({0, 0, 25});
+             for (BallTarget* target : targets)
+                 if (!target->dead) target->CollideWithBall(*ball);
+             t.Frame();
+         }
+         ASSERT_FALSE(t.game->StageActive());
+         t.Frames(90);
+     },
+     {"win", "star"}},
     {"survival stage cleared",
      "survival",
      [](ShippedSounds& t) {
