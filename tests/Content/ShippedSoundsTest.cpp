@@ -195,6 +195,22 @@ TEST_P(ShippedSounds, TheActionPlaysItsClip) {
 const SoundCase Cases[] = {
     // --- the kick and the ball ---
     {"kick", "survival", [](ShippedSounds& t) { t.Kick(); }, {"kick1|kick2"}},
+    {"kick called off in the cancel zone",
+     "survival",
+     [](ShippedSounds& t) {
+         t.FramesUntil([&] { return t.game->CanShoot(); }, 120);
+         InputSystem& input = t.engine.GetInput();
+         input.PointerPressed(0, {640, 300});
+         t.Frame();
+         for (float y = 250; y >= 20; y -= 46) {
+             input.PointerMoved(0, {640, y});
+             t.Frame();
+         }
+         input.PointerReleased(0, {640, 20});
+         t.Frames(30);
+         EXPECT_EQ(t.FlyingBall(), nullptr) << "the ball was kicked";
+     },
+     {"cancel"}},
     {"bounce off a wall",
      "survival",
      [](ShippedSounds& t) {
