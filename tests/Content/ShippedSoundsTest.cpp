@@ -379,6 +379,13 @@ const SoundCase Cases[] = {
                         popup->Panel()->IsShown();
              },
              240);
+         ASSERT_TRUE(popup);
+         // The continue offer counts its five seconds down with a tick for each of the last four.
+         t.Frames(60 * 6);
+         int ticks = 0;
+         for (const AudioRecord& r : AudioSystem::PlayLog())
+             ticks += r.Source == popup->gameObject()->Path() && r.Clip == "beep";
+         EXPECT_EQ(ticks, 4);
      },
      {"fail"}},
     // --- buttons ---
