@@ -159,6 +159,25 @@ public:
         ball.OnCollisionEnter(collision);
     }
 
+    // The survival stage is cleared and the end panel's shop button pressed with `dukats` in the
+    // account; a tap on box `index` picks it. The shop, or null when the tap missed the box.
+    ShopContainer* OpenShopOnBox(size_t index, int dukats) {
+        game->Scoring()->AddScore(game->scoreStageTarget + 100, 0, 1, {0, 1, 5}, 0, 0);
+        EXPECT_TRUE(FramesUntil([&] { return !game->StageActive(); }, 120));
+        AccountManager::SetDukats(dukats);
+        auto* panel = engine.ActiveScene().FindFirst<SurvivalStageEndPanel>();
+        if (!panel) return nullptr;
+        panel->OnShop();
+        Frames(90);
+        ShopContainer* shop = game->shop.Get();
+        if (!shop || shop->Boxes().size() <= index) return nullptr;
+        const Vec3 at = game->MainCamera->WorldToScreenPoint(shop->Boxes()[index]->transform()->Position());
+        TapAt({at.x, at.y});
+        Frames(40);
+        EXPECT_EQ(shop->SelectedBox(), shop->Boxes()[index]) << "the tap missed the box";
+        return shop->SelectedBox() == shop->Boxes()[index] ? shop : nullptr;
+    }
+
     // Clips played since the stage started, by name.
     int Played(const std::string& clip) const {
         int n = 0;
@@ -387,7 +406,7 @@ const SoundCase Cases[] = {
              ticks += r.Source == popup->gameObject()->Path() && r.Clip == "beep";
          EXPECT_EQ(ticks, 4);
      },
-     {"fail"}},
+     {"fail", "boo"}},
     // --- buttons ---
     {"menu, its toggles, sliders and resume",
      "range",
@@ -434,31 +453,45 @@ const SoundCase Cases[] = {
     {"shop visit, a box, a refused purchase, back",
      "survival",
      [](ShippedSounds& t) {
-         // Between stages, as the end panel's shop button goes there.
-         t.game->Scoring()->AddScore(t.game->scoreStageTarget + 100, 0, 1, {0, 1, 5}, 0, 0);
-         ASSERT_TRUE(t.FramesUntil([&] { return !t.game->StageActive(); }, 120));
-         AccountManager::SetDukats(0);
-         auto* panel = t.engine.ActiveScene().FindFirst<SurvivalStageEndPanel>();
-         ASSERT_TRUE(panel);
-         panel->OnShop();
-         t.Frames(90);
-         ShopContainer* shop = t.game->shop.Get();
-         ASSERT_TRUE(shop && shop->Boxes().size() >= 2);
-         Camera* camera = t.game->MainCamera.Get();
-         const Vec3 at = camera->WorldToScreenPoint(shop->Boxes()[1]->transform()->Position());
-         int clicks = t.Played("click");
-         t.TapAt({at.x, at.y});
-         t.Frames(40);
-         ASSERT_EQ(shop->SelectedBox(), shop->Boxes()[1]) << "the tap missed the box";
+         const int clicks = t.Played("click");
+         ShopContainer* shop = t.OpenShopOnBox(1, 0);
+         ASSERT_TRUE(shop);
          EXPECT_GT(t.Played("click"), clicks) << "picking a box";
          t.Tap("Shop/UI/ItemDetails/Buy");
          t.Frames(2);
-         clicks = t.Played("click");
+         const int before = t.Played("click");
          t.Tap("Shop/UI/Taskbar/Bar/Back");
          t.Frames(2);
-         EXPECT_GT(t.Played("click"), clicks) << "the back button";
+         EXPECT_GT(t.Played("click"), before) << "the back button";
      },
      {"shop-bell", "click", "deny"}},
+    {"shop purchase and on to the next stage",
+     "survival",
+     [](ShippedSounds& t) {
+         ShopContainer* shop = t.OpenShopOnBox(1, 1000);
+         ASSERT_TRUE(shop);
+         t.Tap("Shop/UI/ItemDetails/Buy");
+         t.Frames(2);
+         t.Tap("Shop/UI/Taskbar/Bar/Back");
+         t.Frames(30);
+         t.Tap("Shop/UI/Taskbar/Bar/Next");
+         t.Frames(2);
+         // The next stage's start announcement whooshes too: the shop's own is the leaving one.
+         std::vector<std::string> fromShop;
+         for (const AudioRecord& r : AudioSystem::PlayLog())
+             if (r.Source == shop->gameObject()->Path()) fromShop.push_back(r.Clip);
+         EXPECT_EQ(fromShop, (std::vector<std::string>{"shop-bell", "click", "buy", "whoosh"}));
+     },
+     {"buy", "whoosh"}},
+    {"campaign stage failed",
+     "range",
+     [](ShippedSounds& t) {
+         for (int type = 0; type < t.game->BallTypes(); ++type)
+             t.game->SetBalls(type, 0);
+         ASSERT_TRUE(t.FramesUntil([&] { return !t.game->StageActive(); }, 600));
+         t.Frames(30);
+     },
+     {"fail"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Actions, ShippedSounds, ::testing::ValuesIn(Cases), [](const auto& info) {
