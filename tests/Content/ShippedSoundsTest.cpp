@@ -378,15 +378,15 @@ const SoundCase Cases[] = {
          ASSERT_FALSE(t.game->StageActive());
          t.Frames(90);
      },
-     {"win", "star"}},
+     {"pop", "win", "star"}},
     {"survival stage cleared",
      "survival",
      [](ShippedSounds& t) {
          t.game->Scoring()->AddScore(t.game->scoreStageTarget + 100, 0, 1, {0, 1, 5}, 0, 0);
          t.FramesUntil([&] { return !t.game->StageActive(); }, 120);
-         t.Frames(30);
+         t.Frames(150); // the announcement waits for the one before it
      },
-     {"win"}},
+     {"pop", "win"}},
     {"game over",
      "survival",
      [](ShippedSounds& t) {

@@ -350,14 +350,18 @@ TEST_F(EndPanels, SurvivalNextAndShopArePressedWithThePointer) {
     auto* panel = engine->ActiveScene().FindFirst<SurvivalStageEndPanel>();
     ASSERT_GT(FramesUntil([this] { return gm->StageActive(); }, 20), 0);
     gm->SetSurvivalStage(0);
+    AudioSystem::ClearPlayLog();
     gm->stageEndedEvent.Raise();
     Frames(4);
-    // The panel comes up with a sound of its own.
+    // The panel comes up with a sound of its own (short: it may have rung out already).
     Transform* showSound = panel->Panel()->gameObject()->transform().Find("ShowSound");
     ASSERT_NE(showSound, nullptr);
     auto* sound = showSound->Owner()->GetComponent<AudioSource>();
     ASSERT_NE(sound, nullptr);
-    EXPECT_TRUE(sound->IsPlaying()) << "the panel came up in silence";
+    int plays = 0;
+    for (const AudioRecord& r : AudioSystem::PlayLog())
+        plays += r.Call == AudioCall::Play && r.Source == sound->gameObject()->Path();
+    EXPECT_EQ(plays, 1) << "the panel came up in silence";
     LogCapture log;
     Tap(panel->nextStageButton.Get());
     EXPECT_TRUE(log.Contains("SURVIVAL NEXT BUTTON!"));

@@ -246,7 +246,7 @@ TEST(ShippedSounds, EveryClipTheGameNamesLoads) {
           "explosion",   "zap",        "coin",       "beep",    "click",      "cheer1",    "cheer2",
           "boo",         "combo-up",   "combo-lost", "score",   "time-bonus", "buy",       "whoosh",
           "win",         "fail",       "deny",       "tick",    "clap",       "gate-open", "star",
-          "effect-land", "effect-end", "shop-bell",  "cancel"}) {
+          "effect-land", "effect-end", "shop-bell",  "cancel",  "pop"}) {
         auto clip = AudioClip::Load(name);
         ASSERT_TRUE(clip) << name;
         EXPECT_GT(clip->Length, 0.02f) << name;
