@@ -139,7 +139,7 @@ void GameMenu::ApplyAudioSettings() {
         const bool mute = SettingsManager::Get(Pref::SoundMasterMute).BoolValue();
         const float volume = SettingsManager::Get(Pref::SoundMasterVolume).FloatValue();
         // Through the mixer groups: the master volume is the clapperboard's, which fades it.
-        for (const char* group : {"", "Effects", "Music", "Voice"})
+        for (std::string_view group : AudioSystem::SettingsGroups)
             AudioSystem::SetGroupVolume(group, mute ? 0.0f : volume);
     } catch (const std::logic_error&) {
         // A scene without settings keeps the output as it is.
