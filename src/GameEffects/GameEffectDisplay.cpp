@@ -22,7 +22,10 @@ void GameEffectDisplay::Fields(FieldList<GameEffectDisplay>& f) {
         .Add("goodFill", &GameEffectDisplay::goodFill)
         .Add("badFill", &GameEffectDisplay::badFill)
         .Add("neutralFill", &GameEffectDisplay::neutralFill)
-        .Add("icons", &GameEffectDisplay::icons);
+        .Add("icons", &GameEffectDisplay::icons)
+        .Add("effectAudio", &GameEffectDisplay::effectAudio)
+        .Add("landSound", &GameEffectDisplay::landSound)
+        .Add("endSound", &GameEffectDisplay::endSound);
 }
 
 DynamicUI* GameEffectDisplay::Panel() const {
@@ -33,6 +36,9 @@ DynamicUI* GameEffectDisplay::Panel() const {
 
 void GameEffectDisplay::Update() {
     if (!GMgr) return;
+    const bool running = GMgr->CurrentEffect() != nullptr;
+    if (effectRunning && !running && GMgr->StageActive()) PlaySound(endSound);
+    effectRunning = running;
     // A prime seen outside a stage waits: the next stage start clears it.
     if (AGameEffect* primed = GMgr->PrimedEffect(); primed && !eventPicking && GMgr->StageActive()) {
         pick = StartRoutine(EventPickAnimation(primed));
@@ -46,6 +52,7 @@ void GameEffectDisplay::Update() {
 }
 
 void GameEffectDisplay::Abort() {
+    effectRunning = false; // a stage start or end stops the effect: that is no running out
     if (pick.IsSet()) StopRoutine(pick);
     EndPick();
 }
@@ -56,6 +63,11 @@ void GameEffectDisplay::EndPick() {
     eventPicking = false;
     if (textsSwitchedOff) TextsOn(true);
     if (DynamicUI* ui = Panel()) ui->Hide();
+}
+
+void GameEffectDisplay::PlaySound(const AudioClipRef& clip) {
+    if (AudioSource* audio = effectAudio.Get(); audio && clip && audio->IsActiveAndEnabled())
+        audio->PlayOneShot(clip);
 }
 
 // ---- the pick ----
@@ -106,6 +118,7 @@ Routine GameEffectDisplay::EventPickAnimation(AGameEffect* effect) {
 
     // 5. Start it and say so.
     GMgr->StartEffect(effect, false);
+    PlaySound(landSound);
     PutPicture(clockIcon.Get(), real);
     eventPicking = false;
     TextsOn(true);

@@ -8,6 +8,7 @@
 // The frame (Update): a primed effect starts the pick; else a running effect sets the clock; else
 // the display hides.
 #include "Core/GameComponent.h"
+#include "Platform/Audio/AudioSource.h"
 #include "Platform/Fields.h"
 #include "Platform/Math.h"
 #include "Platform/Routine.h"
@@ -42,6 +43,10 @@ public:
     // The effect icons, as sprite names; a picture's name is the sprite's file name without its
     // folder ("effects/slomo" is "slomo") and matches an effect's IconName.
     std::vector<std::string> icons;
+    // Optional: played on effectAudio when the pick lands and the effect starts, and when a running
+    // effect runs out during a stage.
+    Handle<AudioSource> effectAudio;
+    AudioClipRef landSound, endSound;
 
     static void Fields(FieldList<GameEffectDisplay>& f);
     bool SingleInstance() const override { return true; }
@@ -71,9 +76,11 @@ private:
     void PutRandomIcon();
     void SetIconWidth(float scale);
     void TextsOn(bool on);
+    void PlaySound(const AudioClipRef& clip);
 
     bool eventPicking = false;
     bool textsSwitchedOff = false;
+    bool effectRunning = false; // seen running last frame
     Color eventColor = Color::White();
     RoutineHandle pick;
     // The flipping icons are only for show: they draw from a source of their own, never the game's.

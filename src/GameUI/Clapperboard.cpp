@@ -35,6 +35,7 @@ void Clapperboard::Fields(FieldList<Clapperboard>& f) {
         .Add("BottomClapper", &Clapperboard::BottomClapper)
         .Add("Icon", &Clapperboard::Icon)
         .Add("Label", &Clapperboard::Label)
+        .Add("closeSound", &Clapperboard::closeSound)
         .Add("AnimationLength", &Clapperboard::AnimationLength)
         .Add("SpinCurve", &Clapperboard::SpinCurve)
         .Add("IconScaleCurve", &Clapperboard::IconScaleCurve)
@@ -176,6 +177,7 @@ void Clapperboard::FullOpenNow() {
 // Both animations hold their first pose for three frames, so the frame that started them (often a
 // busy scene start) does not eat into the motion.
 Routine Clapperboard::AnimateClose(CallbackAction andThen) {
+    if (AudioSource* sound = closeSound.Get(); sound && sound->Clip) sound->PlayOneShot(sound->Clip);
     SetBarAngle(OpenAngle);
     SetCentre(0, 0, 0);
     SetPartsActive(true);

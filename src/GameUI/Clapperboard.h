@@ -4,6 +4,7 @@
 // fades out; after the change they swing away again and the sound comes back. One board lives in
 // every scene; callers use the static operations and pass what to do once the animation is over
 // (typically loading the next scene). Animations run on unscaled time.
+#include "Platform/Audio/AudioSource.h"
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
 #include "Platform/UI/AnimationCurve.h"
@@ -25,6 +26,9 @@ public:
     Handle<RectTransform> BottomClapper;
     Handle<Image> Icon;
     Handle<Text> Label;
+    // Optional: played as an animated close begins, while the sound is still up (the bars' swish
+    // and clack).
+    Handle<AudioSource> closeSound;
     float AnimationLength = 0.5f;
     // Over the close (the open reads them backwards): bar swing progress, icon scale, label scale.
     AnimationCurve SpinCurve = AnimationCurve::EaseInOut(0, 0, 1, 1);

@@ -5,6 +5,9 @@
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Log.h"
 #include "Platform/Sdk/DebugConsole.h"
+#include "Platform/Time.h"
+#include "Platform/UI/Slider.h"
+#include "Platform/UI/Toggle.h"
 #include "Storage/SettingsManager.h"
 
 KR_COMPONENT(GameMenu);
@@ -17,7 +20,9 @@ void GameMenu::Fields(FieldList<GameMenu>& f) {
         .Add("upButton", &GameMenu::upButton)
         .Add("downButton", &GameMenu::downButton)
         .Add("leftButton", &GameMenu::leftButton)
-        .Add("rightButton", &GameMenu::rightButton);
+        .Add("rightButton", &GameMenu::rightButton)
+        .Add("menuAudio", &GameMenu::menuAudio)
+        .Add("sliderTick", &GameMenu::sliderTick);
 }
 
 void GameMenu::Awake() {
@@ -39,8 +44,37 @@ void GameMenu::Awake() {
         panel->FullyHidden.AddListener([self] {
             if (GameMenu* m = self.Get()) m->OnFullyHidden();
         });
+    ListenToControls();
     SetBlocking(false);
     ApplyAudioSettings();
+}
+
+void GameMenu::ListenToControls() {
+    Handle<GameMenu> self(this);
+    std::vector<Toggle*> toggles;
+    gameObject()->GetComponentsInChildren(toggles, true);
+    for (Toggle* t : toggles)
+        t->OnValueChanged.AddListener([](bool) { GameManager::PlayClick(); });
+    std::vector<Slider*> sliders;
+    gameObject()->GetComponentsInChildren(sliders, true);
+    for (Slider* s : sliders) {
+        Handle<Slider> slider(s);
+        s->OnValueChanged.AddListener([self, slider](float) {
+            GameMenu* m = self.Get();
+            if (m && slider) m->Tick(slider->NormalizedValue());
+        });
+    }
+}
+
+void GameMenu::Tick(float normalized) {
+    AudioSource* audio = menuAudio.Get();
+    if (!audio || !sliderTick) return;
+    // A drag changes the value every frame; a tick every frame would buzz.
+    const double now = Time::RealtimeSinceStartup();
+    if (lastTick >= 0 && now - lastTick < TickSpacing) return;
+    lastTick = now;
+    audio->Pitch = 0.8f + 0.6f * normalized;
+    audio->PlayOneShot(sliderTick);
 }
 
 void GameMenu::Update() {
@@ -105,7 +139,7 @@ void GameMenu::ApplyAudioSettings() {
         const bool mute = SettingsManager::Get(Pref::SoundMasterMute).BoolValue();
         const float volume = SettingsManager::Get(Pref::SoundMasterVolume).FloatValue();
         // Through the mixer groups: the master volume is the clapperboard's, which fades it.
-        for (const char* group : {"", "Effects", "Music", "Voice"})
+        for (std::string_view group : AudioSystem::SettingsGroups)
             AudioSystem::SetGroupVolume(group, mute ? 0.0f : volume);
     } catch (const std::logic_error&) {
         // A scene without settings keeps the output as it is.

@@ -6,6 +6,8 @@
 #include "Core/GameComponent.h"
 #include "GameUI/DynamicUI.h"
 #include "GameUI/NonDrawingGraphic.h"
+#include "Platform/Audio/AudioClip.h"
+#include "Platform/Audio/AudioSource.h"
 #include "Platform/Fields.h"
 #include "Platform/UI/Button.h"
 
@@ -23,6 +25,10 @@ public:
     std::string cheatSequence = "UUDDLRLR";
     Handle<Button> resumeButton;
     Handle<Button> upButton, downButton, leftButton, rightButton;
+    // A toggle clicks like a button; a slider ticks as it moves, higher towards its top.
+    Handle<AudioSource> menuAudio;
+    AudioClipRef sliderTick;
+    static constexpr double TickSpacing = 0.06; // real seconds between two slider ticks
 
     void Show();
     void Hide();
@@ -43,7 +49,10 @@ public:
 private:
     void OnFullyHidden();
     void SetBlocking(bool on);
+    void ListenToControls();
+    void Tick(float normalized);
 
     int sequenceStep = 0;
     bool open = false;
+    double lastTick = -1;
 };

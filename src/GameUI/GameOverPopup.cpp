@@ -31,6 +31,7 @@ void GameOverPopup::Fields(FieldList<GameOverPopup>& f) {
         .Add("playAgainButton", &GameOverPopup::playAgainButton)
         .Add("spinner", &GameOverPopup::spinner)
         .Add("gameOverAudio", &GameOverPopup::gameOverAudio)
+        .Add("countdownTick", &GameOverPopup::countdownTick)
         .Add("continuePanel", &GameOverPopup::continuePanel)
         .Add("realGameOverPanel", &GameOverPopup::realGameOverPanel);
 }
@@ -118,7 +119,10 @@ void GameOverPopup::Update() {
     if (!continuePanel || !continuePanel->IsShown()) return;
     ShowCountdown();
     if (!countdownRunning) return;
+    const float before = countdown;
     countdown -= Time::UnscaledDeltaTime();
+    if (countdown > 0 && std::ceil(countdown) < std::ceil(before) && countdownTick && gameOverAudio)
+        gameOverAudio->PlayOneShot(countdownTick);
     if (countdown <= 0) EndOffer();
 }
 

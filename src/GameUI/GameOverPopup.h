@@ -28,6 +28,7 @@ public:
     Handle<Button> playAgainButton; // on the final panel: a new run
     Handle<Image> spinner;          // empties with the countdown
     Handle<AudioSource> gameOverAudio;
+    AudioClipRef countdownTick; // optional: played on gameOverAudio as each second of the offer runs out
     Handle<DynamicUI> continuePanel, realGameOverPanel;
 
     // --- run-time state ---

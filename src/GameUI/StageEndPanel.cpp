@@ -25,6 +25,7 @@ void StageEndPanel::Fields(FieldList<StageEndPanel>& f) {
         .Add("adIcon", &StageEndPanel::adIcon)
         .Add("titleAnimation", &StageEndPanel::titleAnimation)
         .Add("starAnimation", &StageEndPanel::starAnimation)
+        .Add("countUpAudio", &StageEndPanel::countUpAudio)
         .Add("GradeMessages", &StageEndPanel::GradeMessages)
         .Add("GradeColors", &StageEndPanel::GradeColors);
 }
@@ -135,6 +136,7 @@ Routine StageEndPanel::CountUp(int target) {
     if (dukatLabel) dukatLabel->SetText("0");
     int shown = 0;
     float phase = 0;
+    double lastTick = -1;
     for (;;) {
         co_await NextFrame{};
         phase += Time::UnscaledDeltaTime() / CountUpSeconds;
@@ -148,6 +150,13 @@ Routine StageEndPanel::CountUp(int target) {
         if (value != shown) {
             shown = value;
             if (dukatLabel) dukatLabel->SetText(std::to_string(value));
+            AudioSource* tick = countUpAudio.Get();
+            const double now = Time::RealtimeSinceStartup();
+            if (tick && tick->Clip && now - lastTick >= CountTickSpacing) {
+                lastTick = now;
+                tick->Pitch = 1 + 0.5f * eased;
+                tick->PlayOneShot(tick->Clip);
+            }
         }
     }
 }

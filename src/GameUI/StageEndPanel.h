@@ -5,6 +5,7 @@
 // the component stays active and registered while the panel is hidden.
 #include "Core/GameComponent.h"
 #include "GameUI/DynamicUI.h"
+#include "Platform/Audio/AudioSource.h"
 #include "Platform/Fields.h"
 #include "Platform/Sdk/AdNetwork.h"
 #include "Platform/UI/Button.h"
@@ -29,6 +30,8 @@ public:
     Handle<GameObject> adIcon;
     Handle<DynamicUI> titleAnimation;
     std::vector<Handle<DynamicUI>> starAnimation; // three, each star with its sound source
+    Handle<AudioSource> countUpAudio;             // optional: its clip ticks, rising, as the Dukats count up
+    static constexpr double CountTickSpacing = 0.07; // real seconds between two count-up ticks
     // Indexed by grade + 1 (-1 failed .. 3 stars).
     std::vector<std::string> GradeMessages{"DEFEAT", "PASSABLE", "GOOD", "GREAT!", "PERFECT!"};
     std::vector<Color> GradeColors{Color(1, 0, 0, 1), Color(0.5f, 0.5f, 0.5f, 1), Color(0, 1, 1, 1),

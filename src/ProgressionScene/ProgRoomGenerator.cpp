@@ -42,7 +42,8 @@ void ProgRoomGenerator::Fields(FieldList<ProgRoomGenerator>& f) {
         .Add("youWereHereMarker", &ProgRoomGenerator::youWereHereMarker)
         .Add("nextLevelMarker", &ProgRoomGenerator::nextLevelMarker)
         .Add("gateUnlockMarker", &ProgRoomGenerator::gateUnlockMarker)
-        .Add("gateUnlockPivot", &ProgRoomGenerator::gateUnlockPivot);
+        .Add("gateUnlockPivot", &ProgRoomGenerator::gateUnlockPivot)
+        .Add("gateUnlockSound", &ProgRoomGenerator::gateUnlockSound);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 //   4. layout (sections, gate unlock)    10. delayed camera glide
 //   5. first start over                  11. leave by itself / reveal / first run
 //   6. the last and the next marker
+#include "Platform/Audio/AudioSource.h"
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
 #include "ProgressionScene/ProgRoomDescription.h"
@@ -66,6 +67,9 @@ public:
     float treeStepMin = 1, treeStepMax = 2;
     float treeMinDistance = 0.5f;
     Handle<GameObject> youWereHereMarker, nextLevelMarker, gateUnlockMarker, gateUnlockPivot;
+    // Optional: sounds once the board has opened on a gate that opened since the player left.
+    Handle<AudioSource> gateUnlockSound;
+    static constexpr float GateSoundDelay = 0.6f; // real seconds: the board's hold and swing
 
     static void Fields(FieldList<ProgRoomGenerator>& f);
 
@@ -99,6 +103,7 @@ private:
     void PlaceIndicator(GameObject& indicator, int stage, float factor);
     void LeaveForStage(ProgressionData& data, int stage);
     Routine HideAfterDelay(Handle<GameObject> target, float delay);
+    Routine PlayAfterDelay(Handle<AudioSource> sound, float delay);
     Routine WaitAndScroll(float delay, Vec3 spot);
 
     float avenueLength = 0;

@@ -2,6 +2,7 @@
 
 #include "Core/GameManager.h"
 #include "GameUI/Clapperboard.h"
+#include "GameUI/GameMenu.h"
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
 #include "Platform/Render/Application.h"
@@ -51,6 +52,8 @@ void ProgRoomGenerator::PlaceIndicator(GameObject& indicator, int stage, float f
 }
 
 void ProgRoomGenerator::StartUp() {
+    // The map has no menu of its own: the stored sound settings reach the mixer from here too.
+    GameMenu::ApplyAudioSettings();
     // 1. frame rate and shadows
     Application::SetTargetFrameRate(Display::RefreshRate());
     Shadows::SetDistance(80);
@@ -79,6 +82,7 @@ void ProgRoomGenerator::StartUp() {
         marker->transform().SetLocalScale({1, 1, 1});
         pivot->transform().SetLocalScale({1, 1, 1});
         StartRoutine(HideAfterDelay(Handle<GameObject>(pivot), 3));
+        if (gateUnlockSound) StartRoutine(PlayAfterDelay(gateUnlockSound, GateSoundDelay));
     });
 
     // 5.
@@ -173,6 +177,11 @@ void ProgRoomGenerator::LeaveForStage(ProgressionData& data, int stage) {
                                  scene->LevelStartID, !s.HasStars(),
                                  scene->LevelStartID + rooms == data.Total());
     Engine::Current().LoadScene(scene->GameScene);
+}
+
+Routine ProgRoomGenerator::PlayAfterDelay(Handle<AudioSource> sound, float delay) {
+    co_await WaitRealtime{delay};
+    if (AudioSource* s = sound.Get(); s && s->Clip) s->PlayOneShot(s->Clip);
 }
 
 Routine ProgRoomGenerator::HideAfterDelay(Handle<GameObject> target, float delay) {

@@ -2,6 +2,7 @@
 
 #include "Core/GameManager.h"
 #include "Platform/Animator.h"
+#include "Platform/Audio/AudioSource.h"
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
@@ -25,6 +26,7 @@ KR_COMPONENT(BallLauncher);
 
 void BallLauncher::Fields(FieldList<BallLauncher>& f) {
     f.Add("defaultLaunchForce", &BallLauncher::defaultLaunchForce)
+        .Add("cancelSound", &BallLauncher::cancelSound)
         .Add("yawMin", &BallLauncher::yawMin)
         .Add("yawMax", &BallLauncher::yawMax)
         .Add("pitchMin", &BallLauncher::pitchMin)
@@ -283,6 +285,7 @@ void BallLauncher::OnAimEnd(bool accept) {
                 Haptics::Warning();
         }
         if (check) check->Sprite = iconCancel;
+        if (auto* audio = GetComponent<AudioSource>(); audio && cancelSound) audio->PlayOneShot(cancelSound);
     }
     Show(cancelButton, false);
     if (check) check->gameObject()->SetActive(true);

@@ -48,6 +48,7 @@ public:
     Handle<GameObject> aimDotTransform;
     Handle<Image> aimDotCheck;
     std::string iconKick = "kick", iconCancel = "cancel";
+    AudioClipRef cancelSound; // optional: played on the launcher's sound source when a kick is called off
     Handle<GameObject> ballStatusPanel;
     Handle<Image> ballStatusIcon;
     Handle<Text> ballStatusQuantity;

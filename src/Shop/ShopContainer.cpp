@@ -30,7 +30,11 @@ void ShopContainer::Fields(FieldList<ShopContainer>& f) {
         .Add("itemDetails", &ShopContainer::itemDetails)
         .Add("itemName", &ShopContainer::itemName)
         .Add("itemDescription", &ShopContainer::itemDescription)
-        .Add("buyButton", &ShopContainer::buyButton);
+        .Add("buyButton", &ShopContainer::buyButton)
+        .Add("enterSound", &ShopContainer::enterSound)
+        .Add("leaveSound", &ShopContainer::leaveSound)
+        .Add("selectSound", &ShopContainer::selectSound)
+        .Add("denySound", &ShopContainer::denySound);
 }
 
 void ShopContainer::Awake() {
@@ -81,6 +85,23 @@ void ShopContainer::Refresh() {
     std::fill(ballsPurchased.begin(), ballsPurchased.end(), 0);
     if (gm) gm->RampShadowDistance(5, 0.2f);
     Shadows::SetResolution(ShadowResolution::Medium);
+    PlaySound(enterSound);
+}
+
+void ShopContainer::PlaySound(const AudioClipRef& clip) {
+    AudioSource* audio = buyAudio.Get();
+    if (audio && clip && audio->IsActiveAndEnabled()) audio->PlayOneShot(clip);
+}
+
+// A disabled button takes no click, so the player would hear nothing when the Dukats run short.
+bool ShopContainer::PressedDisabledBuy(Vec2 at) const {
+    Button* buy = buyButton.Get();
+    if (!buy || buy->Interactable) return false;
+    EventSystem* events = EventSystem::CurrentOrNull();
+    GameObject* hit = events ? events->HitTest(at) : nullptr;
+    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->Parent())
+        if (t->Owner() == buy->gameObject()) return true;
+    return false;
 }
 
 void ShopContainer::Update() {
@@ -89,9 +110,12 @@ void ShopContainer::Update() {
     shoppingTime += Time::UnscaledDeltaTime();
     EventSystem* events = EventSystem::CurrentOrNull();
     if (!events || !events->PointerWentDown(0)) return;
-    if (itemDetails && itemDetails->IsVisible()) return; // the panel's own buttons act
-    // A press on one of the bar's buttons is that button's, not a tap on the box behind it.
     const Vec2 at = Engine::Current().GetInput().PointerPosition();
+    if (itemDetails && itemDetails->IsVisible()) { // the panel's own buttons act
+        if (PressedDisabledBuy(at)) PlaySound(denySound);
+        return;
+    }
+    // A press on one of the bar's buttons is that button's, not a tap on the box behind it.
     if (dynamic_cast<Selectable*>(EventSystem::HandlerFor(events->HitTest(at)))) return;
     OnBackgroundClick();
 }
@@ -119,6 +143,7 @@ void ShopContainer::OnBackgroundClick() {
         return;
     }
     selectedBox = box;
+    PlaySound(selectSound);
     CameraTo(box->cameraMount.Get(), 0.3f, 3);
     if (const BallDefinition* ball = box->CurrentBall()) {
         if (itemName) itemName->SetText(ball->Name);
@@ -172,6 +197,7 @@ void ShopContainer::ClearSelection() {
     Shadows::SetResolution(ShadowResolution::Low);
     selectedBox.Reset();
     if (itemDetails) itemDetails->Hide();
+    PlaySound(leaveSound);
     if (gm)
         Vornlytics::Log(
             ::StoreLeave(*gm, shoppingTime, ballsPurchased, AccountManager::Dukats() - startDukats));

@@ -5,6 +5,7 @@
 // else, or the bar's back button, returns to the overview. A visit runs from Refresh (the manager
 // enters shopping mode) to ClearSelection (survival's next stage), which reports the time spent, the
 // balls bought and the Dukats spent.
+#include "Platform/Audio/AudioClip.h"
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
 #include "Platform/UI/UIEvent.h"
@@ -26,6 +27,9 @@ public:
     Handle<Text> itemName;
     Handle<Text> itemDescription;
     Handle<Button> buyButton; // its clicks go to OnBuyCurrentItem
+    // Played on the shop's own sound source beside the purchase: the visit's start and end, a box
+    // picked, and a press on the buy button while it cannot sell (optional, each).
+    AudioClipRef enterSound, leaveSound, selectSound, denySound;
 
     // After each purchase, with the ball type's id (run reports, tools).
     UIEvent<int> BallBought;
@@ -57,6 +61,8 @@ public:
 private:
     void CollectBoxes();
     void CameraTo(GameObject* mount, float time, float shadowDistance);
+    void PlaySound(const AudioClipRef& clip);
+    bool PressedDisabledBuy(Vec2 at) const;
 
     std::vector<ShopBox*> shopBoxes; // children of the shop object and of its direct children
     Handle<ShopBox> selectedBox;

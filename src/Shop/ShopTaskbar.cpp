@@ -36,6 +36,7 @@ void ShopTaskbar::Update() {
 }
 
 void ShopTaskbar::OnBack() {
+    GameManager::PlayClick();
     if (GMgr && GMgr->ShoppingMode() && shop) shop->GoBack();
 }
 

@@ -82,6 +82,9 @@ TEST_F(ContentCheckTest, EachFaultIsFoundWithItsLineOrObjectAndField) {
         {"missing-sound", "/templates/target.json: object 'Target': field 'Clip': error: ", 2},
         {"missing-template", "/scenes/arena.json: object 'Arena/A/A0': field 'targetTemplates[0]': error: "
                              "template 'targe' cannot be used: "},
+        {"unknown-mixer-group",
+         "/templates/target.json: object 'Target': field 'MixerGroup': error: the mixer group \"effects\" is "
+         "none the sound settings reach"},
         {"missing-texture",
          "/scenes/arena.json: object 'Canvas/Dot': field 'Sprite': error: no texture 'spot'"},
         {"spawner-without-template",

@@ -9,6 +9,7 @@
 #include "GameUI/StarsRatingController.h"
 #include "GameUI/SurvivalStageEndPanel.h"
 #include "Platform/Audio/AudioSource.h"
+#include "Platform/Audio/AudioSystem.h"
 #include "Platform/Log.h"
 #include "Platform/SceneLoader.h"
 #include "Platform/Sdk/AdNetwork.h"
@@ -123,6 +124,7 @@ TEST_F(EndPanels, StarsComeOneByOneAndTheTitleAfterThem) {
         StageEndPanel* panel = EndPanel();
         ASSERT_TRUE(panel && panel->Panel());
         EXPECT_TRUE(panel->Panel()->IsHidden());
+        AudioSystem::ClearPlayLog();
         if (c.shots < 0)
             Lose();
         else
@@ -150,6 +152,10 @@ TEST_F(EndPanels, StarsComeOneByOneAndTheTitleAfterThem) {
         }
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(starAt[static_cast<size_t>(i)] >= 0, i < c.grade) << "star " << i;
+        int chimes = 0;
+        for (const AudioRecord& r : AudioSystem::PlayLog())
+            chimes += r.Clip == "star";
+        EXPECT_EQ(chimes, std::max(0, c.grade)) << "a chime for each star";
         ASSERT_GE(titleReal, 0);
         if (c.grade >= 1) {
             // The first star after a quarter second of game time, the others a quarter second of
@@ -204,6 +210,7 @@ TEST_F(EndPanels, ABonusStageCountsUpItsDukats) {
         AccountManager::SetDukats(AccountManager::Dukats() + earned);
         gm->AddBalls(0, -1);
         ASSERT_GT(FramesUntil([this] { return !gm->StageActive(); }, 10), 0);
+        AudioSystem::ClearPlayLog();
         EXPECT_EQ(panel->title->GetText(), "YOU EARNED:");
         EXPECT_EQ(panel->title->Color, Color::White());
         EXPECT_TRUE(panel->adIcon->ActiveSelf());
@@ -224,6 +231,20 @@ TEST_F(EndPanels, ABonusStageCountsUpItsDukats) {
             previous = shown;
         }
         EXPECT_EQ(panel->dukatLabel->GetText(), std::to_string(earned));
+        // The count ticks on the label's coin, rising, and never faster than its spacing.
+        std::vector<const AudioRecord*> ticks;
+        for (const AudioRecord& r : AudioSystem::PlayLog())
+            if (r.Source == panel->countUpAudio->gameObject()->Path()) ticks.push_back(&r);
+        if (earned == 0) {
+            EXPECT_TRUE(ticks.empty());
+            continue;
+        }
+        ASSERT_FALSE(ticks.empty());
+        EXPECT_EQ(ticks[0]->Clip, "coin");
+        for (size_t i = 1; i < ticks.size(); ++i) {
+            EXPECT_GT(ticks[i]->Pitch, ticks[i - 1]->Pitch);
+            EXPECT_GE(ticks[i]->Time - ticks[i - 1]->Time, StageEndPanel::CountTickSpacing - 1e-6);
+        }
     }
 }
 
@@ -329,14 +350,18 @@ TEST_F(EndPanels, SurvivalNextAndShopArePressedWithThePointer) {
     auto* panel = engine->ActiveScene().FindFirst<SurvivalStageEndPanel>();
     ASSERT_GT(FramesUntil([this] { return gm->StageActive(); }, 20), 0);
     gm->SetSurvivalStage(0);
+    AudioSystem::ClearPlayLog();
     gm->stageEndedEvent.Raise();
     Frames(4);
-    // The panel comes up with a sound of its own.
+    // The panel comes up with a sound of its own (short: it may have rung out already).
     Transform* showSound = panel->Panel()->gameObject()->transform().Find("ShowSound");
     ASSERT_NE(showSound, nullptr);
     auto* sound = showSound->Owner()->GetComponent<AudioSource>();
     ASSERT_NE(sound, nullptr);
-    EXPECT_TRUE(sound->IsPlaying()) << "the panel came up in silence";
+    int plays = 0;
+    for (const AudioRecord& r : AudioSystem::PlayLog())
+        plays += r.Call == AudioCall::Play && r.Source == sound->gameObject()->Path();
+    EXPECT_EQ(plays, 1) << "the panel came up in silence";
     LogCapture log;
     Tap(panel->nextStageButton.Get());
     EXPECT_TRUE(log.Contains("SURVIVAL NEXT BUTTON!"));

@@ -242,9 +242,11 @@ TEST_F(AudioTest, PlayOnAwakeAndDisableStop) {
 TEST(ShippedSounds, EveryClipTheGameNamesLoads) {
     Assets::SetDataDir(fs::path(KICKRANGE_SOURCE_DIR) / "data");
     for (const char* name :
-         {"kick1",      "kick2", "bounce1",    "bounce2", "hit",    "shatter1", "shatter2", "explosion",
-          "zap",        "coin",  "beep",       "click",   "cheer1", "cheer2",   "boo",      "combo-up",
-          "combo-lost", "score", "time-bonus", "buy",     "whoosh", "win",      "fail"}) {
+         {"kick1",       "kick2",      "bounce1",    "bounce2", "hit",        "shatter1",  "shatter2",
+          "explosion",   "zap",        "coin",       "beep",    "click",      "cheer1",    "cheer2",
+          "boo",         "combo-up",   "combo-lost", "score",   "time-bonus", "buy",       "whoosh",
+          "win",         "fail",       "deny",       "tick",    "clap",       "gate-open", "star",
+          "effect-land", "effect-end", "shop-bell",  "cancel",  "pop"}) {
         auto clip = AudioClip::Load(name);
         ASSERT_TRUE(clip) << name;
         EXPECT_GT(clip->Length, 0.02f) << name;

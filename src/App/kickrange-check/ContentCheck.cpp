@@ -11,6 +11,8 @@
 #include "Logic/Stage.h"
 #include "Platform/Assets.h"
 #include "Platform/Audio/AudioClip.h"
+#include "Platform/Audio/AudioSource.h"
+#include "Platform/Audio/AudioSystem.h"
 #include "Platform/Layers.h"
 #include "Platform/Log.h"
 #include "Platform/Physics.h"
@@ -188,6 +190,14 @@ private:
         for (BallProjectile* b : balls)
             CheckBall(*b, FileOf(*b->gameObject(), sceneFile));
         CheckTextures(root, sceneFile);
+        std::vector<AudioSource*> sources;
+        root.GetComponentsInChildren<AudioSource>(sources, true);
+        for (AudioSource* s : sources)
+            if (!AudioSystem::IsSettingsGroup(s->MixerGroup))
+                Add({FileOf(*s->gameObject(), sceneFile), 0, s->gameObject()->Path(), "MixerGroup",
+                     fmt::format("the mixer group \"{}\" is none the sound settings reach (\"Effects\", "
+                                 "\"Music\", \"Voice\" or none): mute and volume leave this sound alone",
+                                 s->MixerGroup)});
     }
 
     void CheckTarget(BallTarget& target, const std::string& file) {

@@ -34,6 +34,10 @@ void AudioSystem::SetMasterVolume(float v) {
     if (S().output) S().output->SetMasterVolume(S().master);
 }
 
+bool AudioSystem::IsSettingsGroup(std::string_view group) {
+    return std::find(SettingsGroups.begin(), SettingsGroups.end(), group) != SettingsGroups.end();
+}
+
 float AudioSystem::GroupVolume(std::string_view group) {
     auto it = S().groups.find(group);
     return it == S().groups.end() ? 1.0f : it->second;

@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide sound state: the master volume, mixer group volumes, the output (if any) and a log
 // of every play and stop, for tests and the debug view.
+#include <array>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ public:
     // Named mixer groups ("Music", "Effects", ...) scale their sources; unknown groups are at 1.
     static float GroupVolume(std::string_view group);
     static void SetGroupVolume(std::string_view group, float volume);
+    // The groups the player's sound settings reach ("" is a source without a group); a source in
+    // any other group keeps playing at full volume when the game is muted.
+    static constexpr std::array<std::string_view, 4> SettingsGroups{"", "Effects", "Music", "Voice"};
+    static bool IsSettingsGroup(std::string_view group);
 
     static void Record(AudioRecord record);
     // The most recent calls, oldest first; at most MaxLogLength are kept.

@@ -1,0 +1,503 @@
+// What a player hears in the shipped game scenes: each action a player takes or sees, done headless
+// in the shipped scene (pointer taps and drags where a person would use them), plays its clip from
+// the shipped data. Sounds of the map are checked with the map's own tests.
+#include "ProgramRun.h"
+
+#include "Core/GameManager.h"
+#include "GameEffects/AGameEffect.h"
+#include "GameEffects/GameEffectFactory.h"
+#include "GameUI/Clapperboard.h"
+#include "GameUI/GameOverPopup.h"
+#include "GameUI/SurvivalStageEndPanel.h"
+#include "Platform/Assets.h"
+#include "Platform/Audio/AudioSystem.h"
+#include "Platform/Engine.h"
+#include "Platform/Files.h"
+#include "Platform/InputSystem.h"
+#include "Platform/Layers.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Scene.h"
+#include "Platform/SceneList.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/RectTransform.h"
+#include "Platform/UI/Slider.h"
+#include "Scoring/ScoringSystem.h"
+#include "Shooting/BallProjectile.h"
+#include "Shop/ShopContainer.h"
+#include "Storage/AccountManager.h"
+#include "Storage/UserData.h"
+#include "Targets/BallTarget.h"
+#include "Targets/ButtonTrigger.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+class ShippedSounds;
+
+struct SoundCase {
+    const char* Action;
+    const char* Scene;
+    std::function<void(ShippedSounds&)> Do; // the action, done after the first stage has started
+    std::vector<std::string> Clips;         // what must sound: one of each "a|b" alternative
+};
+
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << c.Action << " in " << c.Scene;
+}
+
+class ShippedSounds : public ::testing::TestWithParam<SoundCase> {
+public:
+    void SetUp() override {
+        save =
+            fs::temp_directory_path() / ("kickrange-shipped-sounds-" + std::to_string(getpid()) + "-" +
+                                         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        fs::remove_all(save);
+        fs::create_directories(save);
+        Files::SetPersistentDataPath(save);
+        UserData::ResetForTests();
+        Assets::SetDataDir(DataDir());
+        Layers::LoadFromDataDir();
+        engine.GetInput().SetScreenSize(1280, 720);
+        engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
+        engine.LoadSceneNow(GetParam().Scene);
+        game = GameManager::Existing();
+        ASSERT_TRUE(game);
+        for (int i = 0;
+             i < 900 && (i < 180 || !game->StageActive() || game->InTransition() || game->IsMessageVisible());
+             ++i) {
+            Frame();
+            if (game->IsMessageVisible() && i % 30 == 0) Tap("HUD/MessagePanel/Box/Inner/Dismiss");
+        }
+        ASSERT_TRUE(game->StageActive());
+        AudioSystem::ClearPlayLog();
+    }
+    void TearDown() override {
+        UserData::ResetForTests();
+        fs::remove_all(save);
+    }
+
+    void Frame() { engine.Step(1.0f / 60.0f); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
+    template <class F> bool FramesUntil(F done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+    Vec2 Centre(const std::string& path) {
+        GameObject* o = engine.ActiveScene().Find(path);
+        EXPECT_TRUE(o) << path;
+        if (!o) return {0, 0};
+        Vec2 c[4];
+        o->GetComponent<RectTransform>()->GetScreenCorners(c);
+        return (c[0] + c[2]) * 0.5f;
+    }
+    void TapAt(Vec2 at) {
+        engine.GetInput().ScriptTap(0, at);
+        Frame();
+    }
+    void Tap(const std::string& path) { TapAt(Centre(path)); }
+
+    // A kick as a finger makes it, up the middle of the screen; the flying ball.
+    BallProjectile* Kick(bool mustKick = true) {
+        FramesUntil([this] { return game->CanShoot(); }, 120);
+        InputSystem& input = engine.GetInput();
+        const Vec2 from{640, 300}, to{640, 340};
+        input.PointerPressed(0, from);
+        Frame();
+        for (int i = 1; i <= 6; ++i) {
+            input.PointerMoved(0, from + (to - from) * (i / 6.0f));
+            Frame();
+        }
+        input.PointerReleased(0, to);
+        BallProjectile* flying = nullptr;
+        FramesUntil([&] { return (flying = FlyingBall()) != nullptr; }, 60);
+        EXPECT_TRUE(flying || !mustKick) << "the drag kicked no ball";
+        return flying;
+    }
+    BallProjectile* FlyingBall() {
+        std::vector<BallProjectile*> balls;
+        engine.ActiveScene().FindAll(balls);
+        for (BallProjectile* b : balls)
+            if (b->IsFlying()) return b;
+        return nullptr;
+    }
+    BallTarget* LiveTarget() {
+        BallTarget* found = nullptr;
+        FramesUntil(
+            [&] {
+                std::vector<BallTarget*> targets;
+                engine.ActiveScene().FindAll(targets);
+                for (BallTarget* t : targets)
+                    if (!t->dead) found = t;
+                return found != nullptr;
+            },
+            600);
+        EXPECT_TRUE(found) << "no target came up";
+        return found;
+    }
+    void Select(int type) {
+        game->AddBalls(type, 3);
+        ASSERT_TRUE(game->SelectBalls(type));
+    }
+    // The ball meets a wall at `speed`, as a physics contact reports it.
+    void Bounce(BallProjectile& ball, float speed) {
+        ball.rigidBody->SetVelocity({0, 0, speed});
+        ContactPoint contact{};
+        Collision collision;
+        collision.Contacts = std::span<const ContactPoint>(&contact, 1);
+        ball.OnCollisionEnter(collision);
+    }
+
+    // The survival stage is cleared and the end panel's shop button pressed with `dukats` in the
+    // account; a tap on box `index` picks it. The shop, or null when the tap missed the box.
+    ShopContainer* OpenShopOnBox(size_t index, int dukats) {
+        game->Scoring()->AddScore(game->scoreStageTarget + 100, 0, 1, {0, 1, 5}, 0, 0);
+        EXPECT_TRUE(FramesUntil([&] { return !game->StageActive(); }, 120));
+        AccountManager::SetDukats(dukats);
+        auto* panel = engine.ActiveScene().FindFirst<SurvivalStageEndPanel>();
+        if (!panel) return nullptr;
+        panel->OnShop();
+        Frames(90);
+        ShopContainer* shop = game->shop.Get();
+        if (!shop || shop->Boxes().size() <= index) return nullptr;
+        const Vec3 at = game->MainCamera->WorldToScreenPoint(shop->Boxes()[index]->transform()->Position());
+        TapAt({at.x, at.y});
+        Frames(40);
+        EXPECT_EQ(shop->SelectedBox(), shop->Boxes()[index]) << "the tap missed the box";
+        return shop->SelectedBox() == shop->Boxes()[index] ? shop : nullptr;
+    }
+
+    // Clips played since the stage started, by name.
+    int Played(const std::string& clip) const {
+        int n = 0;
+        for (const AudioRecord& r : AudioSystem::PlayLog())
+            n += r.Call != AudioCall::Stop && r.Clip == clip;
+        return n;
+    }
+    bool PlayedAnyOf(const std::string& alternatives) const {
+        std::stringstream s(alternatives);
+        for (std::string clip; std::getline(s, clip, '|');)
+            if (Played(clip) > 0) return true;
+        return false;
+    }
+    std::string Heard() const {
+        std::string out;
+        for (const AudioRecord& r : AudioSystem::PlayLog())
+            if (r.Call != AudioCall::Stop) out += r.Clip + " ";
+        return out;
+    }
+
+    fs::path save;
+    Engine engine;
+    GameManager* game = nullptr;
+};
+
+TEST_P(ShippedSounds, TheActionPlaysItsClip) {
+    const SoundCase& c = GetParam();
+    c.Do(*this);
+    for (const std::string& clip : c.Clips)
+        EXPECT_TRUE(PlayedAnyOf(clip))
+            << c.Action << " in " << c.Scene << ": no " << clip << "; heard: " << Heard();
+}
+
+const SoundCase Cases[] = {
+    // --- the kick and the ball ---
+    {"kick", "survival", [](ShippedSounds& t) { t.Kick(); }, {"kick1|kick2"}},
+    {"kick called off in the cancel zone",
+     "survival",
+     [](ShippedSounds& t) {
+         t.FramesUntil([&] { return t.game->CanShoot(); }, 120);
+         InputSystem& input = t.engine.GetInput();
+         input.PointerPressed(0, {640, 300});
+         t.Frame();
+         for (float y = 250; y >= 20; y -= 46) {
+             input.PointerMoved(0, {640, y});
+             t.Frame();
+         }
+         input.PointerReleased(0, {640, 20});
+         t.Frames(30);
+         EXPECT_EQ(t.FlyingBall(), nullptr) << "the ball was kicked";
+     },
+     {"cancel"}},
+    {"bounce off a wall",
+     "survival",
+     [](ShippedSounds& t) {
+         if (BallProjectile* b = t.Kick()) t.Bounce(*b, 14);
+     },
+     {"bounce1|bounce2"}},
+    {"target hit and broken",
+     "survival",
+     [](ShippedSounds& t) {
+         BallTarget* target = t.LiveTarget();
+         BallProjectile* ball = t.Kick();
+         if (!target || !ball) return;
+         ball->rigidBody->SetVelocity({0, 0, 25});
+         target->CollideWithBall(*ball);
+         t.Frames(2);
+     },
+     {"shatter1|shatter2", "score"}},
+    {"bomb blast",
+     "survival",
+     [](ShippedSounds& t) {
+         t.Select(1);
+         BallProjectile* bomb = t.Kick();
+         ASSERT_TRUE(bomb && bomb->TypeID() == 1);
+         t.Frames(2); // a ball reacts to contacts from its second physics step
+         t.Bounce(*bomb, 14);
+         t.Frames(2);
+     },
+     {"explosion"}},
+    {"electro strike",
+     "survival",
+     [](ShippedSounds& t) {
+         t.Select(2);
+         BallTarget* target = t.LiveTarget();
+         BallProjectile* ball = t.Kick();
+         ASSERT_TRUE(target && ball && ball->TypeID() == 2);
+         // The target stands beside the ball's path, inside the arc's reach.
+         t.FramesUntil(
+             [&] {
+                 if (BallProjectile* b = t.FlyingBall())
+                     target->transform()->SetPosition(b->transform()->Position() + Vec3{1.5f, 0, 0});
+                 return t.Played("zap") > 0;
+             },
+             30);
+     },
+     {"zap"}},
+    {"a room's button pressed, counting down and let go",
+     "survival",
+     [](ShippedSounds& t) {
+         // The foundry's press room, set up out of the way of the survival room.
+         GameObject* room = Assets::Template("foundry-room3-press");
+         ASSERT_TRUE(room);
+         GameObject* copy =
+             t.engine.ActiveScene().Instantiate(*room, Vec3{0, -200, 0}, Rotations::Identity());
+         std::vector<ButtonTrigger*> buttons;
+         copy->GetComponentsInChildren(buttons);
+         ASSERT_FALSE(buttons.empty());
+         t.Frames(2);
+         buttons[0]->Hit();
+         EXPECT_EQ(t.Played("click"), 1) << "pressed";
+         t.Frames(60 * 8);
+         EXPECT_FALSE(buttons[0]->Pushed());
+         // From the button's own source: the press, a tick each second, the release.
+         std::vector<std::string> heard;
+         for (const AudioRecord& r : AudioSystem::PlayLog())
+             if (r.Source == buttons[0]->gameObject()->Path()) heard.push_back(r.Clip);
+         ASSERT_GE(heard.size(), 3u);
+         EXPECT_EQ(heard.front(), "click");
+         EXPECT_EQ(heard.back(), "whoosh");
+         EXPECT_EQ(std::count(heard.begin(), heard.end(), "beep"), static_cast<long>(heard.size() - 2));
+     },
+     {"click", "beep", "whoosh"}},
+    // --- scoring ---
+    {"combo up",
+     "survival",
+     [](ShippedSounds& t) {
+         for (int i = 0; i < 8; ++i)
+             t.game->Scoring()->AddScore(100, 0, 1, {0, 1, 5}, 0, 0);
+     },
+     {"combo-up", "score", "cheer1|cheer2"}},
+    {"time bonus",
+     "survival",
+     [](ShippedSounds& t) {
+         t.game->Scoring()->AddScore(100, 0, 1, {0, 1, 5}, 0, 3);
+     },
+     {"time-bonus"}},
+    {"Dukats gained",
+     "survival",
+     [](ShippedSounds& t) {
+         AccountManager::SetDukats(AccountManager::Dukats() + 40);
+         t.Frames(90);
+     },
+     {"coin"}},
+    {"the clock's last ten seconds",
+     "survival",
+     [](ShippedSounds& t) {
+         t.game->SetStageTime(t.game->stageBonusTimeLimit - 10.5f);
+         t.Frames(70);
+     },
+     {"beep"}},
+    // --- effects ---
+    {"effect pick, landing and running out",
+     "survival",
+     [](ShippedSounds& t) {
+         AGameEffect* effect = GameEffectFactory::Instance(EffectId::DoubleScore);
+         t.game->stageBonusTimeLimit = 1000;
+         t.game->PrimeEffect(effect);
+         ASSERT_TRUE(t.FramesUntil([&] { return t.game->CurrentEffect() == effect; }, 600));
+         ASSERT_TRUE(t.FramesUntil([&] { return t.game->CurrentEffect() == nullptr; }, 3600));
+         t.Frames(2);
+     },
+     {"whoosh", "effect-land", "effect-end"}},
+    {"combo lost",
+     "survival",
+     [](ShippedSounds& t) {
+         for (int i = 0; i < 3; ++i)
+             t.game->Scoring()->AddScore(100, 0, 1, {0, 1, 5}, 0, 0);
+         t.Frames(600);
+     },
+     {"combo-lost"}},
+    {"double hit",
+     "survival",
+     [](ShippedSounds& t) {
+         t.game->Scoring()->AddScore(100, 0, 1, {0, 1, 5}, 0, 0);
+         t.game->Scoring()->AddScore(100, 0, 2, {0, 1, 5}, 0, 0);
+         t.Frames(60);
+     },
+     {"cheer1|cheer2"}},
+    // --- panels ---
+    {"campaign stage won",
+     "range",
+     [](ShippedSounds& t) {
+         // Every target that comes up is hit by the next ball kicked.
+         for (int i = 0; i < 3000 && t.game->StageActive(); ++i) {
+             BallProjectile* ball = t.FlyingBall();
+             if (!ball) {
+                 t.Kick(false); // the first play's tutorial kicks when its hand has shown how
+                 continue;
+             }
+             std::vector<BallTarget*> targets;
+             t.engine.ActiveScene().FindAll(targets);
+             ball->rigidBody->SetVelocity({0, 0, 25});
+             for (BallTarget* target : targets)
+                 if (!target->dead) target->CollideWithBall(*ball);
+             t.Frame();
+         }
+         ASSERT_FALSE(t.game->StageActive());
+         t.Frames(90);
+     },
+     {"pop", "win", "star"}},
+    {"survival stage cleared",
+     "survival",
+     [](ShippedSounds& t) {
+         t.game->Scoring()->AddScore(t.game->scoreStageTarget + 100, 0, 1, {0, 1, 5}, 0, 0);
+         t.FramesUntil([&] { return !t.game->StageActive(); }, 120);
+         t.Frames(150); // the announcement waits for the one before it
+     },
+     {"pop", "win"}},
+    {"game over",
+     "survival",
+     [](ShippedSounds& t) {
+         t.game->SetStageTime(t.game->stageBonusTimeLimit + 1);
+         GameOverPopup* popup = nullptr;
+         t.FramesUntil(
+             [&] {
+                 return (popup = t.engine.ActiveScene().FindFirst<GameOverPopup>()) &&
+                        popup->Panel()->IsShown();
+             },
+             240);
+         ASSERT_TRUE(popup);
+         // The continue offer counts its five seconds down with a tick for each of the last four.
+         t.Frames(60 * 6);
+         int ticks = 0;
+         for (const AudioRecord& r : AudioSystem::PlayLog())
+             ticks += r.Source == popup->gameObject()->Path() && r.Clip == "beep";
+         EXPECT_EQ(ticks, 4);
+     },
+     {"fail", "boo"}},
+    // --- buttons ---
+    {"menu, its toggles, sliders and resume",
+     "range",
+     [](ShippedSounds& t) {
+         t.Tap("HUD/SafeArea/MenuButton/Panel/Button");
+         t.Frames(40);
+         const int clicks = t.Played("click");
+         EXPECT_GE(clicks, 1) << "the menu button";
+         t.Tap("HUD/GameMenu/Panel/Settings/InvertY/Box");
+         EXPECT_GT(t.Played("click"), clicks) << "the toggle";
+         std::vector<Slider*> sliders;
+         t.engine.ActiveScene().Find("HUD/GameMenu")->GetComponentsInChildren(sliders);
+         ASSERT_FALSE(sliders.empty());
+         ScreenRect r = sliders[0]->GetComponent<RectTransform>()->GetScreenRect();
+         t.TapAt({r.X + r.Width * 0.2f, r.Y + r.Height / 2});
+         t.Tap("HUD/GameMenu/Panel/Resume");
+         t.Frames(120);
+     },
+     {"click", "tick"}},
+    {"ball switcher",
+     "survival",
+     [](ShippedSounds& t) {
+         t.game->AddBalls(1, 3);
+         t.Frames(10);
+         std::vector<Button*> buttons;
+         t.engine.ActiveScene().Find("HUD/SafeArea/BallSwitcher")->GetComponentsInChildren(buttons);
+         ASSERT_GE(buttons.size(), 2u);
+         ScreenRect r = buttons[1]->GetComponent<RectTransform>()->GetScreenRect();
+         t.TapAt({r.X + r.Width / 2, r.Y + r.Height / 2});
+     },
+     {"click"}},
+    {"restart",
+     "range",
+     [](ShippedSounds& t) { t.Tap("HUD/SafeArea/RestartButton/Panel/Button"); },
+     {"click"}},
+    {"clapperboard closing",
+     "range",
+     [](ShippedSounds& t) {
+         Clapperboard::Close();
+         t.Frames(2);
+     },
+     {"clap"}},
+    // --- the shop ---
+    {"shop visit, a box, a refused purchase, back",
+     "survival",
+     [](ShippedSounds& t) {
+         const int clicks = t.Played("click");
+         ShopContainer* shop = t.OpenShopOnBox(1, 0);
+         ASSERT_TRUE(shop);
+         EXPECT_GT(t.Played("click"), clicks) << "picking a box";
+         t.Tap("Shop/UI/ItemDetails/Buy");
+         t.Frames(2);
+         const int before = t.Played("click");
+         t.Tap("Shop/UI/Taskbar/Bar/Back");
+         t.Frames(2);
+         EXPECT_GT(t.Played("click"), before) << "the back button";
+     },
+     {"shop-bell", "click", "deny"}},
+    {"shop purchase and on to the next stage",
+     "survival",
+     [](ShippedSounds& t) {
+         ShopContainer* shop = t.OpenShopOnBox(1, 1000);
+         ASSERT_TRUE(shop);
+         t.Tap("Shop/UI/ItemDetails/Buy");
+         t.Frames(2);
+         t.Tap("Shop/UI/Taskbar/Bar/Back");
+         t.Frames(30);
+         t.Tap("Shop/UI/Taskbar/Bar/Next");
+         t.Frames(2);
+         // The next stage's start announcement whooshes too: the shop's own is the leaving one.
+         std::vector<std::string> fromShop;
+         for (const AudioRecord& r : AudioSystem::PlayLog())
+             if (r.Source == shop->gameObject()->Path()) fromShop.push_back(r.Clip);
+         EXPECT_EQ(fromShop, (std::vector<std::string>{"shop-bell", "click", "buy", "whoosh"}));
+     },
+     {"buy", "whoosh"}},
+    {"campaign stage failed",
+     "range",
+     [](ShippedSounds& t) {
+         for (int type = 0; type < t.game->BallTypes(); ++type)
+             t.game->SetBalls(type, 0);
+         ASSERT_TRUE(t.FramesUntil([&] { return !t.game->StageActive(); }, 600));
+         t.Frames(30);
+     },
+     {"fail"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Actions, ShippedSounds, ::testing::ValuesIn(Cases), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.Action; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
+} // namespace
