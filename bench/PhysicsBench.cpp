@@ -1,5 +1,7 @@
 // Physics costs: buffered ray casts among 200 colliders (allocations counted, target 0), sphere
-// overlaps, and one simulation step with 100 bodies, awake and at rest.
+// overlaps, one simulation step with 100 bodies, awake and at rest, the step's cost per object as a
+// room fills up, and parking pooled objects out of the world and bringing them back (target 0
+// allocations).
 #include "AllocCounter.h"
 
 #include "Platform/Engine.h"
@@ -8,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,4 +161,142 @@ void BM_PhysicsStep100Bodies(benchmark::State& state) {
     state.counters["bodies"] = world.BodyCount();
 }
 BENCHMARK(BM_PhysicsStep100Bodies)->ArgName("awake")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// A room that grows with the count, so each object meets as much as in a small one: n balls flying
+// about without gravity, n resting boxes, and n boxes on kinematic bodies that game code moves every
+// step, as rigs move targets.
+struct ScalingRoom {
+    std::vector<GameObject*> movers;
+    std::vector<Vec3> homes;
+};
+
+ScalingRoom BuildScalingRoom(Scene& scene, int n) {
+    ScalingRoom room;
+    std::mt19937 rng(5);
+    const float half = 2.0f * std::sqrt(static_cast<float>(n)) + 2; // 16 square units per object
+    std::uniform_real_distribution<float> across(-half + 1, half - 1), up(0.5f, 4.5f), speed(-4, 4);
+    auto wall = [&](const Vec3& at, const Vec3& size) {
+        GameObject* o = scene.CreateObject("Wall");
+        o->transform().SetPosition(at);
+        auto* box = o->AddComponent<BoxCollider>();
+        box->Size = size;
+        box->Bounciness = 1;
+        box->Friction = 0;
+    };
+    const float side = 2 * half + 1;
+    wall({0, -0.5f, 0}, {side, 1, side});
+    wall({0, 5.5f, 0}, {side, 1, side});
+    wall({-half, 2.5f, 0}, {1, 6, side});
+    wall({half, 2.5f, 0}, {1, 6, side});
+    wall({0, 2.5f, -half}, {side, 6, 1});
+    wall({0, 2.5f, half}, {side, 6, 1});
+    for (int i = 0; i < n; ++i) {
+        GameObject* post = scene.CreateObject("Post" + std::to_string(i));
+        post->transform().SetPosition({across(rng), 0.5f, across(rng)});
+        post->AddComponent<BoxCollider>();
+
+        GameObject* mover = scene.CreateObject("Mover" + std::to_string(i));
+        room.homes.push_back({across(rng), up(rng), across(rng)});
+        mover->transform().SetPosition(room.homes.back());
+        mover->AddComponent<BoxCollider>()->Size = {0.6f, 0.6f, 0.6f};
+        mover->AddComponent<Rigidbody>()->SetKinematic(true);
+        room.movers.push_back(mover);
+
+        GameObject* ball = scene.CreateObject("Ball" + std::to_string(i));
+        ball->transform().SetPosition({across(rng), up(rng), across(rng)});
+        auto* sphere = ball->AddComponent<SphereCollider>();
+        sphere->Radius = 0.25f;
+        sphere->Bounciness = 1;
+        sphere->Friction = 0;
+        auto* rb = ball->AddComponent<Rigidbody>();
+        rb->UseGravity = false;
+        rb->AngularDrag = 0;
+        rb->SetVelocity({speed(rng), speed(rng), speed(rng)});
+    }
+    return room;
+}
+
+// Argument: n of each kind (3n objects). The time per object should stay flat as n grows.
+void BM_PhysicsStepScaling(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Engine engine;
+    ScalingRoom room = BuildScalingRoom(engine.ActiveScene(), n);
+    PhysicsWorld& world = engine.Physics();
+    int step = 0;
+    auto moveRigs = [&] {
+        const float t = static_cast<float>(step++) * Step;
+        for (size_t i = 0; i < room.movers.size(); ++i)
+            room.movers[i]->transform().SetPosition(room.homes[i] +
+                                                    Vec3{std::sin(t + i), 0, std::cos(t + i)});
+    };
+    for (int i = 0; i < 50; ++i) {
+        moveRigs();
+        world.Step(Step);
+    }
+    const long before = AllocsNow();
+    for (auto _ : state) {
+        moveRigs();
+        world.Step(Step);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["allocs"] = static_cast<double>(AllocsNow() - before) / iterations;
+    state.counters["objects"] = 3.0 * n;
+    state.counters["per_object"] =
+        benchmark::Counter(3.0 * n * iterations, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PhysicsStepScaling)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// Pooled objects are switched off out of the world and on again where they are needed next: a
+// kinematic target of a body and two colliders, a free ball, and a piece of scenery, one cycle each
+// iteration with a step between. Allocations per cycle, once the first cycles have warmed up.
+void BM_ParkAndBringBack(benchmark::State& state) {
+    Engine engine;
+    Scene& scene = engine.ActiveScene();
+    ScatterColliders(scene, 50);
+    std::vector<GameObject*> pooled;
+    for (int i = 0; i < 8; ++i) {
+        GameObject* target = scene.CreateObject("Target" + std::to_string(i));
+        target->transform().SetPosition({i * 2.0f - 8, 1, 5});
+        target->AddComponent<Rigidbody>()->SetKinematic(true);
+        GameObject* face = scene.CreateObject("Face", &target->transform());
+        face->AddComponent<BoxCollider>()->Size = {1, 1, 0.2f};
+        GameObject* ring = scene.CreateObject("Ring", &target->transform());
+        ring->transform().SetLocalPosition({0, 0, 0.2f});
+        ring->AddComponent<SphereCollider>()->IsTrigger = true;
+        pooled.push_back(target);
+
+        GameObject* ball = scene.CreateObject("Ball" + std::to_string(i));
+        ball->transform().SetPosition({i * 2.0f - 8, 3, 0});
+        ball->AddComponent<SphereCollider>()->Radius = 0.2f;
+        ball->AddComponent<Rigidbody>();
+        pooled.push_back(ball);
+
+        GameObject* crate = scene.CreateObject("Crate" + std::to_string(i));
+        crate->transform().SetPosition({i * 2.0f - 8, 0.5f, -5});
+        crate->AddComponent<BoxCollider>();
+        pooled.push_back(crate);
+    }
+    PhysicsWorld& world = engine.Physics();
+    int cycle = 0;
+    auto once = [&] {
+        for (GameObject* o : pooled)
+            o->SetActive(false);
+        world.Step(Step);
+        const float x = static_cast<float>(cycle++ % 5);
+        for (GameObject* o : pooled) {
+            o->transform().SetPosition(o->transform().Position() + Vec3{x - 2, 0, 0});
+            o->SetActive(true);
+        }
+        world.Step(Step);
+    };
+    for (int i = 0; i < 20; ++i)
+        once();
+    const long before = AllocsNow();
+    for (auto _ : state)
+        once();
+    state.counters["allocs"] =
+        static_cast<double>(AllocsNow() - before) / static_cast<double>(state.iterations());
+    state.counters["objects"] = static_cast<double>(pooled.size());
+}
+BENCHMARK(BM_ParkAndBringBack)->Unit(benchmark::kMicrosecond);
 } // namespace

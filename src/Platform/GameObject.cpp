@@ -13,7 +13,9 @@ void GameObject::SetLayer(int l) {
         Log::Error("Layer {} of '{}' is outside 0..31", l, name);
         return;
     }
+    if (l == layer) return;
     layer = l;
+    xform.NotifyLayerChanged();
 }
 
 std::string GameObject::Path() const {

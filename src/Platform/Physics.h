@@ -70,9 +70,11 @@ public:
     void OnDisable() override;
     static void Fields(FieldList<Collider>& f);
 
-    // The simulation's private state for this collider.
+    // The simulation's private state for this collider, and the same kept while it is disabled, so
+    // that a pooled object coming back allocates nothing.
     struct Body;
     std::unique_ptr<Body> body;
+    std::unique_ptr<Body> parked;
     Collider();
     ~Collider() override;
 };
@@ -141,6 +143,7 @@ public:
 
     struct Body;
     std::unique_ptr<Body> body;
+    std::unique_ptr<Body> parked; // kept while disabled, as for colliders
     Rigidbody();
     ~Rigidbody() override;
 };

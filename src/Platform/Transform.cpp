@@ -72,8 +72,29 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 void Transform::MarkDirty() {
     ++version;
     dirty = true;
+    for (TransformWatcher* w = watchers; w; w = w->nextWatcher)
+        w->TransformChanged();
     for (Transform* c : children)
         c->MarkDirty();
+}
+
+void Transform::AddWatcher(TransformWatcher* w) {
+    w->nextWatcher = watchers;
+    watchers = w;
+}
+
+void Transform::RemoveWatcher(TransformWatcher* w) {
+    for (TransformWatcher** link = &watchers; *link; link = &(*link)->nextWatcher)
+        if (*link == w) {
+            *link = w->nextWatcher;
+            w->nextWatcher = nullptr;
+            return;
+        }
+}
+
+void Transform::NotifyLayerChanged() const {
+    for (TransformWatcher* w = watchers; w; w = w->nextWatcher)
+        w->LayerChanged();
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {

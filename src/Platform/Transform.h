@@ -7,6 +7,19 @@
 
 class GameObject;
 
+// Told when a transform's pose changes (its own or one above it) and when its object's layer does:
+// physics keeps lists of what moved instead of looking at everything each step. Watchers of one
+// transform chain through `nextWatcher`; a watcher leaves before it or the transform goes.
+class TransformWatcher {
+public:
+    virtual void TransformChanged() = 0;
+    virtual void LayerChanged() = 0;
+    TransformWatcher* nextWatcher = nullptr;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 class Transform {
 public:
     explicit Transform(GameObject* owner) : gameObject(owner) {}
@@ -59,6 +72,9 @@ public:
 
     // Bumped on every change of this transform or an ancestor; lets caches (physics) skip unchanged poses.
     unsigned Version() const { return version; }
+    void AddWatcher(TransformWatcher* w);
+    void RemoveWatcher(TransformWatcher* w);
+    void NotifyLayerChanged() const;
 
 private:
     friend class GameObject;
@@ -74,4 +90,5 @@ private:
     mutable Mat4 world{1.0f};
     mutable bool dirty = true;
     unsigned version = 0;
+    TransformWatcher* watchers = nullptr;
 };

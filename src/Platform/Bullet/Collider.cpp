@@ -47,6 +47,27 @@ Collider::Body::Body(Collider* o, PhysicsWorld::Impl* w, uint32_t s) : owner(o),
 
 Collider::Body::~Body() = default;
 
+void Collider::Body::Revive(PhysicsWorld::Impl* w, uint32_t s) {
+    world = w;
+    serial = s;
+    attached = nullptr;
+    own = Holder{};
+    object.reset(); // a fresh object, as a new collider gets; the library hands the block back
+    local = rel = btTransform::getIdentity();
+    pending = inWorld = queued = false;
+    if (!shape) shapeStale = true;
+    nearestBody = nullptr;
+    nearestEpoch = nearestChain = 0;
+    seenVersion = 0;
+    seenLayer = -1;
+}
+
+void Collider::Body::Queue() {
+    if (queued || !world) return;
+    queued = true;
+    world->dirtyColliders.push_back(this);
+}
+
 Collider::Body::Settings Collider::Body::Read(const Collider& c, ShapeKind kind) {
     Settings s;
     s.Trigger = c.IsTrigger;
@@ -68,6 +89,24 @@ Collider::Body::Settings Collider::Body::Read(const Collider& c, ShapeKind kind)
     }
     }
     return s;
+}
+
+bool Collider::Body::FieldsChanged() const {
+    const Collider& c = *owner;
+    if (c.IsTrigger != applied.Trigger || c.Center != applied.Center || c.Friction != applied.Friction ||
+        c.Bounciness != applied.Bounciness)
+        return true;
+    switch (kind) {
+    case ShapeKind::Sphere:
+        return static_cast<const SphereCollider&>(c).Radius != applied.Dimensions.x;
+    case ShapeKind::Box:
+        return static_cast<const BoxCollider&>(c).Size != applied.Dimensions;
+    case ShapeKind::Mesh: {
+        const auto& m = static_cast<const MeshCollider&>(c).SharedMesh;
+        return m.get() != applied.MeshData || (m ? m->Version : 0) != applied.MeshVersion;
+    }
+    }
+    return false;
 }
 
 const Holder& Collider::Body::HolderRef() const {
@@ -182,14 +221,19 @@ void Collider::OnEnable() {
         return;
     }
     PhysicsWorld::Impl& w = engine->Physics().GetImpl();
-    body = std::make_unique<Body>(this, &w, w.nextSerial++);
+    if (parked) {
+        body = std::move(parked);
+        body->Revive(&w, w.nextSerial++);
+    } else {
+        body = std::make_unique<Body>(this, &w, w.nextSerial++);
+    }
     w.AddCollider(body.get());
 }
 
 void Collider::OnDisable() {
     if (!body) return;
     if (body->world) body->world->RemoveCollider(body.get());
-    body.reset();
+    parked = std::move(body);
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {

@@ -1,7 +1,8 @@
 #pragma once
 // What the simulation keeps for one enabled collider: its shape (sized by the transform's world
 // scale), where it lives (inside a body, or as its own static or trigger object), and the settings
-// the shape was built from, so changes to the component's fields are noticed each step.
+// the shape was built from, so changes to the component's fields are noticed each step. It watches
+// its transform, so moves and layer changes put it on the world's list of colliders to look at.
 #include "Platform/Bullet/Holder.h"
 
 #include <btBulletCollisionCommon.h>
@@ -13,7 +14,7 @@ class Mesh;
 
 enum class ShapeKind : uint8_t { Sphere, Box, Mesh };
 
-struct Collider::Body {
+struct Collider::Body final : TransformWatcher {
     // The component's fields that decide the shape and the material.
     struct Settings {
         bool Trigger = false;
@@ -28,6 +29,12 @@ struct Collider::Body {
 
     Body(Collider* owner, PhysicsWorld::Impl* world, uint32_t serial);
     ~Body();
+    // A new life after the component was disabled: as if just built, but keeping the shape (rebuilt
+    // at placement only if the fields or the scale changed) and the memory of its lists.
+    void Revive(PhysicsWorld::Impl* world, uint32_t serial);
+    void TransformChanged() override { Queue(); }
+    void LayerChanged() override { Queue(); }
+    void Queue(); // onto the world's list for the next sync
 
     Collider* owner;
     PhysicsWorld::Impl* world;
@@ -54,6 +61,8 @@ struct Collider::Body {
     btTransform rel = btTransform::getIdentity();   // collider frame relative to the body's pose
     bool pending = false;                           // waits to be placed at the next flush
     bool inWorld = false;
+    bool queued = false;   // on the world's list of colliders to sync
+    bool watching = false; // linked to its transform's watchers
 
     Settings applied;
     // CachedNearestBody's answer, and what it was worked out from.
@@ -71,6 +80,8 @@ struct Collider::Body {
     bool IsConvex() const { return kind != ShapeKind::Mesh || meshAsBox; }
 
     static Settings Read(const Collider& c, ShapeKind kind);
+    // Read(owner) != applied, without building the settings: every step asks it of every collider.
+    bool FieldsChanged() const;
     static bool SameShape(const Settings& a, const Settings& b) {
         return a.Center == b.Center && a.Dimensions == b.Dimensions && a.MeshData == b.MeshData &&
                a.MeshVersion == b.MeshVersion;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <tuple>
 
 namespace {
@@ -266,9 +267,40 @@ btScalar OrderedSolver::solveGroup(btCollisionObject** bodies, int numBodies,
 
 // ---- the world ----
 
+SteppedWorld::SteppedWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                           btConstraintSolver* solver, btCollisionConfiguration* configuration,
+                           PhysicsWorld::Impl* world)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), impl(world) {
+    awake.reserve(256);
+}
+
+void SteppedWorld::updateAabbs() {
+    awake.resize(0);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->isActive()) awake.push_back(m_nonStaticRigidBodies[i]);
+    for (Rigidbody::Body* b : impl->bodies)
+        for (Collider::Body* c : b->triggers)
+            if (c->inWorld && c->object->isActive()) awake.push_back(c->object.get());
+    awake.quickSort([](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+#ifndef NDEBUG
+    // What the library's own walk would update; a miss would leave stale bounds.
+    int expected = 0;
+    for (int i = 0; i < m_collisionObjects.size(); ++i)
+        expected += m_collisionObjects[i]->isActive();
+    if (expected != awake.size()) {
+        Log::Error("Physics: {} awake objects, {} found for the bounds update", expected, awake.size());
+        std::abort();
+    }
+#endif
+    for (int i = 0; i < awake.size(); ++i)
+        updateSingleAabb(awake[i]);
+}
+
 PhysicsWorld::Impl::Impl()
     : configuration(PoolSizes()), dispatcher(&configuration, this),
-      world(&dispatcher, &broadphase, &solver, &configuration) {
+      world(&dispatcher, &broadphase, &solver, &configuration, this) {
     // A box landing flat on a triangle gets its whole contact patch at once, not a corner a step,
     // which would tip it over and let it sink.
     configuration.setConvexConvexMultipointIterations(3, 3);
@@ -287,6 +319,8 @@ PhysicsWorld::Impl::Impl()
     pending.reserve(256);
     pendingScratch.reserve(256);
     pulled.reserve(256);
+    dirtyColliders.reserve(1024);
+    dirtyScratch.reserve(1024);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -298,6 +332,8 @@ PhysicsWorld::Impl::~Impl() {
         b->inWorld = false;
     }
     for (Collider::Body* c : colliders) {
+        if (c->watching) c->owner->transform()->RemoveWatcher(c);
+        c->watching = false;
         c->world = nullptr;
         c->inWorld = false;
     }
@@ -345,6 +381,8 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody::Body* b) {
 
 void PhysicsWorld::Impl::AddCollider(Collider::Body* c) {
     colliders.push_back(c);
+    c->owner->transform()->AddWatcher(c);
+    c->watching = true;
     MakePending(c);
 }
 
@@ -353,6 +391,12 @@ void PhysicsWorld::Impl::RemoveCollider(Collider::Body* c) {
         EraseValue(pending, c);
         c->pending = false;
     }
+    if (c->queued) {
+        EraseValue(dirtyColliders, c);
+        c->queued = false;
+    }
+    if (c->watching) c->owner->transform()->RemoveWatcher(c);
+    c->watching = false;
     Unplace(c);
     EraseValue(colliders, c);
     c->world = nullptr;
@@ -430,7 +474,9 @@ void PhysicsWorld::Impl::Flush() {
 void PhysicsWorld::Impl::Place(Collider::Body* c) {
     const Transform& t = *c->owner->transform();
     c->seenVersion = t.Version();
-    Rigidbody::Body* b = NearestBody(*c->owner);
+    // Its first sync notes the layer, as every later one compares with it.
+    c->Queue();
+    Rigidbody::Body* b = CachedNearestBody(c);
     c->attached = b;
     // Fields may have changed while it waited.
     const auto now = Collider::Body::Read(*c->owner, c->kind);
@@ -824,8 +870,20 @@ void PhysicsWorld::Impl::PushIn() {
     Flush();
     for (size_t i = 0; i < bodies.size(); ++i)
         SyncBody(bodies[i]);
-    for (size_t i = 0; i < colliders.size(); ++i)
-        SyncCollider(colliders[i]);
+    // Moves and layer changes came in through the watchers; fields are plain data the game may write
+    // at any time, so only they are compared here.
+    for (Collider::Body* c : colliders)
+        if (!c->queued && !c->pending && c->FieldsChanged()) c->Queue();
+    // In enable order (serials grow with it), as a walk over all colliders would meet them: the order
+    // in which they are placed again and their bounds updated shapes the broad phase.
+    dirtyScratch.swap(dirtyColliders);
+    std::sort(dirtyScratch.begin(), dirtyScratch.end(),
+              [](const Collider::Body* a, const Collider::Body* b) { return a->serial < b->serial; });
+    for (Collider::Body* c : dirtyScratch) {
+        c->queued = false;
+        SyncCollider(c);
+    }
+    dirtyScratch.clear();
     Flush();
 }
 

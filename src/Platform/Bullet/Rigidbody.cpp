@@ -16,15 +16,43 @@ constexpr float MinimumMass = 1e-6f;
 
 // ---- the simulation's side ----
 
-Rigidbody::Body::Body(Rigidbody* o, PhysicsWorld::Impl* w) : owner(o), world(w) {
-    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &empty, btVector3(1, 1, 1));
-    rb = std::make_unique<btRigidBody>(info);
+Rigidbody::Body::Body(Rigidbody* o, PhysicsWorld::Impl* w) : owner(o) {
     holder.kind = Holder::Kind::Body;
     holder.body = this;
     holder.layerOwner = o->gameObject();
+    Revive(w);
+}
+
+void Rigidbody::Body::Revive(PhysicsWorld::Impl* w) {
+    world = w;
+    serial = 0;
+    // A fresh library body and compound, as a new component gets; the library hands their blocks
+    // back, so this allocates nothing once warm.
+    rb.reset();
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &empty, btVector3(1, 1, 1));
+    rb = std::make_unique<btRigidBody>(info);
     holder.object = rb.get();
     rb->setUserPointer(&holder);
-    applied = Read(*o);
+    compound.reset();
+    solids.clear();
+    shaped = 0;
+    triggers.clear();
+    compoundHasMesh = false;
+    principal = principalInv = btTransform::getIdentity();
+    unitInertia = btVector3(1, 1, 1);
+    warnedCcd = false;
+    inWorld = false;
+    needsRebuild = isNew = true;
+    applied = Read(*owner);
+    dampingStep = 0;
+    activeBefore = false;
+    seenVersion = 0;
+    seenLayer = -1;
+    movePosition = moveRotation = moved = false;
+    targetPosition = {0, 0, 0};
+    targetRotation = Quat{1, 0, 0, 0};
+    angularAcceleration.setZero();
+    velocityBefore.setZero();
 }
 
 Rigidbody::Body::~Body() = default;
@@ -54,14 +82,19 @@ void Rigidbody::OnEnable() {
     Engine* engine = GetScene()->GetEngine();
     if (!engine) return;
     PhysicsWorld::Impl& w = engine->Physics().GetImpl();
-    body = std::make_unique<Body>(this, &w);
+    if (parked) {
+        body = std::move(parked);
+        body->Revive(&w);
+    } else {
+        body = std::make_unique<Body>(this, &w);
+    }
     w.AddBody(body.get());
 }
 
 void Rigidbody::OnDisable() {
     if (!body) return;
     if (body->world) body->world->RemoveBody(body.get());
-    body.reset();
+    parked = std::move(body);
 }
 
 void Rigidbody::Fields(FieldList<Rigidbody>& f) {

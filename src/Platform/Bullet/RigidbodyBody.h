@@ -21,6 +21,7 @@ struct Rigidbody::Body {
 
     Body(Rigidbody* owner, PhysicsWorld::Impl* world);
     ~Body();
+    void Revive(PhysicsWorld::Impl* world); // a new life after the component was disabled
 
     Rigidbody* owner;
     PhysicsWorld::Impl* world;

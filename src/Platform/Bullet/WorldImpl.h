@@ -42,6 +42,20 @@ public:
                         btDispatcher* dispatcher) override;
 };
 
+// Updates the bounds of awake objects only, found from the awake bodies and the triggers that follow
+// them (scenery and free triggers always rest, see AddOwnObject) instead of a walk over every object.
+// They are taken in the library's own order, so the broad phase sees the same sequence of updates.
+class SteppedWorld : public btDiscreteDynamicsWorld {
+public:
+    SteppedWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                 btCollisionConfiguration* configuration, PhysicsWorld::Impl* world);
+    void updateAabbs() override;
+
+private:
+    PhysicsWorld::Impl* impl;
+    btAlignedObjectArray<btCollisionObject*> awake;
+};
+
 struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
@@ -50,7 +64,7 @@ struct PhysicsWorld::Impl {
     RuleDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     OrderedSolver solver;
-    btDiscreteDynamicsWorld world;
+    SteppedWorld world;
     StructureFilter structureFilter;
     ContactReporter contacts;
 
@@ -59,6 +73,10 @@ struct PhysicsWorld::Impl {
     std::vector<Collider::Body*> pending;   // colliders to place at the next flush
     std::vector<Collider::Body*> pendingScratch;
     std::vector<Rigidbody::Body*> pulled; // bodies whose pose was written back this step
+    // Colliders to sync at the next push: moved, relayered or just placed (see Collider::Body::Queue),
+    // or with changed fields.
+    std::vector<Collider::Body*> dirtyColliders;
+    std::vector<Collider::Body*> dirtyScratch;
     bool structureDirty = false;
     uint32_t nextSerial = 1;
     uint64_t bodyEpoch = 1;          // bumped whenever a body joins or leaves
