@@ -101,6 +101,18 @@ const MoveCase MoveCases[] = {
          box->transform().SetLocalPosition({0, 0, 5});
      },
      5.5f},
+    {"TriggerOfAKinematicBodyMovedWithin",
+     [](PhysicsTest& t) {
+         GameObject* rig = Kit(t).Make("Rig", {0, 0, 1});
+         Kit(t).AddBody(rig)->SetKinematic(true);
+         GameObject* ring = Kit(t).Make("Ring", {0, 0, 2}, &rig->transform());
+         Kit(t).AddBox(ring, {1, 1, 1})->IsTrigger = true;
+         return ring;
+     },
+     [](GameObject* ring) {
+         ring->transform().SetLocalPosition({0, 0, 4});
+     },
+     4.5f},
     {"ParkedMovedAndBroughtBack",
      [](PhysicsTest& t) {
          return Kit(t).StaticBox("Box", {0, 0, 3});
@@ -176,7 +188,7 @@ TEST_P(Moves, ShowInRayCastsAfterThePush) {
     GameObject* o = c.Build(*this);
     RunSteps(3);
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vectors::Forward, hit, 50));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vectors::Forward, hit, 50, AllLayers, true));
     ASSERT_NEAR(hit.Distance, NearFace, 1e-4f);
 
     c.Change(o);
@@ -184,7 +196,7 @@ TEST_P(Moves, ShowInRayCastsAfterThePush) {
         RunSteps(1);
     else
         Physics::SyncTransforms();
-    const bool found = Physics::Raycast({0, 0, 0}, Vectors::Forward, hit, 50);
+    const bool found = Physics::Raycast({0, 0, 0}, Vectors::Forward, hit, 50, AllLayers, true);
     if (c.Distance < 0) {
         EXPECT_FALSE(found) << hit.HitObject()->Name() << " at " << hit.Distance;
         return;
@@ -193,7 +205,7 @@ TEST_P(Moves, ShowInRayCastsAfterThePush) {
     EXPECT_NEAR(hit.Distance, c.Distance, 1e-3f);
     // And it stays there over later steps, which see no new change.
     RunSteps(2);
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vectors::Forward, hit, 50));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vectors::Forward, hit, 50, AllLayers, true));
     EXPECT_NEAR(hit.Distance, c.Distance, 1e-3f);
 }
 
