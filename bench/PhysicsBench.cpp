@@ -246,6 +246,48 @@ void BM_PhysicsStepScaling(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepScaling)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
+// A room of resting scenery (as a shipped room is: walls, shelves, rigs' parts) where only a few
+// things move: one ball rolling about and ten kinematic rigs moved by game code. Argument: pieces of
+// scenery. What the step spends on scenery that does nothing is the wrapper's own bookkeeping.
+void BM_PhysicsStepQuietRoom(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Engine engine;
+    Scene& scene = engine.ActiveScene();
+    ScatterColliders(scene, n);
+    ScalingRoom rigs = BuildScalingRoom(scene, 0);
+    for (int i = 0; i < 10; ++i) {
+        GameObject* mover = scene.CreateObject("Rig" + std::to_string(i));
+        rigs.homes.push_back({i * 4.0f - 20, 6, 0});
+        mover->transform().SetPosition(rigs.homes.back());
+        mover->AddComponent<BoxCollider>();
+        mover->AddComponent<Rigidbody>()->SetKinematic(true);
+        rigs.movers.push_back(mover);
+    }
+    GameObject* ball = scene.CreateObject("Ball");
+    ball->transform().SetPosition({0, 0.5f, 0});
+    ball->AddComponent<SphereCollider>()->Radius = 0.5f;
+    auto* rb = ball->AddComponent<Rigidbody>();
+    rb->AngularDrag = 0;
+    PhysicsWorld& world = engine.Physics();
+    int step = 0;
+    auto once = [&] {
+        const float t = static_cast<float>(step++) * Step;
+        for (size_t i = 0; i < rigs.movers.size(); ++i)
+            rigs.movers[i]->transform().SetPosition(rigs.homes[i] + Vec3{0, std::sin(t + i), 0});
+        if (step % 100 == 1) rb->SetVelocity({std::sin(t) * 3, 0, std::cos(t) * 3});
+        world.Step(Step);
+    };
+    for (int i = 0; i < 50; ++i)
+        once();
+    const long before = AllocsNow();
+    for (auto _ : state)
+        once();
+    state.counters["allocs"] =
+        static_cast<double>(AllocsNow() - before) / static_cast<double>(state.iterations());
+    state.counters["colliders"] = world.ColliderCount();
+}
+BENCHMARK(BM_PhysicsStepQuietRoom)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 // Pooled objects are switched off out of the world and on again where they are needed next: a
 // kinematic target of a body and two colliders, a free ball, and a piece of scenery, one cycle each
 // iteration with a step between. Allocations per cycle, once the first cycles have warmed up.
