@@ -95,7 +95,8 @@ struct PhysicsWorld::Impl {
     void Flush();
     Rigidbody::Body* NearestBody(const Collider& c) const;
     // NearestBody, remembered per collider until its chain of parents or the set of bodies changes:
-    // moving colliders ask every step, and the walk looks at every component above them.
+    // moving colliders ask every step and placed ones at every placement (targets popping up are
+    // placed again while they grow), and the walk looks at every component above them.
     Rigidbody::Body* CachedNearestBody(Collider::Body* c);
     void Place(Collider::Body* c);
     void Unplace(Collider::Body* c); // out of its body or its own object; the shape stays
