@@ -2,6 +2,7 @@
 #include "CampaignLaunch.h"
 #include "HeadlessRun.h"
 #include "LiveReload.h"
+#include "ScreenshotMoment.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Assets.h"
 #include "Platform/Engine.h"
@@ -53,6 +54,7 @@ struct Options {
     std::string window = "1280x720";
     bool fullscreen = false;
     std::string screenshot;
+    std::string screenshotWhen;
     std::optional<int> stage;
     bool autoplay = false;
     float aimError = 0;
@@ -107,6 +109,9 @@ std::optional<uint64_t> ParseSeed(const std::string& text) {
     if (text.empty() || ec != std::errc() || stop != end) return std::nullopt;
     return value;
 }
+
+// How long a screenshot run waits for its moment when --frames does not say: ten minutes of play.
+constexpr int MomentFrameLimit = 36000;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "kickrange: %s\n", message.c_str());
@@ -239,6 +244,29 @@ int RunDesktop(const Options& o) {
         if (watch) watch->Tick(dt);
         if (mapPlayer) mapPlayer->Tick(dt);
     };
+    if (shot && !o.screenshotWhen.empty()) {
+        const ScreenshotMoment::Kind kind = *ScreenshotMoment::Parse(o.screenshotWhen);
+        ScreenshotMoment moment(kind, o.screenshot);
+        const int limit = o.frames >= 0 ? o.frames : MomentFrameLimit;
+        bool failed = false;
+        for (int frame = 1; frame <= limit && !engine.QuitRequested() && !moment.Complete(); ++frame) {
+            step(1.0f / 60.0f);
+            if (std::string file = moment.Check(engine.ActiveScene()); !file.empty()) {
+                failed |= !SaveScreenshot(file);
+                std::printf("Screenshot %s at frame %d: %s\n", file.c_str(), frame,
+                            std::string(ScreenshotMoment::Describe(kind)).c_str());
+            }
+            if (player && player->Done()) break;
+        }
+        engine.Quit();
+        if (moment.Saved() == 0) {
+            std::fprintf(stderr,
+                         "kickrange: --screenshot-when %s: no moment within %d frames; nothing saved\n",
+                         o.screenshotWhen.c_str(), limit);
+            return 1;
+        }
+        return failed ? 1 : 0;
+    }
     if (shot) {
         for (int i = 0; i < (o.frames >= 0 ? o.frames : 60) && !engine.QuitRequested(); ++i)
             step(1.0f / 60.0f);
@@ -308,8 +336,17 @@ int main(int argc, char** argv) {
                    "rewarded videos of the ad stand-in: available (watched to the end), unavailable or fail "
                    "(default available)")
         ->check(CLI::IsMember({"available", "unavailable", "fail"}));
-    app.add_option("--screenshot", o.screenshot,
-                   "draw --frames frames (default 60) and write the last as a PNG");
+    CLI::Option* screenshot = app.add_option("--screenshot", o.screenshot,
+                                             "draw --frames frames (default 60) and write the last as a PNG");
+    app.add_option(
+           "--screenshot-when", o.screenshotWhen,
+           "with --screenshot and --autoplay: save the picture at this moment instead: ball-flying, shop "
+           "or shop-item; --frames limits the wait (default 36000); {stage} in the file name saves one "
+           "picture per stage")
+        ->check(CLI::IsMember({"ball-flying", "shop", "shop-item"}))
+        ->type_name("MOMENT")
+        ->needs(screenshot)
+        ->needs(autoplay);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -358,6 +395,9 @@ int main(int argc, char** argv) {
             return Fail("--stage-script plays in a launched campaign stage's room: it needs a campaign scene "
                         "without --playlist");
         if (!o.headless && o.debris) return Fail("--debris needs --headless; the window always shows debris");
+        if (o.screenshotWhen.empty() &&
+            o.screenshot.find(ScreenshotMoment::StagePlaceholder) != std::string::npos)
+            return Fail("--screenshot with {stage} in the file name needs --screenshot-when");
         if (o.headless) {
             if (!o.screenshot.empty()) return Fail("--screenshot needs the window; leave out --headless");
             if (o.watch) return Fail("--watch needs the window; leave out --headless");
