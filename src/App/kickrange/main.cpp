@@ -2,7 +2,6 @@
 #include "CampaignLaunch.h"
 #include "HeadlessRun.h"
 #include "LiveReload.h"
-#include "ScreenshotMoment.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Assets.h"
 #include "Platform/Engine.h"
@@ -17,6 +16,7 @@
 #include "Platform/Sdk/AdNetwork.h"
 #include "ProgressionScene/ProgRoomGenerator.h"
 #include "ProgressionScene/ProgressionData.h"
+#include "ScreenshotMoment.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -110,7 +110,7 @@ std::optional<uint64_t> ParseSeed(const std::string& text) {
     return value;
 }
 
-// How long a screenshot run waits for its moment when --frames does not say: ten minutes of play.
+// How long a screenshot run waits for its moment: ten minutes of play.
 constexpr int MomentFrameLimit = 36000;
 
 int Fail(const std::string& message) {
@@ -247,22 +247,27 @@ int RunDesktop(const Options& o) {
     if (shot && !o.screenshotWhen.empty()) {
         const ScreenshotMoment::Kind kind = *ScreenshotMoment::Parse(o.screenshotWhen);
         ScreenshotMoment moment(kind, o.screenshot);
-        const int limit = o.frames >= 0 ? o.frames : MomentFrameLimit;
-        bool failed = false;
+        const int from = std::max(o.frames, 0), limit = from + MomentFrameLimit;
+        bool failed = false, over = false;
         for (int frame = 1; frame <= limit && !engine.QuitRequested() && !moment.Complete(); ++frame) {
             step(1.0f / 60.0f);
+            if (frame < from) continue;
             if (std::string file = moment.Check(engine.ActiveScene()); !file.empty()) {
                 failed |= !SaveScreenshot(file);
                 std::printf("Screenshot %s at frame %d: %s\n", file.c_str(), frame,
                             std::string(ScreenshotMoment::Describe(kind)).c_str());
             }
-            if (player && player->Done()) break;
+            if (player && player->Done()) {
+                over = true;
+                break;
+            }
         }
         engine.Quit();
         if (moment.Saved() == 0) {
             std::fprintf(stderr,
-                         "kickrange: --screenshot-when %s: no moment within %d frames; nothing saved\n",
-                         o.screenshotWhen.c_str(), limit);
+                         "kickrange: --screenshot-when %s: no such moment from frame %d %s; nothing saved\n",
+                         o.screenshotWhen.c_str(), from,
+                         over ? "before the automatic player was done" : "within ten minutes of play");
             return 1;
         }
         return failed ? 1 : 0;
@@ -340,9 +345,9 @@ int main(int argc, char** argv) {
                                              "draw --frames frames (default 60) and write the last as a PNG");
     app.add_option(
            "--screenshot-when", o.screenshotWhen,
-           "with --screenshot and --autoplay: save the picture at this moment instead: ball-flying, shop "
-           "or shop-item; --frames limits the wait (default 36000); {stage} in the file name saves one "
-           "picture per stage")
+           "with --screenshot and --autoplay: save the picture at the first such moment from frame --frames "
+           "on (default 0): ball-flying, shop or shop-item; {stage} in the file name saves one picture per "
+           "stage")
         ->check(CLI::IsMember({"ball-flying", "shop", "shop-item"}))
         ->type_name("MOMENT")
         ->needs(screenshot)
