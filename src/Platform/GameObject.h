@@ -9,6 +9,7 @@
 
 class Component;
 class Scene;
+struct PooledCopy;
 
 class GameObject : public Object {
 public:
@@ -87,4 +88,5 @@ private:
     bool activeInHierarchy = true;
     Transform xform;
     std::vector<std::unique_ptr<Component>> components;
+    PooledCopy* pooled = nullptr; // on the root of a copy made by Scene::Spawn
 };

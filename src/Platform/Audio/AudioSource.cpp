@@ -107,6 +107,15 @@ void AudioSource::OnDisable() {
     Stop();
 }
 
+void AudioSource::OnReuse() {
+    voice = -1;
+    playing = false;
+    endsAt = 0;
+    oneShots.clear();
+    lastVolume = -1;
+    lastPan = 0;
+}
+
 void AudioSource::LateUpdate() {
     AudioOutput* out = AudioSystem::Output();
     if (!out || !IsPlaying() || voice < 0) return;
