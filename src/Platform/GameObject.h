@@ -28,6 +28,8 @@ public:
     Scene* GetScene() const { return scene; }
     // "Root/Child/Grandchild"
     std::string Path() const;
+    // The same, written into `out` (whose buffer is kept where it is big enough).
+    void PathInto(std::string& out) const;
 
     Transform& transform() { return xform; }
     const Transform& transform() const { return xform; }
