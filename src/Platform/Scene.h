@@ -109,6 +109,7 @@ private:
     bool Retire(GameObject* root); // false: the copy cannot wait, free it
     void Reuse(PooledCopy& copy, Transform* parent);
     void Forget(PooledCopy* copy);
+    void FreeWaiting(PooledCopy* copy); // already out of the waiting list
     void FreeWaitingCopies();
     std::shared_ptr<LifeToken> FreshLife();
     static bool CanRun(const Component* c);

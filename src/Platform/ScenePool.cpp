@@ -40,6 +40,24 @@ bool Unchanged(const PooledCopy& p, const GameObject& o, size_t& node) {
         if (!Unchanged(p, *child->Owner(), node)) return false;
     return true;
 }
+// The template is still the tree the copy was made from (as CopyTree reads it); one changed since
+// gets new copies.
+bool SameSource(const PooledCopy& p, const GameObject& o, size_t& node) {
+    if (node >= p.Nodes.size() || p.Nodes[node].Source != &o) return false;
+    const size_t first = p.Nodes[node].FirstComponent;
+    const size_t end = node + 1 < p.Nodes.size() ? p.Nodes[node + 1].FirstComponent : p.Components.size();
+    size_t k = first;
+    for (auto& c : o.Components()) {
+        if (!c->IsAlive() || !ComponentRegistry::Of(*c)) continue;
+        if (k >= end || p.Components[k].first != c.get()) return false;
+        ++k;
+    }
+    if (k != end) return false;
+    ++node;
+    for (const Transform* child : o.transform().Children())
+        if (child->Owner()->IsAlive() && !SameSource(p, *child->Owner(), node)) return false;
+    return true;
+}
 } // namespace
 
 GameObject* Scene::Spawn(const GameObject& original, Transform* parent) {
@@ -48,6 +66,11 @@ GameObject* Scene::Spawn(const GameObject& original, Transform* parent) {
         if (p->Original != &original || !p->OriginalLife->Alive) continue;
         waitingCopies[i] = waitingCopies.back();
         waitingCopies.pop_back();
+        size_t node = 0;
+        if (!SameSource(*p, original, node) || node != p->Nodes.size()) {
+            FreeWaiting(p);
+            continue;
+        }
         Reuse(*p, parent);
         return p->Root;
     }
@@ -206,13 +229,16 @@ void Scene::Forget(PooledCopy* copy) {
     }
 }
 
+void Scene::FreeWaiting(PooledCopy* p) {
+    // Its components were counted out when it retired; freeing counts them out again.
+    liveComponents += static_cast<int>(p->Components.size());
+    DestroyNow(p->Root);
+}
+
 void Scene::FreeWaitingCopies() {
     while (!waitingCopies.empty()) {
         PooledCopy* p = waitingCopies.back();
         waitingCopies.pop_back();
-        GameObject* root = p->Root;
-        // Its components were counted out when it retired; freeing counts them out again.
-        liveComponents += static_cast<int>(p->Components.size());
-        DestroyNow(root);
+        FreeWaiting(p);
     }
 }

@@ -131,6 +131,18 @@ TEST_F(ScenePool, CopiesThatCannotBeResetAreFreed) {
             if (r->Name() == "Tip") scene.Destroy(r);
         engine.Step(0.01f);
     }
+    // A template changed since its copy was made gets a new copy.
+    GameObject* before = scene.Spawn(*thing);
+    scene.Destroy(before);
+    engine.Step(0.01f);
+    ASSERT_EQ(scene.WaitingCopies(), 1);
+    store.CreateObject("Added", &thing->transform());
+    GameObject* after = scene.Spawn(*thing);
+    EXPECT_EQ(after->transform().ChildCount(), 2);
+    EXPECT_EQ(scene.WaitingCopies(), 0);
+    scene.Destroy(after);
+    engine.Step(0.01f);
+
     // A copy of a template with such a class is never kept either.
     thing->AddComponent<UnresettablePart>();
     scene.Destroy(scene.Spawn(*thing));
