@@ -3,7 +3,8 @@
 //   flights, breaks into pooled pieces, stage clears and room changes), debris on as in the window.
 //   Median and 99th percentile of a frame, and heap allocations per frame (the player's own
 //   thinking between frames is left out of both).
-// - BM_BusySurvivalFrame: the same scene left alone: targets pop up, wobble and hide.
+// - BM_BusySurvivalFrame: the same scene with nobody kicking and every spawner of the room showing a
+//   real target that pops up, wobbles and hides (the count is of target objects in the scene).
 // - BM_SurvivalScaling/N: N extra targets, N loose pieces and N flying balls in the first room; the
 //   cost per added item should stay flat from 10 to 200.
 #include "AllocCounter.h"
@@ -18,8 +19,10 @@
 #include "Platform/Physics.h"
 #include "Platform/SceneList.h"
 #include "Shooting/BallProjectile.h"
+#include "Targets/BallTarget.h"
 #include "Targets/RBIndex.h"
 #include "Targets/SpawnerRoom.h"
+#include "Targets/TargetSpawner.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +56,7 @@ struct FrameStats {
     std::vector<double> times;
     long allocs = 0;
     FrameStats() { times.reserve(1 << 16); }
-    void Step(Engine& engine) {
+    [[gnu::noinline]] void Step(Engine& engine) { // one frame, a clear boundary for profilers
         const long a0 = AllocsNow();
         const auto t0 = std::chrono::steady_clock::now();
         engine.Step(Frame);
@@ -96,11 +99,32 @@ BENCHMARK(BM_BusyKickFrame)->Unit(benchmark::kMicrosecond)->Iterations(6000);
 void BM_BusySurvivalFrame(benchmark::State& state) {
     ShippedSurvival run("kickrange-bench-shipped-idle");
     run.engine->RunFrames(600, Frame);
+    SpawnerRoom* room = run.game ? run.game->CurrentRoom() : nullptr;
+    if (!room) {
+        state.SkipWithError("the survival scene has no current room");
+        return;
+    }
+    Scene& scene = run.engine->ActiveScene();
+    std::vector<BallTarget*> live;
+    live.reserve(64);
     FrameStats stats;
     long shown = 0;
+    int frame = 0;
     for (auto _ : state) {
+        // Between frames (outside the timing): every empty spawner of the room shows a target again
+        // that hides by itself after a while, so the room is full of real targets popping up,
+        // wobbling and hiding; the count is of the target objects in the scene.
+        state.PauseTiming();
+        ++frame;
+        for (TargetSpawner* spawner : room->AllSpawners())
+            if (!spawner->HasTarget())
+                spawner->SpawnTarget(run.game, 0, 2.0f + static_cast<float>(frame % 7) * 0.25f, false, false,
+                                     0, std::nullopt);
+        live.clear();
+        scene.FindAll(live);
+        shown += static_cast<long>(live.size());
+        state.ResumeTiming();
         stats.Step(*run.engine);
-        shown += run.game ? run.game->ActiveTargets() : 0;
     }
     stats.Report(state);
     state.counters["targets"] = static_cast<double>(shown) / static_cast<double>(state.iterations());

@@ -26,6 +26,11 @@ public:
 
     void Awake() override;
     void Update() override;
+    bool Reusable() const override { return true; }
+    void OnReuse() override {
+        elapsed = 0;
+        renderers.clear(); // Awake finds them again
+    }
 
 private:
     void Apply(float f);

@@ -46,6 +46,14 @@ public:
     virtual void OnCollisionEnter(const Collision& /*collision*/) {}
     virtual void OnTriggerEnter(Collider& /*other*/) {}
 
+    // --- reuse by the scene's template pool (Scene::Spawn) ---
+    // Whether a copy of this class can be handed out again instead of being freed. Only a class that
+    // puts back everything it changes at run time in OnReuse says yes.
+    virtual bool Reusable() const { return false; }
+    // The copy is handed out again: its fields are the template's once more and its lifecycle calls
+    // (Awake, OnEnable, Start) follow; put the run-time state back as a fresh copy has it.
+    virtual void OnReuse() {}
+
     // --- timed routines owned by this component ---
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle& handle); // clears the handle

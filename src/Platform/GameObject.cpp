@@ -25,6 +25,20 @@ std::string GameObject::Path() const {
     return p;
 }
 
+void GameObject::PathInto(std::string& out) const {
+    size_t length = name.size();
+    for (const Transform* t = xform.Parent(); t; t = t->Parent())
+        length += t->Owner()->Name().size() + 1;
+    out.resize(length);
+    size_t end = length;
+    for (const GameObject* o = this; o; o = o->xform.Parent() ? o->xform.Parent()->Owner() : nullptr) {
+        const std::string& n = o->Name();
+        end -= n.size();
+        n.copy(out.data() + end, n.size());
+        if (end > 0) out[--end] = '/';
+    }
+}
+
 void GameObject::SetActive(bool on) {
     if (activeSelf == on) return;
     activeSelf = on;

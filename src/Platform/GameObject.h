@@ -9,6 +9,7 @@
 
 class Component;
 class Scene;
+struct PooledCopy;
 
 class GameObject : public Object {
 public:
@@ -27,6 +28,8 @@ public:
     Scene* GetScene() const { return scene; }
     // "Root/Child/Grandchild"
     std::string Path() const;
+    // The same, written into `out` (whose buffer is kept where it is big enough).
+    void PathInto(std::string& out) const;
 
     Transform& transform() { return xform; }
     const Transform& transform() const { return xform; }
@@ -87,4 +90,5 @@ private:
     bool activeInHierarchy = true;
     Transform xform;
     std::vector<std::unique_ptr<Component>> components;
+    PooledCopy* pooled = nullptr; // on the root of a copy made by Scene::Spawn
 };

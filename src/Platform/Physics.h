@@ -68,6 +68,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // Everything else lives in the simulation's side, made anew when the collider is switched on.
+    bool Reusable() const override { return true; }
     static void Fields(FieldList<Collider>& f);
 
     // The simulation's private state for this collider, and the same kept while it is disabled, so
@@ -97,7 +99,8 @@ class MeshCollider : public Collider {
 public:
     std::shared_ptr<const Mesh> SharedMesh;
     std::string MeshName; // the primitive's name when set from a scene file, written back as "Mesh"
-    void SetMesh(std::shared_ptr<const Mesh> mesh); // rebuilds the shape
+    void SetMesh(std::shared_ptr<const Mesh> mesh);  // rebuilds the shape
+    bool Reusable() const override { return false; } // SetMesh may have changed it
     static void Fields(FieldList<MeshCollider>& f);
 };
 
@@ -139,6 +142,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // Velocities, sleep and forces live in the simulation's side, made anew when switched on.
+    bool Reusable() const override { return true; }
     static void Fields(FieldList<Rigidbody>& f);
 
     struct Body;

@@ -4,6 +4,7 @@
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
+#include "Platform/ScenePool.h"
 
 #include <algorithm>
 
@@ -23,6 +24,7 @@ Scene::Scene(Engine* e, std::string n) : engine(e), name(std::move(n)) {
     for (auto& list : hookLists)
         list.reserve(256);
     pendingStart.reserve(256);
+    batchScratch.resize(8);
 }
 
 Scene::~Scene() {
@@ -87,10 +89,18 @@ void Scene::Deactivate(Component* c) {
 
 void Scene::EndBatch() {
     if (--batchDepth > 0) return;
-    std::vector<Handle<Component>> batch;
+    // Awake may copy more objects, whose batch ends inside this one: each level keeps its own list,
+    // and the lists keep their capacity from copy to copy.
+    std::vector<Handle<Component>> deep;
+    const size_t level = static_cast<size_t>(endBatchDepth);
+    std::vector<Handle<Component>>& batch = level < batchScratch.size() ? batchScratch[level] : deep;
+    batch.clear();
     batch.swap(batchComponents);
+    ++endBatchDepth;
     for (auto& h : batch)
         if (Component* c = h.Get(); c && c->owner->ActiveInHierarchy()) Activate(c);
+    --endBatchDepth;
+    batch.clear();
 }
 
 void Scene::RunStarts() {
@@ -229,6 +239,7 @@ void Scene::DestroyNow(GameObject* o) {
     } else {
         RemoveRoot(o);
     }
+    if (o->pooled) Forget(o->pooled);
     auto it = std::find_if(objects.begin(), objects.end(), [o](auto& p) { return p.get() == o; });
     if (it != objects.end()) {
         std::swap(*it, objects.back());
@@ -256,14 +267,15 @@ void Scene::FlushDestroys(double scaledTime) {
     // OnDestroy hooks may destroy more; keep going until nothing is pending. Handles tell what is
     // already gone (a child destroyed together with its parent).
     while (!pendingDestroy.empty() || !pendingComponentDestroy.empty()) {
-        std::vector<Handle<Component>> comps;
-        comps.swap(pendingComponentDestroy);
-        for (auto& c : comps)
+        // The lists swap with kept ones, so a frame that destroys something allocates nothing here.
+        flushComponents.clear();
+        flushComponents.swap(pendingComponentDestroy);
+        for (auto& c : flushComponents)
             if (Component* raw = c.Raw()) DestroyComponentNow(raw);
-        std::vector<Handle<GameObject>> objs;
-        objs.swap(pendingDestroy);
-        for (auto& o : objs)
-            if (GameObject* raw = o.Raw()) DestroyNow(raw);
+        flushObjects.clear();
+        flushObjects.swap(pendingDestroy);
+        for (auto& o : flushObjects)
+            if (GameObject* raw = o.Raw(); raw && !(raw->pooled && Retire(raw))) DestroyNow(raw);
     }
     if (nullSlots > 64 && nullSlots * 4 > static_cast<int>(components.size())) {
         components.erase(std::remove(components.begin(), components.end(), nullptr), components.end());
@@ -275,6 +287,7 @@ void Scene::FlushDestroys(double scaledTime) {
 }
 
 void Scene::DestroyAll() {
+    FreeWaitingCopies();
     while (!roots.empty())
         DestroyImmediate(roots.back());
     pendingDestroy.clear();
@@ -319,7 +332,7 @@ GameObject* Scene::FindWithTag(std::string_view tag) const {
 
 GameObject* Scene::CopyTree(const GameObject& src, Transform* parent,
                             std::unordered_map<const Object*, Object*>& map,
-                            std::vector<std::pair<const Component*, Component*>>& comps) {
+                            std::vector<std::pair<const Component*, Component*>>& comps, PooledCopy* record) {
     GameObject* o = CreateObject(src.Name(), nullptr);
     o->tag = src.tag;
     o->layer = src.layer;
@@ -330,6 +343,7 @@ GameObject* Scene::CopyTree(const GameObject& src, Transform* parent,
     o->transform().SetLocalScale(src.transform().LocalScale());
     if (parent) o->transform().SetParent(parent, false);
     map[&src] = o;
+    if (record) NoteCopied(*record, src, *o, comps.size());
     for (auto& c : src.components) {
         if (!c->IsAlive()) continue;
         const ComponentType* type = ComponentRegistry::Of(*c);
@@ -342,7 +356,7 @@ GameObject* Scene::CopyTree(const GameObject& src, Transform* parent,
         comps.emplace_back(c.get(), copy);
     }
     for (Transform* child : src.transform().Children())
-        if (child->Owner()->IsAlive()) CopyTree(*child->Owner(), &o->transform(), map, comps);
+        if (child->Owner()->IsAlive()) CopyTree(*child->Owner(), &o->transform(), map, comps, record);
     return o;
 }
 

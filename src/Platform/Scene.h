@@ -40,6 +40,18 @@ public:
     GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                             Transform* parent = nullptr);
 
+    // Like Instantiate, from the scene's pool of copies of `original`: a copy made by Spawn whose
+    // destruction comes at the end of a frame waits there, out of the scene, out of the physics
+    // world and out of every hook, until the next Spawn of the same template hands it out again as a
+    // fresh copy: the template's fields, last in creation order, the lifecycle calls again, and
+    // handles to its former life null. A copy holding a class that cannot be reset (Component::
+    // Reusable), or whose tree was changed, is freed as usual.
+    GameObject* Spawn(const GameObject& original, Transform* parent = nullptr);
+    GameObject* Spawn(const GameObject& original, const Vec3& position, const Quat& rotation,
+                      Transform* parent = nullptr);
+    // Copies waiting to be handed out again.
+    int WaitingCopies() const { return static_cast<int>(waitingCopies.size()); }
+
     const std::vector<GameObject*>& Roots() const { return roots; }
     // "Root/Child/..." from the scene's top level; the first match by name at every step.
     GameObject* Find(std::string_view path) const;
@@ -91,7 +103,15 @@ private:
     void RemoveRoot(GameObject* o);
     GameObject* CopyTree(const GameObject& src, Transform* parent,
                          std::unordered_map<const Object*, Object*>& map,
-                         std::vector<std::pair<const Component*, Component*>>& comps);
+                         std::vector<std::pair<const Component*, Component*>>& comps,
+                         PooledCopy* record = nullptr);
+    // The template pool (ScenePool.cpp).
+    bool Retire(GameObject* root); // false: the copy cannot wait, free it
+    void Reuse(PooledCopy& copy, Transform* parent);
+    void Forget(PooledCopy* copy);
+    void FreeWaiting(PooledCopy* copy); // already out of the waiting list
+    void FreeWaitingCopies();
+    std::shared_ptr<LifeToken> FreshLife();
     static bool CanRun(const Component* c);
     template <class F> void RunHook(int hook, const char* name, F&& call);
     void CompactHookLists();
@@ -109,8 +129,15 @@ private:
     std::vector<Component*> startScratch; // the list being started; both keep their capacity
     std::vector<Handle<Component>> batchComponents;
     std::vector<Handle<GameObject>> pendingDestroy;
+    std::vector<Handle<Component>> flushComponents; // the destroy lists being worked through
+    std::vector<Handle<GameObject>> flushObjects;
     std::vector<Handle<Component>> pendingComponentDestroy;
     std::vector<std::pair<double, Handle<GameObject>>> timedDestroy;
+    std::vector<std::vector<Handle<Component>>> batchScratch; // one per nested EndBatch, kept
+    int endBatchDepth = 0;
+    std::vector<std::unique_ptr<PooledCopy>> pooledCopies; // every copy made by Spawn, live or waiting
+    std::vector<PooledCopy*> waitingCopies;
+    std::vector<std::shared_ptr<LifeToken>> spentLives; // of retired copies; reused once unreferenced
     int batchDepth = 0;
     int liveComponents = 0;
     int nullSlots = 0;

@@ -13,6 +13,18 @@
 
 KR_COMPONENT(ArcBall);
 
+void ArcBall::OnReuse() {
+    minorArcs.clear(); // Awake finds them again
+    minorArcAttachment.clear();
+    minorTime.clear();
+    majorAttachment.Reset();
+    majorEnd = {0, 0, 0};
+    majorTime = 0;
+    majorArcCooldown = minorArcCooldown = 0;
+    strikes = 0;
+    strikeResults = {};
+}
+
 void ArcBall::Awake() {
     if (GameObject* c = minorArcContainer.Get()) c->GetComponentsInChildren<LineRenderer>(minorArcs, true);
     for (LineRenderer* l : minorArcs) {

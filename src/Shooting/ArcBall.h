@@ -39,6 +39,8 @@ public:
 
     void Awake() override;
     void Update() override;
+    bool Reusable() const override { return true; }
+    void OnReuse() override;
 
     // Redraws `renderer` as a sagging, crackling line from start to end.
     static void UpdateArc(const Vec3& start, const Vec3& end, LineRenderer& renderer);

@@ -318,7 +318,7 @@ void BallLauncher::SpawnBall() {
     GameObject* original = ballTemplate.Get();
     if (!original) return;
     Transform* parent = ballSpawn ? &ballSpawn->transform() : transform();
-    GameObject* copy = GetScene()->Instantiate(*original, parent);
+    GameObject* copy = GetScene()->Spawn(*original, parent);
     copy->transform().SetLocalPosition({0, 0, 0});
     BallProjectile* ball = copy->GetComponent<BallProjectile>();
     if (!ball) {

@@ -40,6 +40,28 @@ void BallProjectile::Awake() {
     }
 }
 
+// A ball handed out again is a held ball that was never launched.
+void BallProjectile::OnReuse() {
+    hits = 0;
+    GMgr = nullptr;
+    audioSource = nullptr;
+    definition = nullptr;
+    typeID = 0;
+    launchImpulse = {0, 0, 0};
+    flying = false;
+    ttl = 3;
+    reactionCooldown = 0;
+    lastPosition = {0, 0, 0};
+    trailColor = {1, 1, 1, 1};
+    alphaFade = 1;
+    trailOn = false;
+    destroyReported = false;
+    started = false;
+    modelsDirty = false;
+    trailResults = {};
+    blastResults = {};
+}
+
 void BallProjectile::SetType(const BallDefinition* def, int id) {
     definition = def;
     typeID = id;
@@ -170,7 +192,7 @@ void BallProjectile::Explode() {
     if (GameObject* e = explosion.Get()) {
         Camera* cam = GMgr && GMgr->MainCamera ? GMgr->MainCamera.Get() : Camera::Main();
         const Vec3 towardsViewer = cam ? cam->transform()->Forward() * -1.5f : Vec3{0, 0, 0};
-        GameObject* copy = scene->Instantiate(*e, at + towardsViewer, Rotations::Identity());
+        GameObject* copy = scene->Spawn(*e, at + towardsViewer, Rotations::Identity());
         if (auto* source = copy->GetComponent<AudioSource>(); source && !explosions.empty())
             source->PlayOneShot(Util::PickClip(explosions));
     }

@@ -55,6 +55,8 @@ public:
     void Update() override;
     void OnCollisionEnter(const Collision& collision) override;
     void OnDestroy() override;
+    bool Reusable() const override { return true; }
+    void OnReuse() override;
 
 private:
     void Explode();

@@ -14,6 +14,14 @@ void AutoDespawner::Awake() {
     madeSleep = sleepTimeRemaining;
 }
 
+void AutoDespawner::OnReuse() {
+    recycler.Reset();
+    waitsForOwner = armed = false;
+    madeTotal = 5;
+    madeSleep = 1;
+    body = nullptr;
+}
+
 void AutoDespawner::OnDestroy() {
     // A loose piece destroyed by someone else: its model cannot be made whole again.
     if (RBIndex* model = recycler.Get(); armed && model) model->PieceLost();

@@ -46,6 +46,8 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    bool Reusable() const override { return true; }
+    void OnReuse() override;
 
 private:
     bool waitsForOwner = false;

@@ -6,8 +6,8 @@
 #include "Core/Util.h"
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/ComponentRegistry.h"
-#include "Platform/Physics.h"
 #include "Platform/Cosmetics.h"
+#include "Platform/Physics.h"
 #include "Platform/Random.h"
 #include "Platform/Render/Renderer.h"
 #include "Platform/Scene.h"
@@ -40,6 +40,17 @@ void BallTarget::Fields(FieldList<BallTarget>& f) {
         .Add("shatterClips", &BallTarget::shatterClips)
         .Add("spinnerScale", &BallTarget::spinnerScale)
         .Add("despawner", &BallTarget::despawner);
+}
+
+// A target handed out again carries no bonus and has not been hit.
+void BallTarget::OnReuse() {
+    effect.reset();
+    dead = false;
+    showOff = false;
+    bonus = false;
+    timeBonus = 0;
+    dukatBonus = 0;
+    audioSource = nullptr;
 }
 
 void BallTarget::Awake() {
@@ -113,7 +124,8 @@ void BallTarget::PlayShatter(GameObject& lastPiece) {
     source->PlayOnAwake = false;
     source->SpatialBlend = 1;
     if (audioSource) source->MixerGroup = audioSource->MixerGroup;
-    source->PlayOneShot(shatterClips[static_cast<size_t>(Cosmetics::Range(0, static_cast<int>(shatterClips.size())))]);
+    source->PlayOneShot(
+        shatterClips[static_cast<size_t>(Cosmetics::Range(0, static_cast<int>(shatterClips.size())))]);
 }
 
 void BallTarget::CollideWithBall(BallProjectile& ball) {
@@ -169,7 +181,7 @@ void BallTarget::CollideWithBall(BallProjectile& ball) {
     if (s > 0)
         for (auto& t : effectTemplates)
             if (GameObject* e = t.Get())
-                scene->Instantiate(*e, ball.transform()->Position(), Rotations::Identity());
+                scene->Spawn(*e, ball.transform()->Position(), Rotations::Identity());
     Vibrate();
     if (s > 0)
         scene->Destroy(gameObject());
@@ -248,7 +260,7 @@ void BallTarget::CheckDukats() {
         const Vec3 at =
             bonusAttachmentPoint ? bonusAttachmentPoint->transform().Position() : transform()->Position();
         for (auto& t : dukatEffectTemplates)
-            if (GameObject* e = t.Get()) GetScene()->Instantiate(*e, at, Rotations::Identity());
+            if (GameObject* e = t.Get()) GetScene()->Spawn(*e, at, Rotations::Identity());
         AccountManager::SetDukats(Util::SaturatingAdd(AccountManager::Dukats(), dukatBonus));
         Vornlytics::Log(DukatTargetHit(*gm, dukatBonus));
         dukatBonus = 0;

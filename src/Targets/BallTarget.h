@@ -78,6 +78,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    bool Reusable() const override { return true; }
+    void OnReuse() override;
 
 private:
     void MarkBonus(uint8_t id);

@@ -57,7 +57,7 @@ void TargetSpawner::SpawnTarget(ITargetListener* listener, int dukatWorth, float
     dummyObject.Reset();
     currentTarget.Reset();
     if (!targetTemplates.empty() && targetTemplates[0]) {
-        GameObject* copy = GetScene()->Instantiate(*targetTemplates[0], &Pivot());
+        GameObject* copy = GetScene()->Spawn(*targetTemplates[0], &Pivot());
         dummyObject = copy;
         if (auto* t = copy->GetComponent<BallTarget>()) {
             currentTarget = t;

@@ -59,7 +59,7 @@ void AudioSource::Play() {
     double now = Now();
     playing = true;
     endsAt = now + Clip->Length / std::max(0.01f, std::fabs(Pitch));
-    AudioSystem::Record({AudioCall::Play, gameObject()->Path(), Clip->Name, Volume, Pitch, MixerGroup, now});
+    AudioSystem::Record(AudioCall::Play, *gameObject(), Clip->Name, Volume, Pitch, MixerGroup, now);
     if (AudioOutput* out = AudioSystem::Output()) voice = out->Play(*Clip, volume, Pitch, pan, Loop);
     lastVolume = volume;
     lastPan = pan;
@@ -70,8 +70,8 @@ void AudioSource::PlayOneShot(const AudioClipRef& clip, float volumeScale) {
     float volume, pan;
     Mix(volumeScale, volume, pan);
     double now = Now();
-    AudioSystem::Record({AudioCall::PlayOneShot, gameObject()->Path(), clip->Name, Volume * volumeScale,
-                         Pitch, MixerGroup, now});
+    AudioSystem::Record(AudioCall::PlayOneShot, *gameObject(), clip->Name, Volume * volumeScale, Pitch,
+                        MixerGroup, now);
     int v = -1;
     if (AudioOutput* out = AudioSystem::Output()) v = out->Play(*clip, volume, Pitch, pan, false);
     double ends = now + clip->Length / std::max(0.01f, std::fabs(Pitch));
@@ -91,8 +91,7 @@ void AudioSource::Stop() {
     voice = -1;
     playing = false;
     oneShots.clear();
-    if (any)
-        AudioSystem::Record({AudioCall::Stop, gameObject()->Path(), "", Volume, Pitch, MixerGroup, Now()});
+    if (any) AudioSystem::Record(AudioCall::Stop, *gameObject(), "", Volume, Pitch, MixerGroup, Now());
 }
 
 bool AudioSource::IsPlaying() const {
@@ -105,6 +104,15 @@ void AudioSource::OnEnable() {
 
 void AudioSource::OnDisable() {
     Stop();
+}
+
+void AudioSource::OnReuse() {
+    voice = -1;
+    playing = false;
+    endsAt = 0;
+    oneShots.clear();
+    lastVolume = -1;
+    lastPan = 0;
 }
 
 void AudioSource::LateUpdate() {

@@ -32,6 +32,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
+    bool Reusable() const override { return true; }
+    void OnReuse() override; // silent, as made
     static void Fields(FieldList<AudioSource>& f);
 
 private:

@@ -1,6 +1,7 @@
 #include "Platform/Audio/AudioSystem.h"
 
 #include "Platform/Audio/AudioOutput.h"
+#include "Platform/GameObject.h"
 
 #include <algorithm>
 #include <map>
@@ -10,7 +11,7 @@ struct State {
     AudioOutput* output = nullptr;
     float master = 1.0f;
     std::map<std::string, float, std::less<>> groups;
-    std::deque<AudioRecord> log;
+    AudioLog log{AudioSystem::MaxLogLength};
 };
 State& S() {
     static State s;
@@ -47,11 +48,34 @@ void AudioSystem::SetGroupVolume(std::string_view group, float v) {
 }
 
 void AudioSystem::Record(AudioRecord record) {
-    auto& log = S().log;
-    if (log.size() >= MaxLogLength) log.pop_front();
-    log.push_back(std::move(record));
+    S().log.Next() = std::move(record);
 }
-const std::deque<AudioRecord>& AudioSystem::PlayLog() {
+
+void AudioSystem::Record(AudioCall call, const GameObject& source, std::string_view clip, float volume,
+                         float pitch, std::string_view group, double time) {
+    AudioRecord& r = S().log.Next();
+    r.Call = call;
+    source.PathInto(r.Source);
+    r.Clip.assign(clip);
+    r.Volume = volume;
+    r.Pitch = pitch;
+    r.Group.assign(group);
+    r.Time = time;
+}
+
+AudioRecord& AudioLog::Next() {
+    // Until the ring is full the oldest call is in slot 0 (first stays 0); the slots made before a
+    // clear are used again.
+    if (count < capacity) {
+        if (count == slots.size()) slots.emplace_back();
+        return slots[count++];
+    }
+    AudioRecord& oldest = slots[first];
+    first = (first + 1) % slots.size();
+    return oldest;
+}
+
+const AudioLog& AudioSystem::PlayLog() {
     return S().log;
 }
 void AudioSystem::ClearPlayLog() {

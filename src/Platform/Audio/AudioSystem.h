@@ -2,11 +2,14 @@
 // Process-wide sound state: the master volume, mixer group volumes, the output (if any) and a log
 // of every play and stop, for tests and the debug view.
 #include <array>
-#include <deque>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class AudioOutput;
+class GameObject;
 
 enum class AudioCall { Play, PlayOneShot, Stop };
 
@@ -18,6 +21,57 @@ struct AudioRecord {
     float Pitch = 1;
     std::string Group; // mixer group
     double Time = 0;   // unscaled seconds since start
+};
+
+// The latest calls, oldest first, in a ring of fixed size: a new call overwrites the oldest one in
+// place, so recording a sound keeps the strings' buffers and allocates nothing once the ring is full.
+class AudioLog {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = AudioRecord;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const AudioRecord*;
+        using reference = const AudioRecord&;
+        Iterator(const AudioLog* log, size_t i) : log(log), i(i) {}
+        reference operator*() const { return (*log)[i]; }
+        pointer operator->() const { return &(*log)[i]; }
+        Iterator& operator++() {
+            ++i;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++i;
+            return before;
+        }
+        bool operator==(const Iterator& o) const { return i == o.i; }
+
+    private:
+        const AudioLog* log;
+        size_t i;
+    };
+
+    explicit AudioLog(size_t capacity) : capacity(capacity) {}
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const AudioRecord& operator[](size_t i) const { return slots[(first + i) % slots.size()]; }
+    const AudioRecord& front() const { return (*this)[0]; }
+    const AudioRecord& back() const { return (*this)[count - 1]; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, count}; }
+    void clear() {
+        first = 0;
+        count = 0;
+    }
+    // The slot for a new call: a fresh one until the ring is full, then the oldest.
+    AudioRecord& Next();
+
+private:
+    size_t capacity;
+    std::vector<AudioRecord> slots;
+    size_t first = 0, count = 0;
 };
 
 class AudioSystem {
@@ -36,8 +90,11 @@ public:
     static bool IsSettingsGroup(std::string_view group);
 
     static void Record(AudioRecord record);
+    // The same, written into the log's own strings (the source's path included).
+    static void Record(AudioCall call, const GameObject& source, std::string_view clip, float volume,
+                       float pitch, std::string_view group, double time);
     // The most recent calls, oldest first; at most MaxLogLength are kept.
-    static const std::deque<AudioRecord>& PlayLog();
+    static const AudioLog& PlayLog();
     static void ClearPlayLog();
     static constexpr size_t MaxLogLength = 2048;
 };
