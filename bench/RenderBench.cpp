@@ -59,7 +59,10 @@ double ProcessCpuMs() {
 }
 
 // The shipped game scenes in a 1280x720 window, at each graphics quality (0 low, 1 medium: the
-// default, 2 high), a few seconds into play with the first stage's targets up.
+// default, 2 high), a few seconds into play with the first stage's targets up (survival has the
+// most draws; the campaign scenes show their first message over the room, and harbour and foundry
+// move casters every frame). work_ms is the CPU time of all the process's threads a frame: the
+// software renderer's share of the machine, and steadier than the wall clock on a busy machine.
 void BM_RenderShippedScene(benchmark::State& state) {
     const char* scenes[] = {"survival", "range", "harbor", "foundry"};
     const std::string scene = scenes[state.range(0)];
