@@ -1,8 +1,9 @@
 #pragma once
 // Draws the 3D scene with OpenGL 3.3: every enabled camera in depth order; the first light with a
-// shadow map around the main camera (Shadows::Distance, Shadows::ResolutionPixels); opaque meshes,
-// then transparent ones back to front, then lines, trails and world text as camera-facing ribbons
-// and quads. Into whatever framebuffer is bound.
+// shadow map around the main camera (Shadows::Distance, Shadows::MapPixels), drawn again only when
+// its casters or view change; opaque meshes near ones first, then transparent ones back to front,
+// then lines, trails and world text as camera-facing ribbons and quads. Into whatever framebuffer
+// is bound.
 #include "Platform/Desktop/GL.h"
 #include "Platform/Desktop/ShaderProgram.h"
 #include "Platform/Math.h"
