@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -51,10 +52,19 @@ BENCHMARK(BM_RenderDemoScene)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(bench
 } // namespace
 
 namespace {
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The shipped game scenes in a 1280x720 window, at each graphics quality (0 low, 1 medium: the
-// default, 2 high), a few seconds into play with the first stage's targets up.
+// default, 2 high), a few seconds into play with the first stage's targets up (survival has the
+// most draws; the campaign scenes show their first message over the room, and harbour and foundry
+// move casters every frame). work_ms is the CPU time of all the process's threads a frame: the
+// software renderer's share of the machine, and steadier than the wall clock on a busy machine.
 void BM_RenderShippedScene(benchmark::State& state) {
-    const char* scenes[] = {"survival", "range"};
+    const char* scenes[] = {"survival", "range", "harbor", "foundry"};
     const std::string scene = scenes[state.range(0)];
     std::filesystem::path data = std::filesystem::path(KICKRANGE_SOURCE_DIR) / "data";
     Assets::SetDataDir(data);
@@ -83,24 +93,34 @@ void BM_RenderShippedScene(benchmark::State& state) {
     const int pace = Application::TargetFrameRate();
     Application::SetTargetFrameRate(-1);
     std::vector<double> times;
+    const double cpu0 = ProcessCpuMs();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         engine.Step(1.0f / 60.0f);
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    // The work of every thread of the process (the software renderer's included): steadier than the
+    // wall clock when other work shares the machine.
+    state.counters["work_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(times.size());
     std::sort(times.begin(), times.end());
     state.counters["p50_ms"] = times[times.size() / 2];
     state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    DesktopFrameStats drawn;
+    LastDesktopFrame(drawn);
+    state.counters["draws"] = drawn.DrawCalls;
+    state.counters["casters"] = drawn.ShadowCasters;
+    const char* kinds[] = {"no", "hard", "soft"};
     state.SetLabel(scene + ", quality " + std::to_string(state.range(1)) + ", " +
-                   std::to_string(Shadows::MapPixels()) + " shadow map" +
-                   (Shadows::SoftEdges() ? ", soft" : ""));
+                   std::to_string(drawn.ShadowMapPixels) + " map, " + kinds[drawn.ShadowKind] + " shadows");
     Shadows::SetQuality(GraphicsQuality::Medium);
     Application::SetTargetFrameRate(pace);
 }
 BENCHMARK(BM_RenderShippedScene)
     ->Args({0, 1})
     ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({3, 1})
     ->Args({0, 0})
     ->Args({0, 2})
     ->Iterations(120)

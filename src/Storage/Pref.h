@@ -18,7 +18,7 @@ enum class Pref {
     SoundMasterVolume = 6,
     VibrationFeedback = 7,
     VibrationEffects = 8,
-    GraphicsQuality = 9, // 0 low, 1 medium, 2 high: shadow map size and soft shadow edges
+    GraphicsQuality = 9, // 0 low, 1 medium, 2 high: shadow map size and redraws, soft edges, texture filter
 };
 
 inline constexpr int PrefCount = 10;

@@ -75,6 +75,7 @@ public:
     void Render(Engine& engine) override;
     bool IsHeadless() const override { return false; }
     bool Screenshot(const std::string& path);
+    DesktopFrameStats LastFrame() const { return lastFrameStats; }
 
 private:
     explicit DesktopFrontEnd(const DesktopOptions& o) : options(o) {}
@@ -84,6 +85,7 @@ private:
     Vec2 MousePixels(int x, int y) const;
     int FingerSlot(SDL_FingerID id, bool allocate);
     void Pace();
+    void DrawFrame(bool newUI);
 
     DesktopOptions options;
     bool videoUp = false;
@@ -97,7 +99,9 @@ private:
     MixerOutput mixer;
     int drawW = 0, drawH = 0, winW = 0, winH = 0;
     bool framed = false;
-    bool mouseToGame = false; // the mouse press went to the game, so its release must too
+    bool direct = false;              // frames are drawn into the window's own framebuffer
+    DesktopFrameStats lastFrameStats; // of the last frame shown, not of a screenshot's redraw
+    bool mouseToGame = false;         // the mouse press went to the game, so its release must too
     std::vector<SDL_FingerID> fingers;
     uint64_t lastFrame = 0;
 };
@@ -131,7 +135,7 @@ bool DesktopFrontEnd::Start(std::string& why) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0); // everything is drawn offscreen first
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -148,6 +152,11 @@ bool DesktopFrontEnd::Start(std::string& why) {
     }
     SDL_GL_MakeCurrent(window, context);
     SDL_GL_SetSwapInterval(options.VSync ? 1 : 0);
+    // Frames go straight to the window: copying the whole picture there each frame is a large share
+    // of a frame on a software renderer. Without a depth buffer on the window they are drawn
+    // offscreen and copied.
+    int depthBits = 0;
+    direct = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits >= 16;
     const char* missing = nullptr;
     if (!gl::Load(&missing)) {
         why = std::string("the OpenGL driver lacks ") + missing;
@@ -357,27 +366,39 @@ bool DesktopFrontEnd::PollEvents(Engine& engine) {
 
 void DesktopFrontEnd::Render(Engine&) {
     if (drawW <= 0 || drawH <= 0) return; // minimised
-    if (!target->Resize(drawW, drawH)) {
-        Log::Error("The picture of {}x{} pixels cannot be drawn", drawW, drawH);
-        return;
+    if (direct) {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        DrawFrame(true);
+    } else {
+        if (!target->Resize(drawW, drawH)) {
+            Log::Error("The picture of {}x{} pixels cannot be drawn", drawW, drawH);
+            return;
+        }
+        target->Bind();
+        DrawFrame(true);
+        target->BlitToWindow(drawW, drawH);
     }
-    // 1. the scene, offscreen
-    target->Bind();
-    scene->Render(drawW, drawH);
-    // 2. the screen UI (and debug windows) on top
-    target->Bind();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    ui->Draw(ImGui::GetBackgroundDrawList(), static_cast<float>(drawH));
-    if (overlay) overlay();
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    // 3. to the window
-    target->BlitToWindow(drawW, drawH);
     SDL_GL_SwapWindow(window);
+    const SceneRenderer::Stats& drawn = scene->LastFrame();
+    lastFrameStats = {drawn.DrawCalls,       drawn.Triangles,  drawn.ShadowCasters,
+                      drawn.ShadowMapPixels, drawn.ShadowKind, drawn.ShadowMapDrawn};
     framed = true;
     Pace();
+}
+
+// The scene, then the screen UI (and debug windows) on top, into the bound framebuffer. Without
+// `newUI` the UI of the last frame is drawn again.
+void DesktopFrontEnd::DrawFrame(bool newUI) {
+    scene->Render(drawW, drawH);
+    if (newUI) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        ui->Draw(ImGui::GetBackgroundDrawList(), static_cast<float>(drawH));
+        if (overlay) overlay();
+        ImGui::Render();
+    }
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 void DesktopFrontEnd::Pace() {
@@ -396,6 +417,16 @@ bool DesktopFrontEnd::Screenshot(const std::string& path) {
     if (!framed) {
         Log::Error("No frame has been drawn yet; no screenshot '{}'", path);
         return false;
+    }
+    if (direct) {
+        // The window's picture is gone after the swap: draw the same frame again offscreen.
+        if (!target->Resize(drawW, drawH)) {
+            Log::Error("The picture of {}x{} pixels cannot be drawn; no screenshot '{}'", drawW, drawH, path);
+            return false;
+        }
+        target->Bind();
+        DrawFrame(false);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     std::vector<unsigned char> rgba;
     target->ReadPixels(rgba);
@@ -428,6 +459,11 @@ std::unique_ptr<FrontEnd> CreateDesktopFrontEnd(const DesktopOptions& options, s
     }
     current = fe.get();
     return fe;
+}
+
+bool LastDesktopFrame(DesktopFrameStats& out) {
+    out = current ? current->LastFrame() : DesktopFrameStats{};
+    return current != nullptr;
 }
 
 bool SaveScreenshot(const std::string& pngPath) {

@@ -32,6 +32,17 @@ std::unique_ptr<FrontEnd> CreateDesktopFrontEnd(const DesktopOptions& options, s
 // there is no window, no frame yet, or the file cannot be written.
 bool SaveScreenshot(const std::string& pngPath);
 
+// What the open desktop front end drew in its last frame. False (and `out` zeroed) without a window.
+struct DesktopFrameStats {
+    int DrawCalls = 0;
+    int Triangles = 0;
+    int ShadowCasters = 0;
+    int ShadowMapPixels = 0;     // 0 when the frame drew no shadow map
+    int ShadowKind = 0;          // how receivers were shaded: 0 no shadows, 1 hard, 2 soft
+    bool ShadowMapDrawn = false; // false when the map of an earlier frame was shown again
+};
+bool LastDesktopFrame(DesktopFrameStats& out);
+
 // "1280x720" to numbers; false unless both are whole numbers from 64 to 16384.
 bool ParseWindowSize(std::string_view text, int& width, int& height);
 

@@ -1,6 +1,6 @@
 #pragma once
-// The offscreen picture each frame is drawn into before it goes to the window. It keeps the last
-// frame readable for screenshots, also when the window is hidden or covered.
+// An offscreen picture: screenshots are drawn into it (readable also when the window is hidden or
+// covered), and so are all frames when the window has no depth buffer, then copied there.
 #include "Platform/Desktop/GL.h"
 
 #include <vector>

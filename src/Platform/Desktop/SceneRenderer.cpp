@@ -42,7 +42,9 @@ void main() {
 }
 )";
 
-const char* litFS = R"(#version 330 core
+// Built once per shadow kind (SHADOWS 0 none, 1 hard, 2 soft): a software renderer runs every branch
+// of a shader, so shadow work the frame does not use must not be in the program at all.
+const char* litFS = R"(
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vLight;
@@ -54,38 +56,40 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowStrength;
-uniform int uShadowMode;    // 0 none, 1 hard, 2 soft
 uniform float uShadowTexel;
 uniform float uShadowDistance;
 uniform vec3 uCameraPos;
-uniform int uReceive;
 out vec4 fragColor;
 
+#if SHADOWS > 0
 float Shadow(vec3 n) {
-    if (uShadowMode == 0 || uReceive == 0) return 1.0;
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     // Surfaces turned away from the sun need more bias against acne.
     float slope = 1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0);
     p.z -= uShadowTexel * (0.6 + 2.0 * slope);
+#if SHADOWS == 1
+    float s = texture(uShadow, p);
+#else
     float s = 0.0;
-    if (uShadowMode == 1) {
-        s = texture(uShadow, p);
-    } else {
-        for (int x = -1; x <= 1; ++x)
-            for (int y = -1; y <= 1; ++y) s += texture(uShadow, p + vec3(x, y, 0) * uShadowTexel);
-        s /= 9.0;
-    }
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y) s += texture(uShadow, p + vec3(x, y, 0) * uShadowTexel);
+    s /= 9.0;
+#endif
     // Shadows fade out over the last tenth of their distance instead of ending at a line.
     float d = distance(vWorld, uCameraPos);
     return mix(1.0, s, clamp((uShadowDistance - d) / (0.1 * uShadowDistance), 0.0, 1.0));
 }
+#endif
 
 void main() {
     vec4 base = uColor * texture(uTex, vUV);
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    float direct = max(dot(n, -uLightDir), 0.0) * mix(1.0, Shadow(n), uShadowStrength);
+    float direct = max(dot(n, -uLightDir), 0.0);
+#if SHADOWS > 0
+    direct *= mix(1.0, Shadow(n), uShadowStrength);
+#endif
     vec3 ambient = uAmbient * (0.8 + 0.2 * n.y); // a little more from the sky than from the ground
     fragColor = vec4(base.rgb * (ambient + uLightColor * direct), base.a);
 }
@@ -187,8 +191,11 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    if (!lit.Build("lit", litVS, litFS, error) || !unlit.Build("unlit", unlitVS, unlitFS, error) ||
-        !depth.Build("shadow", depthVS, depthFS, error))
+    for (int k = 0; k < 3; ++k) {
+        const std::string fs = "#version 330 core\n#define SHADOWS " + std::to_string(k) + "\n" + litFS;
+        if (!lit[k].Build("lit", litVS, fs.c_str(), error)) return false;
+    }
+    if (!unlit.Build("unlit", unlitVS, unlitFS, error) || !depth.Build("shadow", depthVS, depthFS, error))
         return false;
     gl::GenVertexArrays(1, &dynVao);
     gl::GenBuffers(1, &dynVbo);
@@ -271,6 +278,7 @@ void SceneRenderer::Prune() {
 void SceneRenderer::Render(int width, int height) {
     ++frame;
     stats = {};
+    textures.SetTrilinear(Shadows::TrilinearTextures());
     GLint target = 0;
     gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     gl::Enable(GL_DEPTH_TEST);
@@ -292,7 +300,8 @@ void SceneRenderer::Render(int width, int height) {
 
     gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     gl::Viewport(0, 0, width, height);
-    if (cameras.empty()) {
+    // A window's picture is undefined after a swap: the first camera starts from a cleared one.
+    if (cameras.empty() || cameras.front()->ClearFlags != CameraClear::SolidColor) {
         gl::ClearColor(0.08f, 0.08f, 0.1f, 1);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -327,6 +336,7 @@ void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
             return;
         }
         shadowSize = size;
+        shadowFresh = false;
     }
 
     // A sphere around the part of the main camera's view that gets shadows.
@@ -362,6 +372,28 @@ void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
     Frustum f;
     PlanesOf(lightViewProj, f.Planes);
 
+    // The casters this map would show. When neither they nor the light's view changed since the
+    // map was drawn, it still holds: a still scene draws no shadow map, and the main pass does not
+    // wait for one.
+    casters.clear();
+    for (const Renderer* r : Renderer::All()) {
+        auto* mr = dynamic_cast<const MeshRenderer*>(r);
+        if (!mr || !mr->CastShadows || !mr->IsActiveAndEnabled() || IsTransparent(mr->SharedMaterial().get()))
+            continue;
+        if (!f.Sees(mr->GetBounds())) continue;
+        const std::shared_ptr<const Mesh>& mesh = mr->SharedMesh();
+        if (!mesh || mesh->Indices.empty()) continue;
+        casters.push_back({mesh, mesh->Version, mr->transform()->LocalToWorld()});
+    }
+    stats.ShadowCasters = static_cast<int>(casters.size());
+    const bool unchanged = lightViewProj == drawnLightViewProj && casters == drawnCasters;
+    // Lower qualities may show a map drawn a frame or so ago, with the view it was drawn for.
+    const bool recent = frame - drawnFrame < static_cast<uint64_t>(Shadows::MapRedrawInterval());
+    if (shadowFresh && (unchanged || recent)) {
+        lightViewProj = drawnLightViewProj;
+        return;
+    }
+
     gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     gl::Viewport(0, 0, size, size);
     gl::Clear(GL_DEPTH_BUFFER_BIT);
@@ -370,20 +402,20 @@ void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
     gl::PolygonOffset(1.5f, 3.0f);
     depth.Use();
     depth.Set("uLightViewProj", lightViewProj);
-    for (const Renderer* r : Renderer::All()) {
-        auto* mr = dynamic_cast<const MeshRenderer*>(r);
-        if (!mr || !mr->CastShadows || !mr->IsActiveAndEnabled() || IsTransparent(mr->SharedMaterial().get()))
-            continue;
-        if (!f.Sees(mr->GetBounds())) continue;
-        GpuMesh* g = MeshFor(mr->SharedMesh());
+    for (const Caster& c : casters) {
+        GpuMesh* g = MeshFor(c.Source);
         if (!g) continue;
-        depth.Set("uModel", mr->transform()->LocalToWorld());
+        depth.Set("uModel", c.Model);
         gl::BindVertexArray(g->Vao);
         gl::DrawElements(GL_TRIANGLES, g->IndexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats.ShadowCasters;
         ++stats.DrawCalls;
     }
     gl::Disable(GL_POLYGON_OFFSET_FILL);
+    stats.ShadowMapDrawn = true;
+    std::swap(casters, drawnCasters);
+    drawnLightViewProj = lightViewProj;
+    drawnFrame = frame;
+    shadowFresh = true;
 }
 
 void SceneRenderer::Collect(const Camera& cam, const Frustum& f) {
@@ -422,15 +454,17 @@ void SceneRenderer::SetMaterial(ShaderProgram& p, const Material* m, Color extra
     gl::Uniform4f(p.Location("uTexST"), st.x, st.y, st.z, st.w);
 }
 
+ShaderProgram& SceneRenderer::ProgramFor(const MeshRenderer& r, const Material* m) {
+    if (IsUnlit(m)) return unlit;
+    return lit[r.ReceiveShadows ? shadowKind : 0];
+}
+
 void SceneRenderer::DrawMesh(ShaderProgram& p, const MeshRenderer& r, const Material* m) {
     GpuMesh* g = MeshFor(r.SharedMesh());
     if (!g) return;
     const Mat4& model = r.transform()->LocalToWorld();
     p.Set("uModel", model);
-    if (&p == &lit) {
-        p.Set("uNormalMatrix", glm::transpose(glm::inverse(model)));
-        p.Set("uReceive", r.ReceiveShadows ? 1 : 0);
-    }
+    if (&p != &unlit) p.Set("uNormalMatrix", glm::transpose(glm::inverse(model)));
     SetMaterial(p, m, Color::White());
     gl::BindVertexArray(g->Vao);
     gl::DrawElements(GL_TRIANGLES, g->IndexCount, GL_UNSIGNED_INT, nullptr);
@@ -454,32 +488,35 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* 
     Vec3 eye = cam.transform()->Position();
 
     // 1. opaque meshes, lit or unlit
-    lit.Use();
-    lit.Set("uViewProj", vp);
-    lit.Set("uLightViewProj", lightViewProj);
-    lit.Set("uTex", 0);
-    lit.Set("uShadow", 1);
-    lit.Set("uCameraPos", eye);
-    if (light) {
-        lit.Set("uLightDir", Vectors::Normalized(light->Direction()));
-        lit.Set("uLightColor", Vec3(light->Color.r, light->Color.g, light->Color.b) * light->Intensity);
-        lit.Set("uAmbient", Vec3(light->Ambient.r, light->Ambient.g, light->Ambient.b));
-        lit.Set("uShadowStrength", Mathf::Clamp01(light->ShadowStrength));
-        // The quality setting decides whether soft shadows are filtered soft.
-        int mode = shadowsOn ? static_cast<int>(light->ShadowType) : 0;
-        if (mode == static_cast<int>(LightShadows::Soft) && !Shadows::SoftEdges())
-            mode = static_cast<int>(LightShadows::Hard);
-        lit.Set("uShadowMode", mode);
-    } else {
-        lit.Set("uLightDir", Vec3(0, -1, 0));
-        lit.Set("uLightColor", Vec3(0, 0, 0));
-        lit.Set("uAmbient", Vec3(0.8f, 0.8f, 0.8f));
-        lit.Set("uShadowMode", 0);
+    // The quality setting decides whether soft shadows are filtered soft.
+    shadowKind = 0;
+    if (light && shadowsOn && light->ShadowType != LightShadows::None)
+        shadowKind = light->ShadowType == LightShadows::Soft && Shadows::SoftEdges() ? 2 : 1;
+    stats.ShadowKind = std::max(stats.ShadowKind, shadowKind);
+    if (shadowsOn) stats.ShadowMapPixels = shadowSize;
+    for (ShaderProgram& p : lit) {
+        p.Use();
+        p.Set("uViewProj", vp);
+        p.Set("uLightViewProj", lightViewProj);
+        p.Set("uTex", 0);
+        p.Set("uShadow", 1);
+        p.Set("uCameraPos", eye);
+        if (light) {
+            p.Set("uLightDir", Vectors::Normalized(light->Direction()));
+            p.Set("uLightColor", Vec3(light->Color.r, light->Color.g, light->Color.b) * light->Intensity);
+            p.Set("uAmbient", Vec3(light->Ambient.r, light->Ambient.g, light->Ambient.b));
+            p.Set("uShadowStrength", Mathf::Clamp01(light->ShadowStrength));
+        } else {
+            p.Set("uLightDir", Vec3(0, -1, 0));
+            p.Set("uLightColor", Vec3(0, 0, 0));
+            p.Set("uAmbient", Vec3(0.8f, 0.8f, 0.8f));
+        }
+        p.Set("uShadowTexel", shadowSize > 0 ? 1.0f / shadowSize : 0.0f);
+        p.Set("uShadowDistance", Shadows::Distance());
     }
-    lit.Set("uShadowTexel", shadowSize > 0 ? 1.0f / shadowSize : 0.0f);
-    lit.Set("uShadowDistance", Shadows::Distance());
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex);
+
     unlit.Use();
     unlit.Set("uViewProj", vp);
     unlit.Set("uTex", 0);
@@ -488,10 +525,17 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* 
     gl::Enable(GL_CULL_FACE);
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_TRUE);
-    for (const Renderer* r : opaque) {
+    // Near ones first: hidden pixels then fail the depth test before any shading, and shading is
+    // most of a frame's cost on a software renderer.
+    nearFirst.clear();
+    for (const Renderer* r : opaque)
+        nearFirst.push_back({glm::distance(r->GetBounds().Center(), eye), r});
+    std::stable_sort(nearFirst.begin(), nearFirst.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [d, r] : nearFirst) {
         auto* mr = static_cast<const MeshRenderer*>(r);
         const Material* m = mr->SharedMaterial().get();
-        ShaderProgram& p = IsUnlit(m) ? unlit : lit;
+        ShaderProgram& p = ProgramFor(*mr, m);
         p.Use();
         DrawMesh(p, *mr, m);
     }
@@ -510,7 +554,7 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* 
     for (const Renderer* r : transparent) {
         auto* mr = static_cast<const MeshRenderer*>(r);
         const Material* m = mr->SharedMaterial().get();
-        ShaderProgram& p = IsUnlit(m) ? unlit : lit;
+        ShaderProgram& p = ProgramFor(*mr, m);
         p.Use();
         DrawMesh(p, *mr, m);
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Draws the 3D scene with OpenGL 3.3: every enabled camera in depth order; the first light with a
-// shadow map around the main camera (Shadows::Distance, Shadows::ResolutionPixels); opaque meshes,
-// then transparent ones back to front, then lines, trails and world text as camera-facing ribbons
-// and quads. Into whatever framebuffer is bound.
+// shadow map around the main camera (Shadows::Distance, Shadows::MapPixels), drawn again only when
+// its casters or view change; opaque meshes near ones first, then transparent ones back to front,
+// then lines, trails and world text as camera-facing ribbons and quads. Into whatever framebuffer
+// is bound.
 #include "Platform/Desktop/GL.h"
 #include "Platform/Desktop/ShaderProgram.h"
 #include "Platform/Math.h"
@@ -38,6 +39,9 @@ public:
         int DrawCalls = 0;
         int Triangles = 0;
         int ShadowCasters = 0;
+        int ShadowMapPixels = 0;     // 0 when no shadow map was drawn
+        int ShadowKind = 0;          // receivers: 0 unshadowed, 1 hard, 2 soft
+        bool ShadowMapDrawn = false; // false when the last map still held
     };
     const Stats& LastFrame() const { return stats; }
 
@@ -60,6 +64,12 @@ private:
         Color Tint;
         Vec4 TexST;
     };
+    struct Caster {
+        std::shared_ptr<const Mesh> Source;
+        uint32_t Version;
+        Mat4 Model;
+        bool operator==(const Caster&) const = default;
+    };
     struct Frustum {
         Vec4 Planes[6];
         bool Sees(const struct Bounds& b) const;
@@ -69,6 +79,7 @@ private:
     void Collect(const Camera& cam, const Frustum& f);
     void RenderShadows(const Camera& main, const Light& light);
     void DrawCamera(Camera& cam, int width, int height, const Light* light);
+    ShaderProgram& ProgramFor(const MeshRenderer& r, const Material* m);
     void DrawMesh(ShaderProgram& p, const MeshRenderer& r, const Material* m);
     void BuildDynamic(const Camera& cam);
     void AddRibbon(const Vec3* points, const float* widths, const Color* colors, const float* us, int n,
@@ -78,17 +89,23 @@ private:
     void Prune();
 
     TextureCache& textures;
-    ShaderProgram lit, unlit, depth;
+    ShaderProgram lit[3], unlit, depth; // lit by shadow kind: none, hard, soft
+    int shadowKind = 0;                 // of this frame's light, for receivers
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
     Mat4 lightViewProj{1.0f};
+    Mat4 drawnLightViewProj{1.0f};
+    std::vector<Caster> casters, drawnCasters; // of this frame, and of the map as drawn
+    bool shadowFresh = false;                  // the map holds drawnCasters
+    uint64_t drawnFrame = 0;
     bool shadowsOn = false;
     GLuint dynVao = 0, dynVbo = 0;
     size_t dynCapacity = 0;
     std::vector<DynVertex> dyn;
     std::vector<DynDraw> dynDraws;
     std::vector<const Renderer*> opaque, transparent, ribbons;
+    std::vector<std::pair<float, const Renderer*>> nearFirst;
     std::vector<Camera*> cameras;
     std::vector<Vec3> scratchPoints;
     std::vector<float> scratchWidths, scratchUs;

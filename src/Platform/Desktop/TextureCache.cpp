@@ -20,14 +20,23 @@ void TextureCache::Clear() {
     textures.clear();
 }
 
-GLuint TextureCache::Upload(const unsigned char* rgba, int w, int h, bool repeat) {
+void TextureCache::SetTrilinear(bool on) {
+    if (on == trilinear) return;
+    trilinear = on;
+    for (auto& [name, e] : textures) {
+        gl::BindTexture(GL_TEXTURE_2D, e.Id);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter());
+    }
+}
+
+GLuint TextureCache::Upload(const unsigned char* rgba, int w, int h, bool repeat) const {
     GLuint id = 0;
     gl::GenTextures(1, &id);
     gl::BindTexture(GL_TEXTURE_2D, id);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     gl::GenerateMipmap(GL_TEXTURE_2D);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter());
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

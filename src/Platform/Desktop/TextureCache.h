@@ -18,6 +18,9 @@ public:
     GLuint Get(std::string_view name); // "" is white
     void Size(std::string_view name, int& width, int& height);
     void Clear();
+    // Blend two mipmap levels (the default), or sample the nearest level: cheaper, with a seam
+    // where the level changes on far surfaces. Applies to the cached textures and later ones.
+    void SetTrilinear(bool on);
 
 private:
     struct Entry {
@@ -25,6 +28,8 @@ private:
         int Width = 0, Height = 0;
     };
     Entry Make(std::string_view name);
-    static GLuint Upload(const unsigned char* rgba, int w, int h, bool repeat);
+    GLuint Upload(const unsigned char* rgba, int w, int h, bool repeat) const;
+    GLint MinFilter() const { return trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST; }
     std::map<std::string, Entry, std::less<>> textures;
+    bool trilinear = true;
 };

@@ -44,3 +44,9 @@ int Shadows::MapPixels() {
 bool Shadows::SoftEdges() {
     return quality == GraphicsQuality::High;
 }
+int Shadows::MapRedrawInterval() {
+    return quality == GraphicsQuality::Low ? 2 : 1;
+}
+bool Shadows::TrilinearTextures() {
+    return quality != GraphicsQuality::Low;
+}

@@ -2,8 +2,8 @@
 // Renderer-wide shadow settings the game changes at run time (the shop ramps the distance).
 enum class ShadowResolution { Low, Medium, High, VeryHigh };
 // The player's graphics quality: the size of the shadow map drawn for the resolution the game asks
-// for, and whether shadow edges are filtered soft (nine samples a pixel, the main cost of a frame on
-// a software renderer).
+// for, how often a moving scene redraws it, whether shadow edges are soft (nine samples a pixel,
+// which doubles the cost of a frame on a software renderer) and how textures are filtered.
 enum class GraphicsQuality { Low = 0, Medium = 1, High = 2 };
 
 class Shadows {
@@ -22,4 +22,10 @@ public:
     static int MapPixels();
     // Soft edges only at High quality; below it a light that asks for soft shadows gets hard ones.
     static bool SoftEdges();
+    // Frames a drawn shadow map may be shown while its casters move: 2 at Low quality (moving
+    // shadows follow every other frame), else 1. A map whose casters and view did not change is
+    // never drawn again.
+    static int MapRedrawInterval();
+    // Textures blend two mipmap levels, except at Low quality (the nearest level).
+    static bool TrilinearTextures();
 };
