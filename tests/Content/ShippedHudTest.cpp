@@ -11,6 +11,7 @@
 #include "Platform/Files.h"
 #include "Platform/InputSystem.h"
 #include "Platform/Layers.h"
+#include "Platform/Render/Shadows.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/Time.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <unistd.h>
 
@@ -95,6 +97,40 @@ TEST_P(ShippedHud, EveryWidgetIsPlacedAndTheMenuPausesAndSaves) {
     ASSERT_TRUE(in);
     Json data = Json::parse(in);
     EXPECT_EQ(data["settings.InvertY"], "True");
+}
+
+// The graphics quality is a menu slider too: a tap at the bar's ends picks low or high, and closing
+// the menu hands it to the renderer and stores it.
+TEST_P(ShippedHud, TheMenuSetsTheGraphicsQuality) {
+    Tap("HUD/SafeArea/MenuButton/Panel/Button");
+    Frames(40);
+    GameObject* bar = engine.ActiveScene().Find("HUD/GameMenu/Panel/Settings/Quality/Bar");
+    ASSERT_TRUE(bar);
+    Vec2 c[4];
+    bar->GetComponent<RectTransform>()->GetScreenCorners(c);
+    const float left = std::min(c[0].x, c[2].x), right = std::max(c[0].x, c[2].x);
+    const float middle = (c[0].y + c[2].y) * 0.5f;
+    struct Case {
+        float x;
+        GraphicsQuality quality;
+        const char* stored;
+    };
+    for (const Case& k :
+         {Case{right - 1, GraphicsQuality::High, "2"}, Case{left + 1, GraphicsQuality::Low, "0"}}) {
+        if (!engine.ActiveScene().FindFirst<GameMenu>()->IsOpen()) {
+            Tap("HUD/SafeArea/MenuButton/Panel/Button");
+            Frames(40);
+        }
+        engine.GetInput().ScriptTap(0, Vec2(k.x, middle));
+        Frames(2);
+        Tap("HUD/GameMenu/Panel/Resume");
+        Frames(120);
+        EXPECT_EQ(Shadows::Quality(), k.quality);
+        std::ifstream in(save / "player-data.json");
+        ASSERT_TRUE(in);
+        EXPECT_EQ(Json::parse(in)["settings.GraphicsQuality"], k.stored);
+    }
+    Shadows::SetQuality(GraphicsQuality::Medium);
 }
 
 TEST_P(ShippedHud, SurvivalCountsDownAndACampaignStageRestartsOnADoubleTap) {
