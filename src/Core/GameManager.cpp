@@ -141,7 +141,11 @@ void GameManager::OnDestroy() {
     // Gravity and the time scale outlive the scene: a running effect gives them back now.
     StopEffect();
     if (telemetry) telemetry->Close();
-    if (instance.Raw() == this) instance.Reset();
+    if (instance.Raw() == this) {
+        // The next game scene's manager registers them again.
+        if (initDone) UnregisterConsoleCommands();
+        instance.Reset();
+    }
 }
 
 void GameManager::CheckInit() {
@@ -338,6 +342,11 @@ void GameManager::RegisterConsoleCommands() {
                                   std::function<void(int)>(CON_advanceSurvival));
     DebugConsole::RegisterCommand("clearData", "Factory reset of the game",
                                   std::function<void()>(CON_clearData));
+}
+
+void GameManager::UnregisterConsoleCommands() {
+    for (const char* name : {"addBalls", "addDukats", "loadScene", "advanceSurvival", "clearData"})
+        DebugConsole::UnregisterCommand(name);
 }
 
 void GameManager::CON_addBalls(int typeID, int count) {

@@ -195,6 +195,7 @@ public:
 
     // --- debug console commands (registered at start-up) ---
     static void RegisterConsoleCommands();
+    static void UnregisterConsoleCommands();
     static void CON_addBalls(int typeID, int count);
     static void CON_addDukats(int amount);
     static void CON_loadScene(int index);

@@ -11,13 +11,16 @@
 #include "Platform/Files.h"
 #include "Platform/InputSystem.h"
 #include "Platform/Layers.h"
+#include "Platform/Log.h"
 #include "Platform/Render/Shadows.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
+#include "Platform/Sdk/DebugConsole.h"
 #include "Platform/Time.h"
 #include "Platform/UI/EventSystem.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
+#include "Storage/AccountManager.h"
 #include "Storage/UserData.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +152,23 @@ TEST_P(ShippedHud, SurvivalCountsDownAndACampaignStageRestartsOnADoubleTap) {
     Tap("HUD/SafeArea/RestartButton/Panel/Button");
     Frames(2);
     EXPECT_LT(game->StageTime(), 0.5f) << "the stage started over";
+}
+
+// Every game scene's manager registers the debug console's commands; loading the scene again (a
+// retry from the map, a new run) must leave one working set, without warnings.
+TEST_P(ShippedHud, ASceneLoadedAgainKeepsOneSetOfConsoleCommands) {
+    LogCapture log;
+    engine.LoadSceneNow(GetParam());
+    Frames(5);
+    EXPECT_FALSE(log.ContainsPart("registered again"));
+    int ours = 0;
+    for (const DebugConsole::Command& c : DebugConsole::Commands())
+        for (const char* name : {"addBalls", "addDukats", "loadScene", "advanceSurvival", "clearData"})
+            ours += c.Name == name;
+    EXPECT_EQ(ours, 5);
+    const int dukats = AccountManager::Dukats();
+    EXPECT_TRUE(DebugConsole::Execute("addDukats 7"));
+    EXPECT_EQ(AccountManager::Dukats(), dukats + 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameScenes, ShippedHud, ::testing::Values("range", "survival"));
