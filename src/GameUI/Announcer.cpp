@@ -5,6 +5,7 @@
 #include "Platform/Log.h"
 #include "Platform/Scene.h"
 #include "Platform/Time.h"
+#include "Platform/UI/RectTransform.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -134,6 +135,7 @@ void Announcer::PopIn(float dt) {
     timeout = current->Length;
     fadeOut = 0;
     if (Text* l = Label(0)) l->SetEnabled(false);
+    PlaceSteady(false);
     if (Text* l = Label(1)) {
         l->SetText(current->Caption);
         l->Color = current->Color;
@@ -148,6 +150,8 @@ void Announcer::TakeNext() {
         timeout = 0;
         fadeOut = 1;
     }
+    // The fading one steps below and shrinks, so the two texts do not print over each other.
+    if (current) PlaceSteady(true);
     incoming = std::move(queue.front());
     queue.pop_front();
     // With texts off the pop-in label is left alone; the old phase (normally past 1) lets the
@@ -163,6 +167,19 @@ void Announcer::TakeNext() {
         if (CanvasGroup* g = Group(0)) g->Alpha = 0;
     }
     if (incoming->Sound && playSounds && announcerSource) announcerSource->PlayOneShot(incoming->Sound);
+}
+
+void Announcer::PlaceSteady(bool aside) {
+    Text* l = Label(1);
+    RectTransform* r = l ? l->GetComponent<RectTransform>() : nullptr;
+    if (!r) return;
+    if (!steadyHomeKnown) {
+        steadyHome = r->AnchoredPosition;
+        steadyHomeKnown = true;
+    }
+    r->AnchoredPosition = aside ? steadyHome + Vec2{0, -0.65f * r->Size().y} : steadyHome;
+    const float s = aside ? 0.6f : 1.0f;
+    l->transform()->SetLocalScale({s, s, s});
 }
 
 void Announcer::ShowCurrent(float dt) {

@@ -2,8 +2,9 @@
 // Big centre-screen words ("Carry on!", a stage title, combo callouts) with an optional sound.
 // Announcements wait in a queue; each pops in on the first label (0.5 s), moves to the steady label,
 // stays for its length and fades out (0.5 s). A new one cuts the shown one short: it starts fading
-// while the new one pops in. Predefined announcements come from the scene and are reached by name.
-// Runs on game time. The static operations do nothing when the scene has no announcer.
+// while the new one pops in, stepping below it at a smaller size. Predefined announcements come from the
+// scene and are reached by name. Runs on game time. The static operations do nothing when the scene has no
+// announcer.
 #include "GameUI/Announcement.h"
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/Component.h"
@@ -59,6 +60,7 @@ private:
     void PopIn(float dt);
     void TakeNext();
     void ShowCurrent(float dt);
+    void PlaceSteady(bool aside); // the steady label at home, or aside while a cut one fades
 
     std::unordered_map<std::string, Announcement> predefined;
     std::deque<Announcement> queue;
@@ -68,4 +70,6 @@ private:
     float timeout = 0;
     float fadeOut = 0;
     bool initDone = false;
+    Vec2 steadyHome{0, 0};
+    bool steadyHomeKnown = false;
 };

@@ -27,7 +27,13 @@ void ComboDisplay::OnStageStart() {
 }
 
 void ComboDisplay::Update() {
-    if (!GMgr || GMgr->ComboMode == ComboMode::Off) return;
+    if (!GMgr) return;
+    // The shop's boxes and prices fill the screen: the meter steps away while the player shops.
+    if (GMgr->ShoppingMode() != shopping) {
+        shopping = GMgr->ShoppingMode();
+        ApplyComboMode(shopping ? ComboMode::Off : GMgr->ComboMode);
+    }
+    if (shopping || GMgr->ComboMode == ComboMode::Off) return;
     const ScoringSystem* scoring = Scoring();
     if (!scoring) return;
     Reading r;

@@ -1,7 +1,7 @@
 #pragma once
 // The combo meter of the heads-up display: "COMBO / 3x" popping up when the multiplier rises, the
 // hits of a broken combo in red, fading away while no combo runs, and a bar towards the next
-// multiplier whose colour shows how much time is left for the next hit.
+// multiplier whose colour shows how much time is left for the next hit. It hides while the player shops.
 #include "Core/GameComponent.h"
 #include "GameUI/DynamicUI.h"
 #include "Logic/ComboMode.h"
@@ -49,6 +49,7 @@ protected:
 private:
     float labelScale = 0;
     int lastComboMultiplier = 1;
+    bool shopping = false;
     Color textColor = Color::White();
     Color originalColor = Color::White();
 };

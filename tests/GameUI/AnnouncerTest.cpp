@@ -126,6 +126,27 @@ TEST_F(UIAnnouncer, TwoInOneFrameFollowEachOtherTheSecondCuttingTheFirst) {
     EXPECT_TRUE(Steady()->Enabled());
 }
 
+TEST_F(UIAnnouncer, ACutAnnouncementStepsBelowTheNewOneAndComesHomeForTheNext) {
+    RectTransform* steady = Steady()->GetComponent<RectTransform>();
+    steady->AnchoredPosition = {10, 40};
+    steady->SetSize({300, 200});
+    Announcer::Display("TRIPLE HIT!", Gold, nullptr, 1);
+    Frames(5); // popped in, on the steady label
+    EXPECT_EQ(steady->AnchoredPosition, Vec2(10, 40));
+    Announcer::Display("COMBO x2", Gold, nullptr, 1);
+    Frames(1); // cut: fades aside while the new one pops in where it stood
+    EXPECT_EQ(Steady()->GetText(), "TRIPLE HIT!");
+    EXPECT_EQ(steady->AnchoredPosition, Vec2(10, 40 - 0.65f * 200));
+    EXPECT_FLOAT_EQ(Steady()->transform()->LocalScale().x, 0.6f);
+    EXPECT_EQ(PopIn()->GetComponent<RectTransform>()->AnchoredPosition, Vec2(0, 0)) << "the pop-in stays put";
+    Frames(3);
+    EXPECT_EQ(steady->AnchoredPosition, Vec2(10, 40 - 0.65f * 200)) << "aside for the whole fade";
+    Frames(2); // the new one reaches the steady label at home and full size
+    EXPECT_EQ(Steady()->GetText(), "COMBO x2");
+    EXPECT_EQ(steady->AnchoredPosition, Vec2(10, 40));
+    EXPECT_FLOAT_EQ(Steady()->transform()->LocalScale().x, 1);
+}
+
 TEST_F(UIAnnouncer, StaysItsLengthThenFadesOverHalfASecond) {
     Announcer::Display("Carry on!", Gold, nullptr, 0.5f);
     Frames(5);

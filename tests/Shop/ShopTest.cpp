@@ -3,12 +3,14 @@
 // details panel's and the bar's buttons.
 #include "Core/GameTestScene.h"
 
+#include "GameUI/ComboDisplay.h"
 #include "GameUI/DynamicUI.h"
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/Log.h"
 #include "Platform/Render/TextMesh.h"
 #include "Platform/SceneLoader.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/Canvas.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
 #include "Shop/ShopBox.h"
@@ -244,6 +246,31 @@ TEST_F(Shop, LeavingAfterTwoPurchasesReportsTheDukatsSpentAndTheCount) {
     Enter();
     EXPECT_EQ(shop->BallsPurchased()[1], 0);
     EXPECT_EQ(shop->StartDukats(), 400);
+}
+
+TEST_F(Shop, TheShopDrawsAboveTheHUDWhoseComboMeterStepsAsideWhileShopping) {
+    Start(GameMode::Survival, 100);
+    Json doc = {{"name", "hud"}, {"objects", Json::array({{{"template", "ui/hud"}}})}};
+    SceneLoader::LoadJson(engine->ActiveScene(), doc, "hud test");
+    Canvas* hud = engine->ActiveScene().Find("HUD")->GetComponent<Canvas>();
+    Canvas* shopUI = shop->GetComponentInChildren<Canvas>(true);
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(shopUI, nullptr);
+    EXPECT_GT(shopUI->SortOrder, hud->SortOrder);
+
+    ComboDisplay* meter = engine->ActiveScene().FindFirst<ComboDisplay>();
+    ASSERT_NE(meter, nullptr);
+    gm->ComboMode = ComboMode::On; // a stage that counts combos shows the meter
+    meter->ApplyComboMode(gm->ComboMode);
+    Frames(3);
+    EXPECT_TRUE(meter->Panel()->IsVisible());
+    Enter();
+    Frames(4);
+    EXPECT_TRUE(meter->Panel()->IsHidden()) << "no meter over the boxes and prices";
+    Press(bar->nextButton.Get());
+    ASSERT_FALSE(gm->ShoppingMode());
+    Frames(4);
+    EXPECT_TRUE(meter->Panel()->IsVisible()) << "back after the shop";
 }
 
 TEST_F(Shop, WithoutEnoughDukatsNothingIsPaidAndNothingAdded) {
