@@ -262,13 +262,15 @@ const SoundCase Cases[] = {
      "survival",
      [](ShippedSounds& t) {
          t.Select(2);
-         BallTarget* target = t.LiveTarget();
+         // A handle: the strike wrecks the target, which then goes away.
+         Handle<BallTarget> target(t.LiveTarget());
          BallProjectile* ball = t.Kick();
          ASSERT_TRUE(target && ball && ball->TypeID() == 2);
          // The target stands beside the ball's path, inside the arc's reach.
          t.FramesUntil(
              [&] {
-                 if (BallProjectile* b = t.FlyingBall())
+                 BallProjectile* b = t.FlyingBall();
+                 if (b && target)
                      target->transform()->SetPosition(b->transform()->Position() + Vec3{1.5f, 0, 0});
                  return t.Played("zap") > 0;
              },
