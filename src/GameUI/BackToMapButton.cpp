@@ -11,6 +11,7 @@ void BackToMapButton::Fields(FieldList<BackToMapButton>& f) {
 
 void BackToMapButton::Awake() {
     GameComponent::Awake();
+    group = Handle<CanvasGroup>(GetComponent<CanvasGroup>());
     Handle<BackToMapButton> self(this);
     if (myButton)
         myButton->OnClick.AddListener([self] {
@@ -20,4 +21,13 @@ void BackToMapButton::Awake() {
 
 void BackToMapButton::OnBack() {
     if (GMgr) GMgr->OnBackToCampaign();
+}
+
+void BackToMapButton::Update() {
+    const bool shopping = GMgr && GMgr->ShoppingMode();
+    if (shopping == hidden || !group) return;
+    hidden = shopping;
+    group->Alpha = hidden ? 0.0f : 1.0f;
+    group->BlocksTouches = !hidden;
+    group->Interactable = !hidden;
 }

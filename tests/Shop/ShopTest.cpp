@@ -3,6 +3,7 @@
 // details panel's and the bar's buttons.
 #include "Core/GameTestScene.h"
 
+#include "GameUI/BackToMapButton.h"
 #include "GameUI/ComboDisplay.h"
 #include "GameUI/DynamicUI.h"
 #include "Platform/Audio/AudioSource.h"
@@ -250,7 +251,8 @@ TEST_F(Shop, LeavingAfterTwoPurchasesReportsTheDukatsSpentAndTheCount) {
 
 TEST_F(Shop, TheShopDrawsAboveTheHUDWhoseComboMeterStepsAsideWhileShopping) {
     Start(GameMode::Survival, 100);
-    Json doc = {{"name", "hud"}, {"objects", Json::array({{{"template", "ui/hud"}}})}};
+    Json doc = {{"name", "hud"},
+                {"objects", Json::array({{{"template", "ui/hud"}}, {{"template", "ui/back-to-map"}}})}};
     SceneLoader::LoadJson(engine->ActiveScene(), doc, "hud test");
     Canvas* hud = engine->ActiveScene().Find("HUD")->GetComponent<Canvas>();
     Canvas* shopUI = shop->GetComponentInChildren<Canvas>(true);
@@ -267,10 +269,16 @@ TEST_F(Shop, TheShopDrawsAboveTheHUDWhoseComboMeterStepsAsideWhileShopping) {
     Enter();
     Frames(4);
     EXPECT_TRUE(meter->Panel()->IsHidden()) << "no meter over the boxes and prices";
+    CanvasGroup* mapButton = engine->ActiveScene().FindFirst<BackToMapButton>()->GetComponent<CanvasGroup>();
+    ASSERT_NE(mapButton, nullptr);
+    EXPECT_EQ(mapButton->EffectiveAlpha(), 0.0f) << "the MAP button steps aside for the shop's bar";
+    EXPECT_FALSE(mapButton->BlocksTouches);
     Press(bar->nextButton.Get());
     ASSERT_FALSE(gm->ShoppingMode());
     Frames(4);
     EXPECT_TRUE(meter->Panel()->IsVisible()) << "back after the shop";
+    EXPECT_EQ(mapButton->EffectiveAlpha(), 1.0f);
+    EXPECT_TRUE(mapButton->BlocksTouches);
 }
 
 TEST_F(Shop, WithoutEnoughDukatsNothingIsPaidAndNothingAdded) {
