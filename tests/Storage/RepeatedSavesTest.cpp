@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace StorageTest;
 
@@ -40,5 +42,28 @@ TEST(RepeatedSaves, EachFileHoldsExactlyTheLatestTextInBothWriterModes) {
         EXPECT_EQ(*folder.Read("player-data.json"), "{\n  \"dataVersion\": 2,\n  \"name\": \"\\\"q\\\"\"\n}");
         SaveWriter::SetBackground(false);
     }
+}
+
+TEST(RepeatedSaves, AtomicWritesLandBesideTheFileWhereverItIsNamed) {
+    DataFolder folder;
+    fs::create_directories(folder.Path() / "sub");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.Path());
+    const fs::path cases[] = {"plain.txt", "sub/nested.txt", folder.Path() / "sub" / "absolute.txt"};
+    for (const fs::path& name : cases) {
+        SCOPED_TRACE(name.string());
+        std::string error;
+        EXPECT_TRUE(Files::WriteAllTextAtomic(name, "a longer first text", &error)) << error;
+        EXPECT_TRUE(Files::WriteAllTextAtomic(name, "short", &error)) << error;
+        EXPECT_EQ(Files::ReadAllText(name), "short");
+    }
+    EXPECT_FALSE(Files::WriteAllTextAtomic("missing/file.txt", "x"));
+    fs::current_path(before);
+    std::vector<std::string> sub;
+    for (auto& e : fs::directory_iterator(folder.Path() / "sub"))
+        sub.push_back(e.path().filename().string());
+    std::sort(sub.begin(), sub.end());
+    EXPECT_EQ(sub, (std::vector<std::string>{"absolute.txt", "nested.txt"})) << "no temporary file left";
+    EXPECT_TRUE(fs::exists(folder.Path() / "plain.txt"));
 }
 } // namespace
