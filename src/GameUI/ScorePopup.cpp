@@ -16,6 +16,16 @@ void ScorePopup::Fields(FieldList<ScorePopup>& f) {
         .Add("auxIcon", &ScorePopup::auxIcon);
 }
 
+void ScorePopup::OnReuse() {
+    avoidingCamera.Reset();
+    delay = scale = alpha = 0;
+    started = false;
+    iconScale = {1, 1, 1};
+    mainColor = Color::White();
+    shadowColor = Color::Black();
+    cameraMultiplier = 1;
+}
+
 std::string ScorePopup::DukatsText(int score, int multiplier) {
     if (multiplier < 2) return "+" + std::to_string(score);
     return "+" + std::to_string(score / multiplier) + " x" + std::to_string(multiplier);

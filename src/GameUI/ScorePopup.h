@@ -33,6 +33,9 @@ public:
     float CameraMultiplier() const { return cameraMultiplier; }
 
     void Update() override;
+    // Popups come from the scene's pool: a reused one starts unstarted, as made.
+    bool Reusable() const override { return true; }
+    void OnReuse() override;
     static void Fields(FieldList<ScorePopup>& f);
 
 private:

@@ -53,12 +53,25 @@ bool Files::WriteAllTextAtomic(const fs::path& path, std::string_view text, std:
         if (error) *error = std::move(why);
         return false;
     };
-    fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    // The folder and ".<name>.XXXXXX" beside the file, in buffers kept per thread: saving often
+    // should not allocate.
+    thread_local std::string dir, tmpl;
+    const std::string& full = path.native();
+    const size_t slash = full.rfind('/');
+    if (slash == std::string::npos) {
+        dir = ".";
+        tmpl = "./.";
+        tmpl += full;
+    } else {
+        dir.assign(full, 0, slash == 0 ? 1 : slash);
+        tmpl.assign(full, 0, slash + 1);
+        tmpl += '.';
+        tmpl.append(full, slash + 1);
+    }
+    tmpl += ".XXXXXX";
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
-        return fail(std::string("cannot create a temporary file in ") + dir.string() + ": " +
-                    std::strerror(errno));
+        return fail(std::string("cannot create a temporary file in ") + dir + ": " + std::strerror(errno));
     auto cleanup = [&] { ::unlink(tmpl.c_str()); };
     if (writeFault && writeFault(path)) {
         ::close(fd);

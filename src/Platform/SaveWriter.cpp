@@ -5,12 +5,14 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 namespace {
 struct FileState {
-    std::optional<std::string> waiting; // the newest text not yet being written
+    // The newest text not yet being written, and the one being written; the two buffers trade
+    // places, so a warm save copies its text without allocating.
+    std::string waiting, written;
+    bool hasWaiting = false;
     bool writing = false;
     std::string lastError; // of the last finished write; empty when it went through
 };
@@ -38,7 +40,7 @@ public:
         thread.join();
     }
 
-    bool Queue(const std::filesystem::path& path, std::string text, std::string* error) {
+    bool Queue(const std::filesystem::path& path, std::string_view text, std::string* error) {
         bool ok = true;
         {
             std::lock_guard lock(mutex);
@@ -48,7 +50,8 @@ public:
                 if (error) *error = f.lastError;
                 f.lastError.clear(); // reported once; the next write may go through
             }
-            f.waiting = std::move(text); // merges into any write still waiting
+            f.waiting.assign(text); // merges into any write still waiting
+            f.hasWaiting = true;
         }
         wake.notify_all();
         return ok;
@@ -58,7 +61,7 @@ public:
         std::unique_lock lock(mutex);
         done.wait(lock, [this] {
             for (auto& [path, f] : files)
-                if (f.waiting || f.writing) return !thread.joinable(); // nothing will write it
+                if (f.hasWaiting || f.writing) return !thread.joinable(); // nothing will write it
             return true;
         });
     }
@@ -74,7 +77,7 @@ private:
         for (;;) {
             auto next = files.end();
             for (auto it = files.begin(); it != files.end(); ++it)
-                if (it->second.waiting && !it->second.writing) {
+                if (it->second.hasWaiting && !it->second.writing) {
                     next = it;
                     break;
                 }
@@ -84,13 +87,13 @@ private:
                 continue;
             }
             FileState& f = next->second;
-            std::string text = std::move(*f.waiting);
-            f.waiting.reset();
+            f.written.swap(f.waiting);
+            f.hasWaiting = false;
             f.writing = true;
-            const std::filesystem::path path = next->first;
+            const std::filesystem::path& path = next->first; // map nodes stay put
             lock.unlock();
             std::string why;
-            const bool ok = Files::WriteAllTextAtomic(path, text, &why);
+            const bool ok = Files::WriteAllTextAtomic(path, f.written, &why);
             lock.lock();
             f.writing = false;
             f.lastError = ok ? std::string() : (why.empty() ? std::string("the write failed") : why);
@@ -122,10 +125,10 @@ bool SaveWriter::Background() {
     return TheWorker().Running();
 }
 
-bool SaveWriter::Write(const std::filesystem::path& path, std::string text, std::string* error) {
+bool SaveWriter::Write(const std::filesystem::path& path, std::string_view text, std::string* error) {
     Worker& w = TheWorker();
     if (!w.Running()) return Files::WriteAllTextAtomic(path, text, error);
-    return w.Queue(path, std::move(text), error);
+    return w.Queue(path, text, error);
 }
 
 void SaveWriter::Flush() {

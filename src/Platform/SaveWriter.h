@@ -8,6 +8,7 @@
 // the storage rules use) a write happens at once on the caller's thread.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 class SaveWriter {
 public:
@@ -18,7 +19,7 @@ public:
     // Off: writes now; false when it failed. On: queues the text and returns at once; false when the
     // last finished write of this file failed (the failure a caller hears about at its next save).
     // `error` says why.
-    static bool Write(const std::filesystem::path& path, std::string text, std::string* error = nullptr);
+    static bool Write(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr);
 
     // Waits until every queued write is on disk (or has failed). Quitting calls this.
     static void Flush();

@@ -2,6 +2,7 @@
 
 #include "Core/GameManager.h"
 #include "Core/Util.h"
+#include "GameUI/StarsRatingController.h"
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
@@ -10,7 +11,6 @@
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/Time.h"
-#include "GameUI/StarsRatingController.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Text.h"
 #include "Shooting/BallLauncher.h"
@@ -179,7 +179,7 @@ void ScoringSystem::ShowNextPopup() {
     const float delay = entry.Dukats > 0 ? 0.8f : 0.0f;
     auto spawn = [&](const Handle<GameObject>& original) -> GameObject* {
         if (!original) return nullptr;
-        GameObject* copy = scene->Instantiate(*original, entry.Position, Rotations::Identity());
+        GameObject* copy = scene->Spawn(*original, entry.Position, Rotations::Identity());
         FacePopup(*copy);
         return copy;
     };

@@ -1,8 +1,8 @@
 #include "Storage/JSONFileStorageProvider.h"
 
 #include "Platform/Files.h"
-#include "Platform/SaveWriter.h"
 #include "Platform/Log.h"
+#include "Platform/SaveWriter.h"
 #include "Storage/StoredText.h"
 #include "Storage/UserData.h"
 
@@ -296,22 +296,34 @@ bool JSONFileStorageProvider::KeepOldVersion() {
     return true;
 }
 
-std::string JSONFileStorageProvider::Serialise(Json::error_handler_t onInvalidText) const {
+struct JSONFileStorageProvider::Writer {
+    Writer(std::string& out, Json::error_handler_t onInvalidText)
+        : to(out), json(std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(out),
+                        ' ', onInvalidText) {}
+    std::string& to;
+    nlohmann::detail::serializer<Json> json;
+};
+
+void JSONFileStorageProvider::Serialise(Json::error_handler_t onInvalidText, std::string& out) {
     // The object's own indented form, written member by member in the store's order.
-    if (storage.empty()) return "{}";
-    std::string out = "{";
+    out.clear();
+    if (storage.empty()) {
+        out = "{}";
+        return;
+    }
+    std::shared_ptr<Writer>& writer =
+        onInvalidText == Json::error_handler_t::strict ? strictWriter : replacingWriter;
+    if (!writer || &writer->to != &out) writer = std::make_shared<Writer>(out, onInvalidText);
+    out += "{";
     for (std::size_t i = 0; i < storage.size(); ++i) {
         out += i == 0 ? "\n  " : ",\n  ";
-        out += Json(storage[i].Key).dump(-1, ' ', false, onInvalidText);
+        keyText.get_ref<std::string&>() = storage[i].Key;
+        writer->json.dump(keyText, false, false, 0);
         out += ": ";
-        const std::string value = storage[i].Value.dump(2, ' ', false, onInvalidText);
-        for (char c : value) {
-            out += c;
-            if (c == '\n') out += "  "; // a nested value one level further in
-        }
+        // A nested value one level further in.
+        writer->json.dump(storage[i].Value, true, false, 2, 2);
     }
     out += "\n}";
-    return out;
 }
 
 bool JSONFileStorageProvider::Save() {
@@ -325,17 +337,16 @@ bool JSONFileStorageProvider::Save() {
         damagedFileInPlace = false;
     }
     if (oldVersionText && !KeepOldVersion()) return false;
-    std::string text;
     try {
-        text = Serialise(Json::error_handler_t::strict);
+        Serialise(Json::error_handler_t::strict, saveText);
     } catch (const Json::type_error&) {
         // A text that is not UTF-8 must not cost the player every later save.
         Log::Warning(
             "Player data holds text that is not valid UTF-8; the invalid bytes are written as U+FFFD");
-        text = Serialise(Json::error_handler_t::replace);
+        Serialise(Json::error_handler_t::replace, saveText);
     }
     std::string error;
-    if (!SaveWriter::Write(path, text, &error)) {
+    if (!SaveWriter::Write(path, saveText, &error)) {
         Log::Error("Could not save player data to {}: {}", path.string(), error);
         return false;
     }

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,7 +67,8 @@ private:
     void RemoveStaleTemporaryFiles() const;
     const Json* Find(std::string_view key) const;
     void Put(std::string_view key, Json value);
-    std::string Serialise(Json::error_handler_t onInvalidText) const;
+    // The file's text into `out` (cleared first); keeps the writer, so a warm save allocates nothing.
+    void Serialise(Json::error_handler_t onInvalidText, std::string& out);
     bool MoveDamagedAside(const std::string& reason);
     bool KeepOldVersion();
     std::filesystem::path FreeName(const std::filesystem::path& base) const;
@@ -81,4 +83,10 @@ private:
     // The exact text of a file of another data version, kept aside by the first save.
     std::optional<std::string> oldVersionText;
     std::string oldVersionLabel;
+
+    // Kept between saves: the text, a key as JSON and the writers into the text, by error handling.
+    struct Writer;
+    std::string saveText;
+    Json keyText = Json(std::string());
+    std::shared_ptr<Writer> strictWriter, replacingWriter;
 };

@@ -14,14 +14,21 @@ TEST_F(SdkRecordsTest, EventLogAppendsOneJsonLinePerEventWithParametersInOrder) 
     params["Mid"] = 2.5;
     AnalyticsEventLog::Append("firebase", "StageStart", params);
     AnalyticsEventLog::Append("engine", "StoreEnter", nlohmann::ordered_json::object());
+    // A text that is not UTF-8 is written with a replacement character; names are escaped.
+    AnalyticsEventLog::Append("a\"b", "E", nlohmann::ordered_json{{"t", "x\xff"}});
+    AnalyticsEventLog::Append("engine", "Bare", nullptr);
 
     std::ifstream in(dataDir / "analytics-events.jsonl");
-    std::string first, second, none;
+    std::string first, second, third, fourth, none;
     std::getline(in, first);
     std::getline(in, second);
+    std::getline(in, third);
+    std::getline(in, fourth);
     EXPECT_EQ(first,
               R"({"service":"firebase","event":"StageStart","params":{"Zeta":1,"Alpha":"x","Mid":2.5}})");
     EXPECT_EQ(second, R"({"service":"engine","event":"StoreEnter","params":{}})");
+    EXPECT_EQ(third, "{\"service\":\"a\\\"b\",\"event\":\"E\",\"params\":{\"t\":\"x\xef\xbf\xbd\"}}");
+    EXPECT_EQ(fourth, R"({"service":"engine","event":"Bare","params":{}})");
     EXPECT_FALSE(std::getline(in, none));
 }
 

@@ -22,7 +22,17 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
 
 Material& Renderer::GetMaterial() {
     if (!ownMaterial) {
-        material = material ? std::make_shared<Material>(*material) : std::make_shared<Material>();
+        // The spare is only written over while nobody else holds it.
+        if (spareMaterial && spareMaterial != material && spareMaterial.use_count() == 1) {
+            if (material)
+                *spareMaterial = *material;
+            else
+                *spareMaterial = Material();
+            material = spareMaterial;
+        } else {
+            material = material ? std::make_shared<Material>(*material) : std::make_shared<Material>();
+            spareMaterial = material;
+        }
         ownMaterial = true;
     }
     return *material;

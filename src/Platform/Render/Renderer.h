@@ -47,4 +47,9 @@ protected:
 
     std::shared_ptr<Material> material;
     bool ownMaterial = false;
+
+private:
+    // The last own copy, kept when the material is set back to a shared one (as a pooled copy's
+    // is when handed out again), so the next own copy is written into it instead of made anew.
+    std::shared_ptr<Material> spareMaterial;
 };

@@ -33,6 +33,8 @@ public:
     void LocalBlock(Vec2& min, Vec2& max) const;
 
     Bounds GetBounds() const override;
+    // The text is a field, so a copy handed out again by the scene's pool gets the template's back.
+    bool Reusable() const override { return true; }
     static void Fields(FieldList<TextMesh>& f);
 
 private:

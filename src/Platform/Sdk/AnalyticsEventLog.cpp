@@ -3,6 +3,7 @@
 #include "Platform/Files.h"
 #include "Platform/LogFile.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -17,14 +18,27 @@ std::filesystem::path AnalyticsEventLog::Path() {
 
 void AnalyticsEventLog::Append(std::string_view service, std::string_view event,
                                const nlohmann::ordered_json& params) {
-    nlohmann::ordered_json line = nlohmann::ordered_json::object();
-    line["service"] = service;
-    line["event"] = event;
-    line["params"] = params.is_null() ? nlohmann::ordered_json::object() : params;
-    // Replace rather than throw on broken UTF-8 in a text parameter: the event still gets written.
-    std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-
     std::lock_guard lock(mutex);
+    // The line is written into a kept buffer by a kept writer, so an event costs no line copies.
+    // Broken UTF-8 in a text parameter is replaced rather than thrown on: the event still gets written.
+    static std::string text;
+    static nlohmann::detail::serializer<nlohmann::ordered_json> json(
+        std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(text), ' ',
+        nlohmann::ordered_json::error_handler_t::replace);
+    static nlohmann::ordered_json name = std::string();
+    text.assign("{\"service\":");
+    name.get_ref<std::string&>().assign(service);
+    json.dump(name, false, false, 0);
+    text += ",\"event\":";
+    name.get_ref<std::string&>().assign(event);
+    json.dump(name, false, false, 0);
+    text += ",\"params\":";
+    if (params.is_null())
+        text += "{}";
+    else
+        json.dump(params, false, false, 0);
+    text += '}';
+
     std::filesystem::path path = Path();
     if (path != writer.Path()) writer = LogFile(path);
     // Flushed per line: the file is for looking into a run, also one that crashed.

@@ -56,8 +56,8 @@ void GameAnalyticsSdk::AddProgressionEvent(ProgressionStatus status, const std::
     params["progression01"] = progression01;
     params["progression02"] = progression02;
     if (score) params["score"] = *score;
-    calls.Record("AddProgressionEvent", params);
     Deliver("progression", params);
+    calls.Record("AddProgressionEvent", std::move(params)); // the record keeps these, no copy
 }
 
 void GameAnalyticsSdk::AddResourceEvent(ResourceFlowType flow, const std::string& currency, float amount,
@@ -68,8 +68,8 @@ void GameAnalyticsSdk::AddResourceEvent(ResourceFlowType flow, const std::string
     params["amount"] = amount;
     params["itemType"] = itemType;
     params["itemId"] = itemId;
-    calls.Record("AddResourceEvent", params);
     Deliver("resource", params);
+    calls.Record("AddResourceEvent", std::move(params)); // the record keeps these, no copy
 }
 
 void GameAnalyticsSdk::SetBehaviour(const Behaviour& b) {

@@ -52,8 +52,15 @@ void Canvas::DrawOrder(std::vector<Canvas*>& out) {
         if (parent && parent->Owner()->GetComponentInParent<Canvas>()) continue; // drawn with its root
         out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->SortOrder < b->SortOrder; });
+    // Stable, by sort order; an insertion sort of the few root canvases needs no scratch buffer,
+    // and hit tests ask for this on every pointer event.
+    for (size_t i = 1; i < out.size(); ++i) {
+        Canvas* c = out[i];
+        size_t j = i;
+        for (; j > 0 && c->SortOrder < out[j - 1]->SortOrder; --j)
+            out[j] = out[j - 1];
+        out[j] = c;
+    }
 }
 
 void Canvas::OnEnable() {
