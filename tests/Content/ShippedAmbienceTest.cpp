@@ -2,7 +2,7 @@
 // stays under the game's sounds and follows the player's mute and volume, and the rooms' moving rigs
 // that carry a sound of their scene loop it while their room is in play. Checked on the shipped
 // scenes with a recording mixer in place of the desktop's.
-#include "ProgramRun.h"
+#include "ShippedGame.h"
 
 #include "Core/GameManager.h"
 #include "GameUI/GameMenu.h"
@@ -136,13 +136,8 @@ public:
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
-        save = fs::temp_directory_path() / ("kickrange-ambience-" + std::to_string(getpid()) + "-" + name);
-        fs::remove_all(save);
-        fs::create_directories(save);
-        Files::SetPersistentDataPath(save);
-        UserData::ResetForTests();
-        Assets::SetDataDir(DataDir());
-        Layers::LoadFromDataDir();
+        save = FreshShippedSave("ambience-" + name);
+        UseShippedData(engine);
         // From a fresh save, as a returning player: the map shows itself instead of going on to
         // the first stage, and a campaign scene plays its own playlist.
         PlayTracking::Reset();
@@ -151,8 +146,6 @@ public:
         AccountManager::SetFirstRun(false);
         AudioSystem::SetOutput(&mixer);
         AudioSystem::ClearPlayLog();
-        engine.GetInput().SetScreenSize(1280, 720);
-        engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
         engine.LoadSceneNow(GetParam().Scene);
     }
     void TearDown() override {

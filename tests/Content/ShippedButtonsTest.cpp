@@ -1,7 +1,7 @@
 // The buttons of the shipped rooms, played headless: a ball kicked at the button's face presses it,
 // the part it drives opens at once, and when the button's countdown runs out it releases itself and
 // the part shuts again, so the button can be pressed once more.
-#include "ProgramRun.h"
+#include "ShippedGame.h"
 
 #include "Core/GameManager.h"
 #include "Platform/Assets.h"
@@ -42,16 +42,8 @@ void PrintTo(const ButtonCase& c, std::ostream* os) {
 class ShippedButtons : public ::testing::TestWithParam<ButtonCase> {
 protected:
     void SetUp() override {
-        save = fs::temp_directory_path() /
-               ("kickrange-shipped-buttons-" + std::to_string(getpid()) + "-" + GetParam().Scene);
-        fs::remove_all(save);
-        fs::create_directories(save);
-        Files::SetPersistentDataPath(save);
-        UserData::ResetForTests();
-        Assets::SetDataDir(DataDir());
-        Layers::LoadFromDataDir();
-        engine.GetInput().SetScreenSize(1280, 720);
-        engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
+        save = FreshShippedSave(std::string("shipped-buttons-") + GetParam().Scene);
+        UseShippedData(engine);
     }
     void TearDown() override {
         GameManager::PrepareCampaign("", {}, {}, -1, -1, false, false);

@@ -1,7 +1,7 @@
 // The heads-up display in the shipped game scenes, played headless with pointer taps: every widget
 // is there, the menu stops and resumes the game and saves the settings, the clock counts in
 // survival, and a double tap restarts a campaign stage.
-#include "ProgramRun.h"
+#include "ShippedGame.h"
 
 #include "Core/GameManager.h"
 #include "GameUI/GameMenu.h"
@@ -35,17 +35,9 @@ namespace {
 class ShippedHud : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        save = fs::temp_directory_path() /
-               ("kickrange-shipped-hud-" + std::to_string(getpid()) + "-" +
-                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + GetParam());
-        fs::remove_all(save);
-        fs::create_directories(save);
-        Files::SetPersistentDataPath(save);
-        UserData::ResetForTests();
-        Assets::SetDataDir(DataDir());
-        Layers::LoadFromDataDir();
-        engine.GetInput().SetScreenSize(1280, 720);
-        engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
+        save = FreshShippedSave(
+            "shipped-hud-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + GetParam());
+        UseShippedData(engine);
         engine.LoadSceneNow(GetParam());
         game = GameManager::Existing();
         ASSERT_TRUE(game);

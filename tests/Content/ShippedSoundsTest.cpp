@@ -1,7 +1,7 @@
 // What a player hears in the shipped game scenes: each action a player takes or sees, done headless
 // in the shipped scene (pointer taps and drags where a person would use them), plays its clip from
 // the shipped data. Sounds of the map are checked with the map's own tests.
-#include "ProgramRun.h"
+#include "ShippedGame.h"
 
 #include "Core/GameManager.h"
 #include "GameEffects/AGameEffect.h"
@@ -54,17 +54,9 @@ void PrintTo(const SoundCase& c, std::ostream* os) {
 class ShippedSounds : public ::testing::TestWithParam<SoundCase> {
 public:
     void SetUp() override {
-        save =
-            fs::temp_directory_path() / ("kickrange-shipped-sounds-" + std::to_string(getpid()) + "-" +
-                                         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        fs::remove_all(save);
-        fs::create_directories(save);
-        Files::SetPersistentDataPath(save);
-        UserData::ResetForTests();
-        Assets::SetDataDir(DataDir());
-        Layers::LoadFromDataDir();
-        engine.GetInput().SetScreenSize(1280, 720);
-        engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
+        save = FreshShippedSave("shipped-sounds-" +
+                                std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        UseShippedData(engine);
         engine.LoadSceneNow(GetParam().Scene);
         game = GameManager::Existing();
         ASSERT_TRUE(game);
