@@ -3,6 +3,7 @@
 // test's own, the data folder and its layers, a 1280x720 screen and the scene list's loader.
 #include "ProgramRun.h"
 
+#include "Core/GameManager.h"
 #include "Platform/Assets.h"
 #include "Platform/Engine.h"
 #include "Platform/Files.h"
@@ -10,6 +11,7 @@
 #include "Platform/Layers.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
+#include "Platform/UI/RectTransform.h"
 #include "Storage/UserData.h"
 
 #include <filesystem>
@@ -32,4 +34,20 @@ inline void UseShippedData(Engine& engine) {
     Layers::LoadFromDataDir();
     engine.GetInput().SetScreenSize(1280, 720);
     engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
+}
+
+// Plays the loaded game scene at 60 frames a second until its first stage runs: the clapperboard
+// opens and the stage's message is read and dismissed with a tap, as a player would.
+inline void PlayUntilTheFirstStageRuns(Engine& engine, GameManager& game) {
+    for (int i = 0;
+         i < 900 && (i < 180 || !game.StageActive() || game.InTransition() || game.IsMessageVisible()); ++i) {
+        engine.Step(1.0f / 60.0f);
+        if (!game.IsMessageVisible() || i % 30 != 0) continue;
+        if (GameObject* dismiss = engine.ActiveScene().Find("HUD/MessagePanel/Box/Inner/Dismiss")) {
+            Vec2 c[4];
+            dismiss->GetComponent<RectTransform>()->GetScreenCorners(c);
+            engine.GetInput().ScriptTap(0, (c[0] + c[2]) * 0.5f);
+            engine.Step(1.0f / 60.0f);
+        }
+    }
 }

@@ -41,13 +41,7 @@ protected:
         engine.LoadSceneNow(GetParam());
         game = GameManager::Existing();
         ASSERT_TRUE(game);
-        // The clapperboard opens, the first stage starts and its message is read and dismissed.
-        for (int i = 0;
-             i < 900 && (i < 180 || !game->StageActive() || game->InTransition() || game->IsMessageVisible());
-             ++i) {
-            Frame();
-            if (game->IsMessageVisible() && i % 30 == 0) Tap("HUD/MessagePanel/Box/Inner/Dismiss");
-        }
+        PlayUntilTheFirstStageRuns(engine, *game);
         ASSERT_TRUE(game->StageActive());
         ASSERT_FALSE(game->IsMessageVisible());
     }

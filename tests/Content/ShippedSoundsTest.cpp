@@ -60,12 +60,7 @@ public:
         engine.LoadSceneNow(GetParam().Scene);
         game = GameManager::Existing();
         ASSERT_TRUE(game);
-        for (int i = 0;
-             i < 900 && (i < 180 || !game->StageActive() || game->InTransition() || game->IsMessageVisible());
-             ++i) {
-            Frame();
-            if (game->IsMessageVisible() && i % 30 == 0) Tap("HUD/MessagePanel/Box/Inner/Dismiss");
-        }
+        PlayUntilTheFirstStageRuns(engine, *game);
         ASSERT_TRUE(game->StageActive());
         AudioSystem::ClearPlayLog();
     }
