@@ -2,7 +2,9 @@
 // - BM_BusyKickFrame: the automatic player kicks through the pointer as a player does (spawns, kicks,
 //   flights, breaks into pooled pieces, stage clears and room changes), debris on as in the window.
 //   Median and 99th percentile of a frame, and heap allocations per frame (the player's own
-//   thinking between frames is left out of both).
+//   thinking between frames is left out of both). `kick_allocs` counts only the frames of play
+//   (a stage running before and after the frame, nobody in the shop); the rest, stage ends and
+//   starts and shop visits with their saves, reports and log lines, is in `allocs`.
 // - BM_BusySurvivalFrame: the same scene with nobody kicking and every spawner of the room showing a
 //   real target that pops up, wobbles and hides (the count is of target objects in the scene).
 // - BM_SurvivalScaling/N: N extra targets, N loose pieces and N flying balls in the first room; the
@@ -55,13 +57,23 @@ struct ShippedSurvival {
 struct FrameStats {
     std::vector<double> times;
     long allocs = 0;
+    long playFrames = 0, playAllocs = 0; // frames of play only (see BM_BusyKickFrame)
     FrameStats() { times.reserve(1 << 16); }
-    [[gnu::noinline]] void Step(Engine& engine) { // one frame, a clear boundary for profilers
+    [[gnu::noinline]] void Step(Engine& engine, const GameManager* game = nullptr) {
+        // one frame, a clear boundary for profilers
+        const bool playingBefore = game && game->StageActive() && !game->ShoppingMode();
+        const int stageBefore = game ? game->SurvivalStage() : 0;
         const long a0 = AllocsNow();
         const auto t0 = std::chrono::steady_clock::now();
         engine.Step(Frame);
         const auto t1 = std::chrono::steady_clock::now();
-        allocs += AllocsNow() - a0;
+        const long made = AllocsNow() - a0;
+        allocs += made;
+        if (playingBefore && game->StageActive() && !game->ShoppingMode() &&
+            game->SurvivalStage() == stageBefore) {
+            ++playFrames;
+            playAllocs += made;
+        }
         if (times.size() < times.capacity())
             times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
@@ -87,10 +99,14 @@ void BM_BusyKickFrame(benchmark::State& state) {
     const int kicksBefore = player.Kicks();
     FrameStats stats;
     for (auto _ : state) {
-        stats.Step(*run.engine);
+        stats.Step(*run.engine, run.game);
         player.Tick(Frame);
     }
     stats.Report(state);
+    state.counters["kick_allocs"] =
+        stats.playFrames > 0 ? static_cast<double>(stats.playAllocs) / static_cast<double>(stats.playFrames)
+                             : 0;
+    state.counters["play_frames"] = static_cast<double>(stats.playFrames);
     state.counters["kicks"] = player.Kicks() - kicksBefore;
     state.counters["stage"] = run.game->SurvivalStage();
 }

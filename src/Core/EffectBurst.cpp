@@ -12,14 +12,20 @@ KR_COMPONENT(EffectBurst);
 void EffectBurst::Awake() {
     gameObject()->GetComponentsInChildren<Renderer>(renderers, true);
     // Each copy fades on its own material, not on the template's.
-    for (Renderer* r : renderers) r->GetMaterial();
+    for (Renderer* r : renderers)
+        r->GetMaterial();
     Apply(0);
 }
 
 void EffectBurst::Update() {
     elapsed += Time::DeltaTime();
     if (length <= 0 || elapsed >= length) {
-        GetScene()->Destroy(gameObject());
+        // A burst inside a bigger effect (the blast's fireball) is switched off; the effect's own
+        // despawner ends the whole copy.
+        if (gameObject()->IsPartOfSpawnedCopy())
+            gameObject()->SetActive(false);
+        else
+            GetScene()->Destroy(gameObject());
         return;
     }
     Apply(elapsed / length);

@@ -1,6 +1,7 @@
 #pragma once
 // A short visual burst: the object grows from `startScale` to `endScale` over `length` seconds of
-// scaled time while its renderers fade out, then it removes itself. Blasts, hit flashes and coin
+// scaled time while its renderers fade out, then it removes itself (or, as part of a bigger spawned
+// effect, switches itself off). Blasts, hit flashes and coin
 // sparkles are templates with one of these on a primitive mesh.
 #include "Platform/Component.h"
 #include "Platform/Fields.h"

@@ -6,6 +6,9 @@
 // A ready copy waits switched off, so it is neither in the physics world nor visited by the frame's
 // hooks; Get switches it on as its template is. A copy that is done can come back with Return and
 // refills a slot before a new one is built, so a steady game builds nothing after its first hits.
+// Copies given back come only after their pieces ran out, so a burst of breaks still outruns them:
+// `reserve` more copies per template are built at the first frame, waiting as given-back ones do,
+// so the game's busiest moments draw on them instead of building in the middle of play.
 // A class T with a static `PoolBuilds()` decides whether the pool makes copies at all (cosmetic
 // objects a run does without); T's `OnPooled(pool, id)`, if it has one, learns where a copy belongs.
 #include "Platform/ComponentRegistry.h"
@@ -13,12 +16,14 @@
 #include "Platform/Physics.h"
 #include "Platform/Scene.h"
 
+#include <algorithm>
 #include <vector>
 
 template <class T> class ObjectPool : public Component {
 public:
     // --- configuration ---
     int count = 16;                            // ready copies kept per template
+    int reserve = 0;                           // more copies per template built at the first frame
     std::vector<Handle<GameObject>> templates; // addressed by index, the template id
 
     // --- run-time state ---
@@ -29,7 +34,9 @@ public:
     std::vector<std::vector<Handle<T>>> spare; // copies given back, waiting to refill a slot
 
     static void Fields(FieldList<ObjectPool<T>>& f) {
-        f.Add("count", &ObjectPool<T>::count).Add("templates", &ObjectPool<T>::templates);
+        f.Add("count", &ObjectPool<T>::count)
+            .Add("reserve", &ObjectPool<T>::reserve)
+            .Add("templates", &ObjectPool<T>::templates);
     }
 
     static ObjectPool<T>* Instance() {
@@ -57,7 +64,7 @@ public:
         robin.assign(templates.size(), 0);
         spare.assign(templates.size(), {});
         for (auto& list : spare)
-            list.reserve(static_cast<size_t>(count) * 2);
+            list.reserve(static_cast<size_t>(count) * 2 + static_cast<size_t>(std::max(reserve, 0)));
     }
 
     static bool Builds() {
@@ -69,9 +76,14 @@ public:
 
     void Start() override {
         CheckInit();
-        for (size_t id = 0; id < cache.size(); ++id)
+        for (size_t id = 0; id < cache.size(); ++id) {
             for (int s = 0; s < count; ++s)
                 if (!cache[id][s]) Fill(static_cast<int>(id), s);
+            if (!Builds()) continue;
+            for (int r = 0; r < reserve; ++r)
+                if (GameObject* copy = Build(static_cast<int>(id)))
+                    if (T* t = copy->GetComponent<T>()) spare[id].emplace_back(t);
+        }
     }
 
     void Update() override {
@@ -143,13 +155,20 @@ private:
             return;
         }
         if (!Builds()) return;
-        GameObject* copy = SpawnOne(id);
+        GameObject* copy = Build(id);
         if (!copy) return;
         cache[id][slot] = copy;
+        components[id][slot] = copy->GetComponent<T>();
+    }
+
+    // A new copy that knows its pool.
+    GameObject* Build(int id) {
+        GameObject* copy = SpawnOne(id);
+        if (!copy) return nullptr;
         T* t = copy->GetComponent<T>();
-        components[id][slot] = t;
         if constexpr (requires { t->OnPooled(this, id); })
             if (t) t->OnPooled(this, id);
+        return copy;
     }
 
     static inline Handle<ObjectPool<T>> instance;

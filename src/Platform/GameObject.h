@@ -34,6 +34,15 @@ public:
     Transform& transform() { return xform; }
     const Transform& transform() const { return xform; }
 
+    // Inside a copy made by Scene::Spawn but not its root: a part that ends before the whole copy
+    // should switch itself off rather than be destroyed, so the copy stays whole and can come back.
+    bool IsPartOfSpawnedCopy() const {
+        if (pooled) return false;
+        for (const Transform* t = xform.Parent(); t; t = t->Parent())
+            if (t->Owner()->pooled) return true;
+        return false;
+    }
+
     bool ActiveSelf() const { return activeSelf; }
     bool ActiveInHierarchy() const { return activeInHierarchy; }
     void SetActive(bool on);

@@ -8,7 +8,10 @@
 // WaitSeconds (scaled time, so time scale 0 holds it), WaitRealtime (unscaled), or another Routine
 // (runs it as a sub-routine to its end). Stopping a routine or destroying / deactivating its owner
 // destroys the coroutine frame with everything in it; it never resumes again.
+#include "Platform/BlockCache.h"
+
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 
@@ -41,6 +44,11 @@ public:
         int Slot = -1;
         Handle Parent;
         std::exception_ptr Error;
+
+        // A routine's frame comes from the block cache: kicks, moves and waits start routines all
+        // the time, in a handful of frame sizes.
+        static void* operator new(std::size_t size) { return BlockCache::Allocate(size); }
+        static void operator delete(void* frame) noexcept { BlockCache::Free(frame); }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

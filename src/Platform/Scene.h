@@ -51,6 +51,10 @@ public:
                       Transform* parent = nullptr);
     // Copies waiting to be handed out again.
     int WaitingCopies() const { return static_cast<int>(waitingCopies.size()); }
+    // Makes copies of `original` wait in that pool until there are `copies` of them, so the busiest
+    // moment of play finds them ready instead of copying. They are made switched off: no lifecycle
+    // call runs and nothing joins the physics world until Spawn hands one out.
+    void Prewarm(const GameObject& original, int copies);
 
     const std::vector<GameObject*>& Roots() const { return roots; }
     // "Root/Child/..." from the scene's top level; the first match by name at every step.

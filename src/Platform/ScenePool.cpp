@@ -98,6 +98,29 @@ GameObject* Scene::Spawn(const GameObject& original, const Vec3& position, const
     return o;
 }
 
+void Scene::Prewarm(const GameObject& original, int copies) {
+    if (!RunsHooks()) return;
+    int waiting = 0;
+    for (const PooledCopy* p : waitingCopies)
+        waiting += p->Original == &original ? 1 : 0;
+    if (waiting >= copies) return;
+    // All of them out at once (those already waiting first), then all back: a copy retired at once
+    // would only be handed out again by the next Spawn.
+    std::vector<GameObject*> made;
+    made.reserve(static_cast<size_t>(copies));
+    BeginBatch();
+    for (int i = 0; i < copies; ++i) {
+        GameObject* copy = Spawn(original, nullptr);
+        copy->SetActive(false); // before the batch ends, so nothing wakes
+        made.push_back(copy);
+    }
+    EndBatch();
+    for (GameObject* copy : made) {
+        MarkDestroyed(copy);                 // as a destroyed copy is when it retires
+        if (!Retire(copy)) DestroyNow(copy); // a template whose copies cannot wait
+    }
+}
+
 bool Scene::Retire(GameObject* root) {
     PooledCopy& p = *root->pooled;
     if (!RunsHooks() || !p.OriginalLife->Alive) return false;

@@ -130,6 +130,11 @@ void ScoringSystem::NotifyBallDestroy() {
     --flyingBalls;
 }
 
+void ScoringSystem::Start() {
+    for (const Handle<GameObject>* t : {&popupTemplate, &dukatsTemplate, &timeTemplate})
+        if (GameObject* original = t->Get()) GetScene()->Prewarm(*original, PopupReserve);
+}
+
 void ScoringSystem::Update() {
     // 1. the counter runs towards the score
     if (displayScore != realScore) {

@@ -45,7 +45,11 @@ public:
 
     static void Fields(FieldList<ScoringSystem>& f);
 
+    // Copies of each popup made before play: a blast scores several targets at once.
+    static constexpr int PopupReserve = 24;
+
     bool SingleInstance() const override { return true; }
+    void Start() override;
     void Update() override;
 
     void AddScore(int score, int balls, int sequential, Vec3 worldPos, int dukats, float seconds);

@@ -234,7 +234,7 @@ bool BallTarget::WreckFrom(BallProjectile& ball, float power, float radius, Game
                            ForceMode::VelocityChange);
             body->AddTorque(Cosmetics::InsideUnitSphere() * c * power * 0.25f);
             if (len < 0.3f * radius && Cosmetics::Value() < 0.3f && fireTrails > 0 && fireTrailTemplate) {
-                scene->Instantiate(*fireTrailTemplate, &piece->transform());
+                scene->Spawn(*fireTrailTemplate, &piece->transform());
                 --fireTrails;
             }
             if (AutoDespawner* d = piece->GetComponent<AutoDespawner>()) d->Arm();

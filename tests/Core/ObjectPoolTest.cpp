@@ -96,6 +96,36 @@ TEST_F(Pool, ReturnedCopiesRefillBeforeNewOnesAreBuilt) {
     (void)second;
 }
 
+TEST(PoolReserve, ABurstDrawsOnTheReserveBuiltAtTheFirstFrameBeforeBuildingAgain) {
+    Engine engine;
+    Scene& scene = engine.ActiveScene();
+    GameObject* tmpl = scene.CreateObject("piece");
+    tmpl->AddComponent<Piece>();
+    tmpl->SetActive(false);
+    GameObject* host = scene.CreateObject("pool");
+    host->SetActive(false);
+    auto* pool = host->AddComponent<PiecePool>();
+    pool->count = 4;
+    pool->reserve = 3;
+    pool->templates = {Handle<GameObject>(tmpl)};
+    host->SetActive(true);
+    const int before = scene.ObjectCount();
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(scene.ObjectCount(), before + 7) << "four ready copies and three in reserve";
+    ASSERT_EQ(pool->spare[0].size(), 3u);
+    for (auto& h : pool->spare[0])
+        EXPECT_FALSE(h->gameObject()->ActiveSelf());
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(pool->Get(0), nullptr);
+    const int afterBurst = scene.ObjectCount();
+    for (int i = 0; i < 5; ++i) // two frames' wait, then three slots from the reserve
+        engine.Step(1.0f / 60);
+    EXPECT_EQ(scene.ObjectCount(), afterBurst) << "the reserve refilled three slots";
+    EXPECT_TRUE(pool->spare[0].empty());
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(scene.ObjectCount(), afterBurst + 1) << "the fourth slot is built";
+}
+
 namespace {
 // A pool of cosmetic objects that a run does without.
 struct Decoration : Component {

@@ -169,3 +169,27 @@ TEST_F(ScenePool, WaitingCopiesGoWithTheSceneAndCopiesOfATemplateStayApart) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "q.OnDestroy"), 2);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.OnDestroy"), 0);
 }
+
+TEST_F(ScenePool, PrewarmedCopiesWaitWithoutALifecycleCallAndComeOutFresh) {
+    scene.Prewarm(*thing, 3);
+    EXPECT_EQ(scene.WaitingCopies(), 3);
+    EXPECT_TRUE(calls.empty()) << "made switched off, so nothing woke";
+    EXPECT_EQ(scene.FindWithTag("Thing"), nullptr);
+    scene.Prewarm(*thing, 2); // already enough waiting
+    EXPECT_EQ(scene.WaitingCopies(), 3);
+    std::vector<GameObject*> out;
+    for (int i = 0; i < 3; ++i)
+        out.push_back(scene.Spawn(*thing));
+    EXPECT_EQ(scene.WaitingCopies(), 0);
+    EXPECT_NE(out[0], out[1]);
+    EXPECT_NE(out[1], out[2]);
+    for (GameObject* o : out) {
+        EXPECT_TRUE(o->ActiveSelf());
+        EXPECT_EQ(o->GetComponent<PooledPart>()->Tip.Get(), o->transform().GetChild(0)->Owner());
+    }
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.Awake"), 3);
+    calls.clear();
+    engine.Step(0.01f);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.Start"), 3);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.OnDestroy"), 0);
+}

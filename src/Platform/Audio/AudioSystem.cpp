@@ -63,13 +63,17 @@ void AudioSystem::Record(AudioCall call, const GameObject& source, std::string_v
     r.Time = time;
 }
 
-AudioRecord& AudioLog::Next() {
-    // Until the ring is full the oldest call is in slot 0 (first stays 0); the slots made before a
-    // clear are used again.
-    if (count < capacity) {
-        if (count == slots.size()) slots.emplace_back();
-        return slots[count++];
+AudioLog::AudioLog(size_t capacity) : capacity(capacity), slots(capacity) {
+    for (AudioRecord& r : slots) {
+        r.Source.reserve(TextRoom);
+        r.Clip.reserve(TextRoom);
+        r.Group.reserve(TextRoom);
     }
+}
+
+AudioRecord& AudioLog::Next() {
+    // Until the ring is full the oldest call is in slot 0 (first stays 0).
+    if (count < capacity) return slots[count++];
     AudioRecord& oldest = slots[first];
     first = (first + 1) % slots.size();
     return oldest;

@@ -24,7 +24,8 @@ struct AudioRecord {
 };
 
 // The latest calls, oldest first, in a ring of fixed size: a new call overwrites the oldest one in
-// place, so recording a sound keeps the strings' buffers and allocates nothing once the ring is full.
+// place, so recording a sound keeps the strings' buffers. The slots and their strings are made up
+// front, so recording allocates nothing at all (a path longer than the room kept grows its slot once).
 class AudioLog {
 public:
     class Iterator {
@@ -53,7 +54,9 @@ public:
         size_t i;
     };
 
-    explicit AudioLog(size_t capacity) : capacity(capacity) {}
+    static constexpr size_t TextRoom = 64; // characters kept per string of a slot
+
+    explicit AudioLog(size_t capacity);
     size_t size() const { return count; }
     bool empty() const { return count == 0; }
     const AudioRecord& operator[](size_t i) const { return slots[(first + i) % slots.size()]; }
