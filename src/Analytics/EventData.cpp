@@ -2,7 +2,57 @@
 
 #include <stdexcept>
 
-EventData::EventData(std::initializer_list<Entry> list) {
+namespace {
+constexpr std::size_t KeptLists = 16;
+constexpr std::size_t ListRoom = 24; // entries; the longest report has about twenty
+
+std::vector<std::vector<EventData::Entry>>& SpareLists() {
+    // Never destroyed: event data may still go away while the program's statics do.
+    static auto* lists = [] {
+        auto* l = new std::vector<std::vector<EventData::Entry>>();
+        l->reserve(KeptLists);
+        return l;
+    }();
+    return *lists;
+}
+
+std::vector<EventData::Entry> TakeList() {
+    auto& spare = SpareLists();
+    if (spare.empty()) {
+        std::vector<EventData::Entry> fresh;
+        fresh.reserve(ListRoom);
+        return fresh;
+    }
+    std::vector<EventData::Entry> list = std::move(spare.back());
+    spare.pop_back();
+    return list;
+}
+
+void GiveBack(std::vector<EventData::Entry>& list) {
+    auto& spare = SpareLists();
+    if (list.capacity() == 0 || spare.size() >= KeptLists) return;
+    list.clear();
+    spare.push_back(std::move(list));
+}
+} // namespace
+
+EventData::EventData() : entries(TakeList()) {}
+
+EventData::EventData(const EventData& other) : entries(TakeList()) {
+    entries = other.entries;
+}
+
+EventData& EventData::operator=(EventData&& other) noexcept {
+    entries.swap(other.entries);
+    other.entries.clear();
+    return *this;
+}
+
+EventData::~EventData() {
+    GiveBack(entries);
+}
+
+EventData::EventData(std::initializer_list<Entry> list) : entries(TakeList()) {
     entries.reserve(list.size());
     for (const auto& e : list)
         Add(e.first, e.second);

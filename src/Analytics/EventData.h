@@ -1,6 +1,8 @@
 #pragma once
 // An analytics event's data: text keys with values, kept in insertion order, which is the order the
-// parameters are sent in. Keys are unique.
+// parameters are sent in. Keys are unique. The data lives for one report; the entry lists of
+// finished ones are kept and handed to the next, so a report in the middle of play (a Dukat target
+// hit) allocates nothing for its list once the game has made a few. Main thread only.
 #include "Analytics/AnalyticsValue.h"
 
 #include <initializer_list>
@@ -13,8 +15,13 @@ class EventData {
 public:
     using Entry = std::pair<std::string, AnalyticsValue>;
 
-    EventData() = default;
+    EventData();
     EventData(std::initializer_list<Entry> entries); // throws std::invalid_argument on a repeated key
+    EventData(const EventData& other);
+    EventData(EventData&& other) noexcept = default;
+    EventData& operator=(const EventData& other) = default;
+    EventData& operator=(EventData&& other) noexcept;
+    ~EventData();
 
     void Add(std::string key, AnalyticsValue value); // throws std::invalid_argument when the key exists
     void Set(std::string key, AnalyticsValue value); // replaces the value, or appends a new key
