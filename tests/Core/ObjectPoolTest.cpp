@@ -8,6 +8,19 @@ struct Piece : Component {};
 KR_COMPONENT(Piece);
 using PiecePool = ObjectPool<Piece>;
 
+// A switched-off pool of copies of one template holding a T, to configure before it wakes, as a
+// scene file would.
+template <class T> ObjectPool<T>* PoolOf(Scene& scene, const char* name) {
+    GameObject* tmpl = scene.CreateObject(name);
+    tmpl->AddComponent<T>();
+    tmpl->SetActive(false);
+    GameObject* host = scene.CreateObject("pool");
+    host->SetActive(false);
+    auto* pool = host->AddComponent<ObjectPool<T>>();
+    pool->templates = {Handle<GameObject>(tmpl)};
+    return pool;
+}
+
 class Pool : public ::testing::Test {
 protected:
     Engine engine;
@@ -15,14 +28,8 @@ protected:
     PiecePool* pool = nullptr;
 
     void SetUp() override {
-        GameObject* tmpl = scene.CreateObject("piece");
-        tmpl->AddComponent<Piece>();
-        tmpl->SetActive(false);
-        GameObject* host = scene.CreateObject("pool");
-        host->SetActive(false); // configure before Awake, as a scene file would
-        pool = host->AddComponent<PiecePool>();
-        pool->templates = {Handle<GameObject>(tmpl)};
-        host->SetActive(true);
+        pool = PoolOf<Piece>(scene, "piece");
+        pool->gameObject()->SetActive(true);
         engine.Step(1.0f / 60); // first frame fills every slot
     }
     int Ready() const {
@@ -99,16 +106,10 @@ TEST_F(Pool, ReturnedCopiesRefillBeforeNewOnesAreBuilt) {
 TEST(PoolReserve, ABurstDrawsOnTheReserveBuiltAtTheFirstFrameBeforeBuildingAgain) {
     Engine engine;
     Scene& scene = engine.ActiveScene();
-    GameObject* tmpl = scene.CreateObject("piece");
-    tmpl->AddComponent<Piece>();
-    tmpl->SetActive(false);
-    GameObject* host = scene.CreateObject("pool");
-    host->SetActive(false);
-    auto* pool = host->AddComponent<PiecePool>();
+    PiecePool* pool = PoolOf<Piece>(scene, "piece");
     pool->count = 4;
     pool->reserve = 3;
-    pool->templates = {Handle<GameObject>(tmpl)};
-    host->SetActive(true);
+    pool->gameObject()->SetActive(true);
     const int before = scene.ObjectCount();
     engine.Step(1.0f / 60);
     EXPECT_EQ(scene.ObjectCount(), before + 7) << "four ready copies and three in reserve";
@@ -138,15 +139,9 @@ KR_COMPONENT(Decoration);
 TEST(PoolOfCosmetics, BuildsNothingWhereTheyAreSwitchedOff) {
     Engine engine;
     Scene& scene = engine.ActiveScene();
-    GameObject* tmpl = scene.CreateObject("decoration");
-    tmpl->AddComponent<Decoration>();
-    tmpl->SetActive(false);
-    GameObject* host = scene.CreateObject("pool");
-    host->SetActive(false);
-    auto* pool = host->AddComponent<ObjectPool<Decoration>>();
-    pool->templates = {Handle<GameObject>(tmpl)};
+    auto* pool = PoolOf<Decoration>(scene, "decoration");
     Decoration::wanted = false;
-    host->SetActive(true);
+    pool->gameObject()->SetActive(true);
     const int objects = scene.ObjectCount();
     engine.RunFrames(5);
     EXPECT_EQ(scene.ObjectCount(), objects);
