@@ -34,8 +34,10 @@ std::string ScorePopup::DukatsText(int score, int multiplier) {
 std::string ScorePopup::TimeText(float seconds) {
     // The shortest form that reads back as the same number, never in the locale's form.
     char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, seconds);
-    return "+" + std::string(buffer, result.ptr) + "s";
+    buffer[0] = '+';
+    auto result = std::to_chars(buffer + 1, buffer + sizeof buffer - 1, seconds);
+    *result.ptr++ = 's';
+    return std::string(buffer, result.ptr);
 }
 
 void ScorePopup::StartWithDukats(int score, float delay, Camera* cameraToAvoid, int multiplier) {

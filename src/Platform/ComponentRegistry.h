@@ -102,6 +102,11 @@ template <class T> Json FieldCodec<Handle<T>>::Write(const Handle<T>& v, SaveCon
         o = t;
     else
         o = t->gameObject();
-    if (IsTemplateObject(o)) return "@" + TemplateNameOf(o);
+    if (IsTemplateObject(o)) {
+        // Appended rather than "@" + name, which g++ 12 at -O3 misreads as an overflow.
+        std::string ref = "@";
+        ref += TemplateNameOf(o);
+        return ref;
+    }
     return c.PathOf(o);
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,16 +22,26 @@ public:
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
     template <class... A> static void Info(fmt::format_string<A...> f, A&&... a) {
-        Write(LogLevel::Information, fmt::format(f, std::forward<A>(a)...));
+        Format(LogLevel::Information, f, std::forward<A>(a)...);
     }
     template <class... A> static void Warning(fmt::format_string<A...> f, A&&... a) {
-        Write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));
+        Format(LogLevel::Warning, f, std::forward<A>(a)...);
     }
     template <class... A> static void Error(fmt::format_string<A...> f, A&&... a) {
-        Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+        Format(LogLevel::Error, f, std::forward<A>(a)...);
     }
 
     static void Write(LogLevel level, std::string_view text);
+
+private:
+    // A usual line is formatted in the buffer's own room on the stack, so logging allocates nothing.
+    template <class... A> static void Format(LogLevel level, fmt::format_string<A...> f, A&&... a) {
+        fmt::memory_buffer line;
+        fmt::format_to(std::back_inserter(line), f, std::forward<A>(a)...);
+        Write(level, std::string_view(line.data(), line.size()));
+    }
+
+public:
 
     // Lines below this level are not printed (they are still captured).
     static void SetPrintLevel(LogLevel level);
