@@ -3,6 +3,7 @@
 #include "Platform/Bullet/Convert.h"
 #include "Platform/Bullet/WorldImpl.h"
 
+#include "Platform/BlockCache.h"
 #include "Platform/Engine.h"
 #include "Platform/GameObject.h"
 #include "Platform/Layers.h"
@@ -33,44 +34,12 @@ btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject*
 
 // The library allocates through the C++ allocator, so allocation counts and sanitizers see it. It
 // makes and frees small blocks whenever a body or collider joins or leaves the world (broadphase
-// proxies, tree nodes, shapes); freed small blocks are kept by size and handed out again, so a game
-// that keeps reusing pooled objects allocates nothing there once it has met its busiest moment.
-// Sanitizer builds skip the reuse, so they still see every block's life.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool ReuseBlocks = false;
-#else
-constexpr bool ReuseBlocks = true;
-#endif
-constexpr size_t BlockGrain = 16;   // keeps the library's alignment
-constexpr size_t BlockClasses = 64; // reused blocks up to 1 KiB
-struct alignas(16) BlockHeader {
-    size_t sizeClass; // BlockClasses: not reused
-};
-std::vector<void*>* FreeBlocks() {
-    // Never destroyed: the library may free blocks while the program's statics are going away.
-    static auto* lists = new std::vector<void*>[BlockClasses];
-    return lists;
-}
+// proxies, tree nodes, shapes); the block cache keeps them by size and hands them out again.
 void* LibraryAlloc(size_t size) {
-    const size_t cls = (size + BlockGrain - 1) / BlockGrain;
-    const bool reused = ReuseBlocks && cls < BlockClasses;
-    if (reused && !FreeBlocks()[cls].empty()) {
-        void* block = FreeBlocks()[cls].back();
-        FreeBlocks()[cls].pop_back();
-        return static_cast<BlockHeader*>(block) + 1;
-    }
-    auto* header =
-        static_cast<BlockHeader*>(::operator new(sizeof(BlockHeader) + (reused ? cls * BlockGrain : size)));
-    header->sizeClass = reused ? cls : BlockClasses;
-    return header + 1;
+    return BlockCache::Allocate(size);
 }
 void LibraryFree(void* p) {
-    if (!p) return;
-    BlockHeader* header = static_cast<BlockHeader*>(p) - 1;
-    if (header->sizeClass < BlockClasses)
-        FreeBlocks()[header->sizeClass].push_back(header);
-    else
-        ::operator delete(header);
+    BlockCache::Free(p);
 }
 
 // Process-wide settings of the library; must run before its first allocation.
