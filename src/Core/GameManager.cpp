@@ -44,10 +44,12 @@
 #include "Storage/AccountManager.h"
 #include "Storage/SettingsManager.h"
 #include "Storage/UserData.h"
+#include "Targets/BallTarget.h"
 #include "Targets/PositionSlider.h"
 #include "Targets/SpawnerRoom.h"
 #include "Targets/TargetSpawner.h"
 
+#include <algorithm>
 #include <cmath>
 
 KR_COMPONENT(GameManager);
@@ -225,6 +227,7 @@ void GameManager::CheckInit() {
         }
     }
 
+    PrewarmCopies();
     if (Launcher && Launcher->cameraMount) {
         defaultCameraOffset = Launcher->cameraMount->transform().LocalPosition();
         defaultCameraRotation = Launcher->cameraMount->transform().LocalRotation();
@@ -253,6 +256,53 @@ void GameManager::CheckInit() {
         startStageQueued = currentStage != nullptr;
     else
         telemetry = std::make_unique<TelemetryRecorder>(*this);
+}
+
+void GameManager::PrewarmCopies() {
+    // The most a busy survival run had out at once: targets beyond the room's spawners (broken
+    // ones despawning), their fire trails and bursts, balls and blasts.
+    constexpr int DespawningTargets = 4, Trails = 8, Bursts = 2, Balls = 5, Blasts = 4;
+    Scene& scene = *GetScene();
+    std::vector<std::pair<const GameObject*, int>> perRoom, most;
+    for (SpawnerRoom* room : rooms) {
+        perRoom.clear();
+        for (TargetSpawner* spawner : room->AllSpawners()) {
+            const GameObject* t =
+                spawner->targetTemplates.empty() ? nullptr : spawner->targetTemplates[0].Get();
+            if (!t) continue;
+            auto it = std::find_if(perRoom.begin(), perRoom.end(), [t](auto& e) { return e.first == t; });
+            if (it == perRoom.end())
+                perRoom.emplace_back(t, 1);
+            else
+                ++it->second;
+        }
+        for (auto& [t, n] : perRoom) {
+            auto it = std::find_if(most.begin(), most.end(), [t](auto& e) { return e.first == t; });
+            if (it == most.end())
+                most.emplace_back(t, n);
+            else
+                it->second = std::max(it->second, n);
+        }
+    }
+    auto warm = [&](const Handle<GameObject>& t, int copies) {
+        if (const GameObject* o = t.Get()) scene.Prewarm(*o, copies);
+    };
+    for (auto& [t, n] : most) {
+        scene.Prewarm(*t, n + DespawningTargets);
+        if (const BallTarget* target = t->GetComponentInChildren<BallTarget>(true)) {
+            warm(target->fireTrailTemplate, Trails);
+            for (auto& e : target->effectTemplates)
+                warm(e, Bursts);
+            for (auto& e : target->dukatEffectTemplates)
+                warm(e, Bursts);
+        }
+    }
+    if (Launcher)
+        if (const GameObject* ball = Launcher->ballTemplate.Get()) {
+            scene.Prewarm(*ball, Balls);
+            if (const BallProjectile* projectile = ball->GetComponentInChildren<BallProjectile>(true))
+                warm(projectile->explosion, Blasts);
+        }
 }
 
 void GameManager::LoadCampaignRooms(const std::vector<Handle<GameObject>>& templates) {

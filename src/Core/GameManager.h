@@ -301,6 +301,8 @@ private:
     void CampaignStageEnd();
     void SurvivalStageCleared();
     void LoadCampaignRooms(const std::vector<Handle<GameObject>>& templates);
+    // Copies the busiest moments of play make wait ready in the scene's pool before the first stage.
+    void PrewarmCopies();
     Routine FirstStage();
     void StopManagerRoutines();
     void LeaveForMap();

@@ -51,6 +51,7 @@ public:
                       Transform* parent = nullptr);
     // Copies waiting to be handed out again.
     int WaitingCopies() const { return static_cast<int>(waitingCopies.size()); }
+    int WaitingCopiesOf(const GameObject& original) const;
     // Makes copies of `original` wait in that pool until there are `copies` of them, so the busiest
     // moment of play finds them ready instead of copying. They are made switched off: no lifecycle
     // call runs and nothing joins the physics world until Spawn hands one out.

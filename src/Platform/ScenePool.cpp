@@ -98,12 +98,15 @@ GameObject* Scene::Spawn(const GameObject& original, const Vec3& position, const
     return o;
 }
 
-void Scene::Prewarm(const GameObject& original, int copies) {
-    if (!RunsHooks()) return;
+int Scene::WaitingCopiesOf(const GameObject& original) const {
     int waiting = 0;
     for (const PooledCopy* p : waitingCopies)
         waiting += p->Original == &original ? 1 : 0;
-    if (waiting >= copies) return;
+    return waiting;
+}
+
+void Scene::Prewarm(const GameObject& original, int copies) {
+    if (!RunsHooks() || WaitingCopiesOf(original) >= copies) return;
     // All of them out at once (those already waiting first), then all back: a copy retired at once
     // would only be handed out again by the next Spawn.
     std::vector<GameObject*> made;
