@@ -23,11 +23,11 @@ public:
     // itself off at its first frame, after its Start has run.
     void WaitForOwner() { waitsForOwner = true; }
     // The owner starts the countdown.
-    void Arm() {
-        waitsForOwner = false;
-        armed = true;
-        SetEnabled(true);
-    }
+    void Arm();
+    // At most this many pieces of broken targets are loose at once; setting more loose retires the
+    // ones loose longest (by then they have landed). Every awake piece costs the physics step, and a
+    // burst of breaks would otherwise fill the room with them.
+    static constexpr int MaxLoosePieces = 16;
     // Back to the times it was made with, for the next use of a pooled piece.
     void Rewind() {
         totalTimeRemaining = madeTotal;
@@ -50,6 +50,8 @@ public:
     void OnReuse() override;
 
 private:
+    void NoteLoose();
+    bool Loose() const { return armed && Enabled() && IsAlive(); }
     bool waitsForOwner = false;
     bool armed = false;
     float madeTotal = 5, madeSleep = 1;

@@ -4,6 +4,7 @@
 #include "Platform/Bullet/WorldImpl.h"
 
 #include "Platform/BlockCache.h"
+#include "Platform/Cosmetics.h"
 #include "Platform/Engine.h"
 #include "Platform/GameObject.h"
 #include "Platform/Layers.h"
@@ -21,6 +22,9 @@ namespace {
 constexpr float SleepLinear = 0.2f;
 constexpr float SleepAngular = 0.3f;
 constexpr float SleepAfter = 0.25f;
+// Debris settles at a glance: a shard still creeping at half a unit a second is at rest to the eye.
+constexpr float DebrisSleepLinear = 0.5f;
+constexpr float DebrisSleepAngular = 0.8f;
 constexpr float DefaultFriction = 0.6f;
 constexpr btScalar UnitInertiaWithoutShape = 1.0f / 6.0f; // a unit cube
 
@@ -213,34 +217,108 @@ struct ManifoldKey {
                std::tie(o.lo, o.hi, o.flipped, o.part0, o.part1, o.points, o.depth);
     }
 };
+
+// The solver's passes over debris contacts; the game's bodies get the library's full count.
+constexpr int DebrisSolverIterations = 4;
+
+bool IsDebris(const btCollisionObject* o) {
+    const Holder* h = HolderOf(o);
+    return h && h->kind == Holder::Kind::Body && h->Layer() == Cosmetics::DebrisLayer;
+}
+bool IsDebris(const btPersistentManifold* m) {
+    return IsDebris(m->getBody0()) || IsDebris(m->getBody1());
+}
 } // namespace
 
+struct OrderedSolver::Keyed {
+    ManifoldKey key;
+    btPersistentManifold* manifold;
+};
+
+OrderedSolver::OrderedSolver() {
+    keyed.reserve(1024);
+}
+
 // Serials are unique and the manifold keys tell any two apart, so an unstable sort (which, unlike a
-// stable one, needs no buffer) gives one order.
+// stable one, needs no buffer) gives one order. Each key is worked out once, not at every comparison.
+void OrderedSolver::SortManifolds(btPersistentManifold** manifolds, int count) {
+    keyed.clear();
+    for (int i = 0; i < count; ++i)
+        keyed.push_back({ManifoldKey(manifolds[i]), manifolds[i]});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (int i = 0; i < count; ++i)
+        manifolds[i] = keyed[static_cast<size_t>(i)].manifold;
+}
+
+// Islands that share no body do not affect each other's solution, so solving the game's and the
+// debris' contacts in two calls leaves the game's exactly as one call would.
 btScalar OrderedSolver::solveGroup(btCollisionObject** bodies, int numBodies,
                                    btPersistentManifold** manifolds, int numManifolds,
                                    btTypedConstraint** constraints, int numConstraints,
                                    const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                                    btDispatcher* dispatcher) {
-    std::sort(bodies, bodies + numBodies, [](const btCollisionObject* a, const btCollisionObject* b) {
+    auto bySerial = [](const btCollisionObject* a, const btCollisionObject* b) {
         return SerialOf(a) < SerialOf(b);
-    });
-    std::sort(manifolds, manifolds + numManifolds,
-              [](const btPersistentManifold* a, const btPersistentManifold* b) {
-                  return ManifoldKey(a) < ManifoldKey(b);
-              });
-    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds,
-                                                           constraints, numConstraints, info, debugDrawer,
-                                                           dispatcher);
+    };
+    btCollisionObject** debrisBodies =
+        std::partition(bodies, bodies + numBodies, [](const btCollisionObject* o) { return !IsDebris(o); });
+    btPersistentManifold** debrisManifolds = std::partition(
+        manifolds, manifolds + numManifolds, [](const btPersistentManifold* m) { return !IsDebris(m); });
+    const int gameBodies = static_cast<int>(debrisBodies - bodies);
+    const int gameManifolds = static_cast<int>(debrisManifolds - manifolds);
+    std::sort(bodies, debrisBodies, bySerial);
+    std::sort(debrisBodies, bodies + numBodies, bySerial);
+    SortManifolds(manifolds, gameManifolds);
+    SortManifolds(debrisManifolds, numManifolds - gameManifolds);
+    if (gameBodies > 0 || gameManifolds > 0 || numConstraints > 0)
+        btSequentialImpulseConstraintSolver::solveGroup(bodies, gameBodies, manifolds, gameManifolds,
+                                                        constraints, numConstraints, info, debugDrawer,
+                                                        dispatcher);
+    if (gameBodies < numBodies || gameManifolds < numManifolds) {
+        btContactSolverInfo debris = info;
+        debris.m_numIterations = std::min(info.m_numIterations, DebrisSolverIterations);
+        btSequentialImpulseConstraintSolver::solveGroup(debrisBodies, numBodies - gameBodies, debrisManifolds,
+                                                        numManifolds - gameManifolds, nullptr, 0, debris,
+                                                        debugDrawer, dispatcher);
+    }
+    return 0;
 }
 
 // ---- the world ----
+
+// The library's own numbering and union walk, with pairs that pass through each other left apart.
+void RuleIslands::updateActivationState(btCollisionWorld* colWorld, btDispatcher*) {
+    btCollisionObjectArray& objects = colWorld->getCollisionObjectArray();
+    int index = 0;
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* o = objects[i];
+        if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+        o->setCompanionId(-1);
+        o->setHitFraction(1);
+    }
+    initUnionFind(index);
+    btOverlappingPairCache* pairs = colWorld->getPairCache();
+    btBroadphasePair* pair = pairs->getOverlappingPairArrayPtr();
+    for (int i = 0; i < pairs->getNumOverlappingPairs(); ++i) {
+        auto* a = static_cast<btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
+        if (!a || !b || !a->mergesSimulationIslands() || !b->mergesSimulationIslands()) continue;
+        const Holder* ha = HolderOf(a);
+        const Holder* hb = HolderOf(b);
+        if (ha && hb && !world->LayersCollide(ha->Layer(), hb->Layer())) continue;
+        getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
+    }
+}
 
 SteppedWorld::SteppedWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                            btConstraintSolver* solver, btCollisionConfiguration* configuration,
                            PhysicsWorld::Impl* world)
     : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), impl(world) {
     awake.reserve(256);
+    // The world owns its island manager and frees it as the library allocated it.
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = new (btAlignedAlloc(sizeof(RuleIslands), 16)) RuleIslands(world);
 }
 
 void SteppedWorld::updateAabbs() {
@@ -662,7 +740,14 @@ void PhysicsWorld::Impl::ApplySettings(Rigidbody::Body* b) {
     const Collider::Body* material = b->shaped > 0 ? b->solids[0] : nullptr;
     rb->setFriction(material ? material->applied.Friction : DefaultFriction);
     rb->setRestitution(material ? material->applied.Bounciness : 0.0f);
-    rb->setSleepingThresholds(SleepLinear, SleepAngular);
+    if (b->holder.Layer() == Cosmetics::DebrisLayer) {
+        // Pieces only have to come to rest convincingly; the game's slow rolls need the low bounds.
+        rb->setSleepingThresholds(DebrisSleepLinear, DebrisSleepAngular);
+        rb->setFlags(rb->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    } else {
+        rb->setSleepingThresholds(SleepLinear, SleepAngular);
+        rb->setFlags(rb->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    }
 }
 
 void PhysicsWorld::Impl::Refresh(Rigidbody::Body* b) {

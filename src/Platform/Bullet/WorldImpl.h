@@ -5,6 +5,7 @@
 #include "Platform/Bullet/ContactReporter.h"
 #include "Platform/Bullet/RigidbodyBody.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -34,12 +35,33 @@ struct StructureFilter : btOverlapFilterCallback {
 // the order the library happens to keep them: that order shifts when unrelated objects come and go
 // (debris), and the order of a body's contacts changes how it bounces, which would let decoration
 // change the game.
+// Debris (bodies on the debris layer and their contacts, which never involve a game body) is solved
+// apart, with fewer iterations: loose pieces are most of the awake bodies after a break, and nobody
+// sees whether a resting shard is solved exactly.
 class OrderedSolver : public btSequentialImpulseConstraintSolver {
 public:
+    OrderedSolver();
     btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                         int numManifolds, btTypedConstraint** constraints, int numConstraints,
                         const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                         btDispatcher* dispatcher) override;
+
+private:
+    struct Keyed;
+    void SortManifolds(btPersistentManifold** manifolds, int count);
+    std::vector<Keyed> keyed; // reused, so sorting allocates nothing
+};
+
+// Joins bodies into islands (which wake and sleep together) by their overlapping bounds, as the
+// library does, but only where the rules let the two touch: a ball passing through loose debris must
+// not be kept awake, or woken, by it, or decoration would change the game.
+class RuleIslands : public btSimulationIslandManager {
+public:
+    explicit RuleIslands(PhysicsWorld::Impl* world) : world(world) {}
+    void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override;
+
+private:
+    PhysicsWorld::Impl* world;
 };
 
 // Updates the bounds of awake objects only, found from the awake bodies and the triggers that follow
