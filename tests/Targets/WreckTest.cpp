@@ -6,6 +6,7 @@
 #include "Analytics/VAEv.h"
 #include "Platform/Log.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -59,7 +60,9 @@ TEST_F(Wreck, BombWrecksEveryTargetInItsRadiusOnce) {
     EXPECT_GE(scoring->Score() - before, 1500);
     EXPECT_EQ(scoring->FlyingBalls(), 0); // the bomb went with its blast
     EXPECT_EQ(Haptics::Calls().Count(Haptics::KindName(HapticKind::HeavyImpact)), 1);
-    EXPECT_EQ(LoosePieces(), 24); // three strong breaks of 2 x 2 blocks, two wedges each
+    // Three strong breaks of 2 x 2 blocks, two wedges each, set 24 pieces loose; those beyond the
+    // cap are retired at once.
+    EXPECT_EQ(LoosePieces(), std::min(24, AutoDespawner::MaxLoosePieces));
 }
 
 TEST_F(Wreck, WreckingADeadTargetDoesNothing) {
@@ -267,4 +270,40 @@ TEST_F(Wreck, BrokenModelsGoBackToThePoolInsteadOfBeingRebuilt) {
     engine->ActiveScene().Destroy(second->bodies[0]->gameObject());
     Frames(48);
     EXPECT_FALSE(second);
+}
+
+TEST_F(Wreck, PiecesBeyondTheLooseCapAreRetiredLongestLooseFirst) {
+    Start(GameMode::ScriptedLevels, {WreckStage("Regular balls 5", FourTargets)});
+    Frames(5);
+    FracturePool* pool = FracturePool::Instance();
+    ASSERT_NE(pool, nullptr);
+    // Strong breaks, one a frame, until more pieces were set loose than the cap allows.
+    std::vector<std::vector<Handle<GameObject>>> breaks;
+    size_t setLoose = 0;
+    for (int spawner = 0; spawner < 4 && setLoose <= static_cast<size_t>(AutoDespawner::MaxLoosePieces);
+         ++spawner) {
+        RBIndex* model = pool->components[0][static_cast<size_t>(pool->robin[0])].Get();
+        ASSERT_NE(model, nullptr);
+        auto& pieces = breaks.emplace_back();
+        for (auto& body : model->bodies)
+            pieces.emplace_back(body->gameObject());
+        setLoose += pieces.size();
+        BallProjectile* b = launcher->CurrentBall();
+        b->rigidBody->SetKinematic(false);
+        b->rigidBody->SetVelocity({0, 0, 25});
+        Spawner(spawner)->CurrentBallTarget()->CollideWithBall(*b);
+        b->rigidBody->SetKinematic(true);
+        Frames(1);
+    }
+    ASSERT_GT(setLoose, static_cast<size_t>(AutoDespawner::MaxLoosePieces)) << "the test sets too few loose";
+    EXPECT_EQ(LoosePieces(), AutoDespawner::MaxLoosePieces);
+    // The newest pieces are all still flying; the retired ones are the first set loose.
+    size_t kept = 0;
+    for (size_t i = breaks.size(); i-- > 0;)
+        for (auto& piece : breaks[i]) {
+            const bool loose = piece->ActiveInHierarchy() && !piece->transform().Parent();
+            EXPECT_EQ(loose, kept < static_cast<size_t>(AutoDespawner::MaxLoosePieces))
+                << "piece of break " << i;
+            kept += loose;
+        }
 }

@@ -740,6 +740,11 @@ void PhysicsWorld::Impl::ApplySettings(Rigidbody::Body* b) {
     const Collider::Body* material = b->shaped > 0 ? b->solids[0] : nullptr;
     rb->setFriction(material ? material->applied.Friction : DefaultFriction);
     rb->setRestitution(material ? material->applied.Bounciness : 0.0f);
+    ApplyLayerSettings(b);
+}
+
+void PhysicsWorld::Impl::ApplyLayerSettings(Rigidbody::Body* b) {
+    btRigidBody* rb = b->rb.get();
     if (b->holder.Layer() == Cosmetics::DebrisLayer) {
         // Pieces only have to come to rest convincingly; the game's slow rolls need the low bounds.
         rb->setSleepingThresholds(DebrisSleepLinear, DebrisSleepAngular);
@@ -821,7 +826,10 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody::Body* b) {
         b->dampingStep = stepLength;
     }
     if (const int layer = b->holder.Layer(); layer != b->seenLayer) {
-        if (b->seenLayer >= 0) rb->activate(true);
+        if (b->seenLayer >= 0) {
+            rb->activate(true);
+            ApplyLayerSettings(b);
+        }
         b->seenLayer = layer;
     }
     const Transform& t = b->owner->gameObject()->transform();

@@ -124,7 +124,8 @@ struct PhysicsWorld::Impl {
     void Unplace(Collider::Body* c); // out of its body or its own object; the shape stays
     void MakePending(Collider::Body* c);
     void Rebuild(Rigidbody::Body* b);
-    void ApplySettings(Rigidbody::Body* b); // mass, flags, gravity, damping, CCD, material
+    void ApplySettings(Rigidbody::Body* b);      // mass, flags, gravity, damping, CCD, material
+    void ApplyLayerSettings(Rigidbody::Body* b); // sleeping and spin, which debris has cheaper
     // Notices changed fields of the component (called before every step and every call on the body).
     void Refresh(Rigidbody::Body* b);
     void UpdateFollowers(Rigidbody::Body* b);

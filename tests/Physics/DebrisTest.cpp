@@ -1,0 +1,114 @@
+// Debris (bodies on the debris layer) is simulated more cheaply than the game's bodies, and must not
+// reach them: the game's bodies move exactly as they would without it, a ball among loose pieces
+// falls asleep as it would alone, and pieces come to rest sooner than game bodies moving as slowly.
+#include "PhysicsTestKit.h"
+
+#include "Platform/Cosmetics.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int BallLayer = 8;
+constexpr int Debris = Cosmetics::DebrisLayer;
+
+// A stack of three boxes dropped on the floor (rich in contacts, so the solver's passes show in where
+// they end up), optionally with debris tumbling onto the floor beside it in the same steps. Returns
+// every box's position after every step; the world is a fresh one each time.
+std::vector<Vec3> PlayStack(bool debris) {
+    Engine engine;
+    Scene& scene = engine.ActiveScene();
+    Physics::IgnoreLayerCollision(Debris, BallLayer);
+    GameObject* floor = scene.CreateObject("Floor");
+    floor->transform().SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->Size = {40, 1, 40};
+    std::vector<Transform*> boxes;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* box = scene.CreateObject("Box" + std::to_string(i));
+        box->SetLayer(BallLayer);
+        box->transform().SetPosition(
+            {0.05f * static_cast<float>(i), 0.6f + 1.02f * static_cast<float>(i), 0});
+        box->AddComponent<BoxCollider>()->Size = {1, 1, 1};
+        box->AddComponent<Rigidbody>();
+        boxes.push_back(&box->transform());
+    }
+    if (debris)
+        for (int i = 0; i < 6; ++i) {
+            GameObject* piece = scene.CreateObject("Piece" + std::to_string(i));
+            piece->SetLayer(Debris);
+            // Close enough to share the stack's bounds, so the broad phase pairs them up.
+            piece->transform().SetPosition(
+                {0.4f + 0.3f * static_cast<float>(i % 3), 1.5f + 0.4f * static_cast<float>(i / 3), 0.6f});
+            piece->AddComponent<BoxCollider>()->Size = {0.3f, 0.05f, 0.3f};
+            auto* body = piece->AddComponent<Rigidbody>();
+            body->Mass = 0.08f;
+            body->SetAngularVelocity({3, 1, 2});
+        }
+    std::vector<Vec3> path;
+    for (int step = 0; step < 80; ++step) {
+        engine.RunFrames(1, 0.02f);
+        for (Transform* t : boxes)
+            path.push_back(t->Position());
+    }
+    return path;
+}
+
+TEST(Debris, GameBodiesMoveExactlyAsWithoutIt) {
+    const std::vector<Vec3> alone = PlayStack(false);
+    const std::vector<Vec3> beside = PlayStack(true);
+    ASSERT_EQ(alone.size(), beside.size());
+    for (size_t i = 0; i < alone.size(); ++i) {
+        ASSERT_EQ(alone[i].x, beside[i].x) << "box " << i % 3 << ", step " << i / 3;
+        ASSERT_EQ(alone[i].y, beside[i].y) << "box " << i % 3 << ", step " << i / 3;
+        ASSERT_EQ(alone[i].z, beside[i].z) << "box " << i % 3 << ", step " << i / 3;
+    }
+}
+
+TEST_F(PhysicsTest, ABallAmongLoosePiecesFallsAsleepAsAlone) {
+    Physics::IgnoreLayerCollision(Debris, BallLayer);
+    Floor();
+    GameObject* ball = Ball("Ball", {0, 0.5f, 0});
+    ball->SetLayer(BallLayer);
+    // A piece spinning in the air inside the ball's bounds, awake for as long as the test runs.
+    GameObject* piece = Make("Piece", {0.2f, 0.9f, 0});
+    piece->SetLayer(Debris);
+    AddBox(piece, {0.3f, 0.05f, 0.3f});
+    Rigidbody* spinning = AddBody(piece, 0.08f);
+    spinning->UseGravity = false;
+    spinning->AngularDrag = 0;
+    spinning->SetAngularVelocity({0, 5, 0});
+    RunSeconds(2);
+    EXPECT_FALSE(spinning->IsSleeping());
+    EXPECT_TRUE(BodyOf(ball)->IsSleeping());
+}
+
+struct CreepCase {
+    const char* Name;
+    int Layer;
+    bool RelayerInFlight; // the layer is set after the body has joined the world
+    bool Sleeps;
+};
+
+class Creep : public PhysicsTest, public ::testing::WithParamInterface<CreepCase> {};
+
+// A body held gliding at 0.3 units a second (between the game's and the debris' sleeping speeds).
+TEST_P(Creep, SleepsByItsLayersThreshold) {
+    const CreepCase& c = GetParam();
+    GameObject* o = Make("Glider", {0, 5, 0});
+    if (!c.RelayerInFlight) o->SetLayer(c.Layer);
+    AddBox(o, {0.3f, 0.05f, 0.3f});
+    Rigidbody* body = AddBody(o, 0.08f);
+    body->UseGravity = false;
+    body->SetVelocity({0.3f, 0, 0});
+    RunSteps(2);
+    if (c.RelayerInFlight) o->SetLayer(c.Layer);
+    RunSeconds(1);
+    EXPECT_EQ(body->IsSleeping(), GetParam().Sleeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, Creep,
+                         ::testing::Values(CreepCase{"GameBody", 0, false, false},
+                                           CreepCase{"Piece", Debris, false, true},
+                                           CreepCase{"BodyTurnedPiece", Debris, true, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+} // namespace
