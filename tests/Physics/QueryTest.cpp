@@ -275,3 +275,22 @@ TEST_F(PhysicsTest, OverlapFindsChildCollidersOfBodies) {
     EXPECT_EQ(found[0]->gameObject(), arm);
     EXPECT_EQ(found[0]->AttachedRigidbody(), BodyOf(body));
 }
+
+// A ball bouncing off a wall ends the step on the far side of where it was heading; a query right
+// after the step must still find it there.
+TEST_F(PhysicsTest, RaySeesABallWhereItBouncedBackTo) {
+    GameObject* wall = StaticBox("Wall", {1.0f, 0, 0}, {0.4f, 4, 4});
+    wall->GetComponent<BoxCollider>()->Bounciness = 1;
+    GameObject* ball = Ball("Ball", {0, 0, 0}, 0.25f);
+    ball->GetComponent<SphereCollider>()->Bounciness = 1;
+    Rigidbody* body = BodyOf(ball);
+    body->UseGravity = false;
+    body->SetVelocity({20, 0, 0});
+    for (int step = 0; step < 10 && body->Velocity().x > 0; ++step)
+        RunSteps(1);
+    ASSERT_LT(body->Velocity().x, 0) << "the ball did not bounce";
+    const Vec3 at = ball->transform().Position();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(at + Vec3{0, 5, 0}, Vectors::Down, hit)) << "ball at x = " << at.x;
+    EXPECT_EQ(hit.HitRigidbody, body);
+}
