@@ -119,6 +119,9 @@ public:
     bool IsKinematic = false;
     CollisionDetection Detection = CollisionDetection::Discrete;
     bool DetectCollisions = true; // off: touches nothing and reports nothing; ray casts still see it
+    // Bodies sharing a group other than 0 pass through each other (the pieces of one broken target,
+    // which start packed together).
+    int PassThroughGroup = 0;
 
     Vec3 Velocity() const;
     void SetVelocity(const Vec3& v);

@@ -27,7 +27,7 @@ public:
     // At most this many pieces of broken targets are loose at once; setting more loose retires the
     // ones loose longest (by then they have landed). Every awake piece costs the physics step, and a
     // burst of breaks would otherwise fill the room with them.
-    static constexpr int MaxLoosePieces = 16;
+    static constexpr int MaxLoosePieces = 24;
     // Back to the times it was made with, for the next use of a pooled piece.
     void Rewind() {
         totalTimeRemaining = madeTotal;

@@ -20,8 +20,14 @@ void RBIndex::Awake() {
             despawner->WaitForOwner();
             despawner->recycler = this;
         }
+    // The pieces of one model start packed together; they only meet other models' pieces.
+    static int groups = 0;
+    const int group = ++groups;
     for (auto& b : bodies)
-        if (Rigidbody* body = b.Get()) body->gameObject()->SetLayer(DebrisLayer);
+        if (Rigidbody* body = b.Get()) {
+            body->gameObject()->SetLayer(DebrisLayer);
+            body->PassThroughGroup = group;
+        }
     RecordRest();
 }
 

@@ -1,6 +1,7 @@
 // Debris (bodies on the debris layer) is simulated more cheaply than the game's bodies, and must not
 // reach them: the game's bodies move exactly as they would without it, a ball among loose pieces
-// falls asleep as it would alone, and pieces come to rest sooner than game bodies moving as slowly.
+// falls asleep as it would alone, pieces come to rest sooner than game bodies moving as slowly, and
+// the pieces of one model (one pass-through group) do not collide with each other.
 #include "PhysicsTestKit.h"
 
 #include "Platform/Cosmetics.h"
@@ -110,5 +111,35 @@ INSTANTIATE_TEST_SUITE_P(Layers, Creep,
                          ::testing::Values(CreepCase{"GameBody", 0, false, false},
                                            CreepCase{"Piece", Debris, false, true},
                                            CreepCase{"BodyTurnedPiece", Debris, true, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+struct GroupCase {
+    const char* Name;
+    int Lower, Upper; // pass-through groups of the two boxes
+    bool Stacks;
+};
+
+class Groups : public PhysicsTest, public ::testing::WithParamInterface<GroupCase> {};
+
+// A box dropped onto another rests on it, unless both share a group other than 0.
+TEST_P(Groups, BodiesOfOneGroupPassThroughEachOther) {
+    const GroupCase& c = GetParam();
+    Floor();
+    GameObject* lower = Make("Lower", {0, 0.25f, 0});
+    AddBox(lower, {1, 0.5f, 1});
+    AddBody(lower)->PassThroughGroup = c.Lower;
+    GameObject* upper = Make("Upper", {0, 1.5f, 0});
+    AddBox(upper, {0.6f, 0.5f, 0.6f});
+    AddBody(upper)->PassThroughGroup = c.Upper;
+    RunSeconds(2);
+    EXPECT_NEAR(Height(upper), c.Stacks ? 0.75f : 0.25f, 0.03f);
+    EXPECT_NEAR(Height(lower), 0.25f, 0.03f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Debris, Groups,
+                         ::testing::Values(GroupCase{"SameGroup", 7, 7, false},
+                                           GroupCase{"OtherGroups", 7, 8, true},
+                                           GroupCase{"NoGroup", 0, 0, true},
+                                           GroupCase{"OneInAGroup", 7, 0, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 } // namespace

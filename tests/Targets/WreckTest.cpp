@@ -275,35 +275,41 @@ TEST_F(Wreck, BrokenModelsGoBackToThePoolInsteadOfBeingRebuilt) {
 TEST_F(Wreck, PiecesBeyondTheLooseCapAreRetiredLongestLooseFirst) {
     Start(GameMode::ScriptedLevels, {WreckStage("Regular balls 5", FourTargets)});
     Frames(5);
-    FracturePool* pool = FracturePool::Instance();
-    ASSERT_NE(pool, nullptr);
-    // Strong breaks, one a frame, until more pieces were set loose than the cap allows.
+    auto loose = [&] {
+        std::vector<GameObject*> pieces;
+        for (GameObject* r : engine->ActiveScene().Roots())
+            if (r->IsAlive() && r->ActiveInHierarchy() && r->Name().starts_with("Piece")) pieces.push_back(r);
+        return pieces;
+    };
+    // Breaks, one a frame (strong ones while the pool has them, then weak ones), until more pieces
+    // were set loose than the cap allows; each break's pieces are the loose ones it added.
     std::vector<std::vector<Handle<GameObject>>> breaks;
     size_t setLoose = 0;
     for (int spawner = 0; spawner < 4 && setLoose <= static_cast<size_t>(AutoDespawner::MaxLoosePieces);
          ++spawner) {
-        RBIndex* model = pool->components[0][static_cast<size_t>(pool->robin[0])].Get();
-        ASSERT_NE(model, nullptr);
-        auto& pieces = breaks.emplace_back();
-        for (auto& body : model->bodies)
-            pieces.emplace_back(body->gameObject());
-        setLoose += pieces.size();
+        const std::vector<GameObject*> before = loose();
         BallProjectile* b = launcher->CurrentBall();
         b->rigidBody->SetKinematic(false);
-        b->rigidBody->SetVelocity({0, 0, 25});
+        b->rigidBody->SetVelocity({0, 0, spawner < 3 ? 25.0f : 2.0f});
         Spawner(spawner)->CurrentBallTarget()->CollideWithBall(*b);
         b->rigidBody->SetKinematic(true);
+        auto& pieces = breaks.emplace_back();
+        for (GameObject* p : loose())
+            if (std::find(before.begin(), before.end(), p) == before.end()) pieces.emplace_back(p);
+        ASSERT_FALSE(pieces.empty()) << "break " << spawner << " set nothing loose";
+        setLoose += pieces.size();
         Frames(1);
     }
     ASSERT_GT(setLoose, static_cast<size_t>(AutoDespawner::MaxLoosePieces)) << "the test sets too few loose";
-    EXPECT_EQ(LoosePieces(), AutoDespawner::MaxLoosePieces);
-    // The newest pieces are all still flying; the retired ones are the first set loose.
-    size_t kept = 0;
-    for (size_t i = breaks.size(); i-- > 0;)
-        for (auto& piece : breaks[i]) {
-            const bool loose = piece->ActiveInHierarchy() && !piece->transform().Parent();
-            EXPECT_EQ(loose, kept < static_cast<size_t>(AutoDespawner::MaxLoosePieces))
-                << "piece of break " << i;
-            kept += loose;
-        }
+    EXPECT_EQ(loose().size(), static_cast<size_t>(AutoDespawner::MaxLoosePieces));
+    // The newest breaks keep all their pieces; the retired ones are from the first set loose.
+    size_t newer = 0;
+    for (size_t i = breaks.size(); i-- > 0;) {
+        size_t kept = 0;
+        for (auto& piece : breaks[i])
+            kept += piece->ActiveInHierarchy() && !piece->transform().Parent();
+        const size_t room = static_cast<size_t>(AutoDespawner::MaxLoosePieces) - newer;
+        EXPECT_EQ(kept, std::min(breaks[i].size(), room)) << "pieces of break " << i;
+        newer += std::min(breaks[i].size(), room);
+    }
 }

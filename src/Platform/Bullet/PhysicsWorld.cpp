@@ -144,9 +144,17 @@ bool PhysicsWorld::Impl::StructurallyAllowed(const Holder& a, const Holder& b) c
     return StructurallyAllowedPair(a, b);
 }
 
+namespace {
+bool SameGroup(const Holder& a, const Holder& b) {
+    if (!a.body || !b.body) return false;
+    const int group = a.body->owner->PassThroughGroup;
+    return group != 0 && group == b.body->owner->PassThroughGroup;
+}
+} // namespace
+
 bool PhysicsWorld::Impl::Allowed(const Holder& a, const Holder& b) const {
     return StructurallyAllowedPair(a, b) && a.DetectsCollisions() && b.DetectsCollisions() &&
-           LayersCollide(a.Layer(), b.Layer());
+           LayersCollide(a.Layer(), b.Layer()) && !SameGroup(a, b);
 }
 
 bool StructureFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
@@ -305,7 +313,7 @@ void RuleIslands::updateActivationState(btCollisionWorld* colWorld, btDispatcher
         if (!a || !b || !a->mergesSimulationIslands() || !b->mergesSimulationIslands()) continue;
         const Holder* ha = HolderOf(a);
         const Holder* hb = HolderOf(b);
-        if (ha && hb && !world->LayersCollide(ha->Layer(), hb->Layer())) continue;
+        if (ha && hb && (!world->LayersCollide(ha->Layer(), hb->Layer()) || SameGroup(*ha, *hb))) continue;
         getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
     }
 }
