@@ -169,9 +169,12 @@ public:
     static int RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> results,
                                float maxDistance = Infinity, int layerMask = AllLayers,
                                bool hitTriggers = false);
-    // Colliders whose shape touches the sphere, into the caller's buffer; returns how many.
+    // Colliders whose shape touches the sphere, into the caller's buffer, nearest first (by the
+    // shape's centre; a full buffer keeps the nearest); returns how many. The order never depends
+    // on what else is in the world, so debris about cannot change which target a query finds first.
     static int OverlapSphereNonAlloc(const Vec3& center, float radius, std::span<Collider*> results,
                                      int layerMask = AllLayers, bool hitTriggers = true);
+    // All of them, in the same order.
     static std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int layerMask = AllLayers,
                                                 bool hitTriggers = true);
     static Vec3 Gravity();

@@ -219,8 +219,11 @@ TEST_F(Autoplay, WithTheDukatsThePlayerPaysToContinueAndTheStagePlaysOn) {
 
 TEST_F(Autoplay, DebrisNeverChangesTheGame) {
     // The pieces of broken targets only decorate: with them or without, a seed plays the same game.
+    // The long survival run once met a blast whose overlap query found its targets in an order the
+    // pieces lying about had shaped; it only showed after four minutes.
     const std::string runs[] = {"--scene survival --seconds 120 --aim-error 1.5",
-                                "--scene range --seconds 120 --aim-error 1"};
+                                "--scene range --seconds 120 --aim-error 1",
+                                "--scene survival --seconds 300 --aim-error 1"};
     int n = 0;
     for (const std::string& args : runs) {
         SCOPED_TRACE(args);

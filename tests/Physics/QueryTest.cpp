@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr int TargetLayer = 9;
@@ -262,6 +264,44 @@ TEST_F(OverlapScene, NonAllocStopsAtTheBuffer) {
     auto all = Names(std::span<Collider* const>(buffer, 5));
     for (auto& name : Names(small))
         EXPECT_TRUE(all.count(name)) << name;
+}
+
+// Which target an electro strike finds first must not depend on what else is in the world: the hits
+// come nearest first, and a full buffer keeps the nearest, with or without pieces lying about.
+TEST(OverlapOrder, NearestFirstWhateverElseIsInTheWorld) {
+    auto query = [](int pieces, size_t room) {
+        Engine engine;
+        Scene& scene = engine.ActiveScene();
+        const Vec3 targets[] = {{3, 0, 0.5f}, {-1, 0, 1}, {0, 2.5f, -2}, {0.5f, -0.5f, 0}, {2, 2, 2}};
+        for (size_t i = 0; i < std::size(targets); ++i) {
+            GameObject* t = scene.CreateObject("T" + std::to_string(i));
+            t->SetLayer(TargetLayer);
+            t->transform().SetPosition(targets[i]);
+            t->AddComponent<BoxCollider>()->Size = {0.5f, 0.5f, 0.5f};
+        }
+        // Debris all around, on another layer: it reshapes the broad phase's tree.
+        for (int i = 0; i < pieces; ++i) {
+            GameObject* p = scene.CreateObject("Piece");
+            p->transform().SetPosition({-4.0f + 0.37f * static_cast<float>(i % 23),
+                                        0.3f * static_cast<float>(i % 7),
+                                        -3.0f + 0.29f * static_cast<float>(i / 23)});
+            p->AddComponent<BoxCollider>()->Size = {0.2f, 0.05f, 0.2f};
+        }
+        engine.RunFrames(1, 0.02f);
+        std::vector<Collider*> buffer(room);
+        const int n = Physics::OverlapSphereNonAlloc({0, 0, 0}, 5, buffer, TargetMask);
+        std::vector<std::string> names;
+        for (int i = 0; i < n; ++i)
+            names.push_back(buffer[static_cast<size_t>(i)]->gameObject()->Name());
+        return names;
+    };
+    const std::vector<std::string> nearestFirst{"T3", "T1", "T0", "T2", "T4"};
+    for (int pieces : {0, 7, 150}) {
+        SCOPED_TRACE(pieces);
+        EXPECT_EQ(query(pieces, 8), nearestFirst);
+        EXPECT_EQ(query(pieces, 2), (std::vector<std::string>{"T3", "T1"}))
+            << "a full buffer keeps the nearest";
+    }
 }
 
 TEST_F(PhysicsTest, OverlapFindsChildCollidersOfBodies) {

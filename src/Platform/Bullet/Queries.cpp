@@ -136,7 +136,8 @@ template <class F> void ForEachCollider(const btBroadphaseProxy* proxy, F&& f) {
     if (h->single)
         f(*h->single);
     else
-        for (int i = 0; i < h->body->shaped; ++i) f(*h->body->solids[i]);
+        for (int i = 0; i < h->body->shaped; ++i)
+            f(*h->body->solids[i]);
 }
 
 struct RayQuery : btBroadphaseRayCallback {
@@ -220,6 +221,19 @@ bool SphereTouches(const Collider::Body& c, const btVector3& centre, float radiu
     return probe.hit;
 }
 
+// Where an overlap hit sorts: nearest shape centre first, then by that centre's coordinates, so the
+// broad phase's tree (which debris reshapes) never decides the order.
+struct OverlapKey {
+    float distance2;
+    btVector3 centre;
+    bool operator<(const OverlapKey& o) const {
+        if (distance2 != o.distance2) return distance2 < o.distance2;
+        if (centre.x() != o.centre.x()) return centre.x() < o.centre.x();
+        if (centre.y() != o.centre.y()) return centre.y() < o.centre.y();
+        return centre.z() < o.centre.z();
+    }
+};
+
 template <class Sink> struct OverlapQuery : btBroadphaseAabbCallback {
     btVector3 centre;
     float radius = 0;
@@ -232,22 +246,32 @@ template <class Sink> struct OverlapQuery : btBroadphaseAabbCallback {
         return true;
     }
     void Test(const Collider::Body& c) {
-        if (sink->Full() || !PassesFilter(c, mask, triggers)) return;
-        if (SphereTouches(c, centre, radius)) sink->Add(c.owner);
+        if (!PassesFilter(c, mask, triggers) || !SphereTouches(c, centre, radius)) return;
+        const btVector3 at = c.WorldTransform().getOrigin();
+        sink->Add(c.owner, OverlapKey{(at - centre).length2(), at});
     }
 };
 
+// Keeps the out.size() nearest, sorted; the keys live beside the caller's buffer.
 struct SpanSink {
     std::span<Collider*> out;
+    std::span<OverlapKey> keys;
     size_t count = 0;
-    bool Full() const { return count == out.size(); }
-    void Add(Collider* c) { out[count++] = c; }
+    void Add(Collider* c, const OverlapKey& key) {
+        if (count == out.size() && !(key < keys[count - 1])) return;
+        size_t i = count < out.size() ? count++ : out.size() - 1;
+        for (; i > 0 && key < keys[i - 1]; --i) {
+            out[i] = out[i - 1];
+            keys[i] = keys[i - 1];
+        }
+        out[i] = c;
+        keys[i] = key;
+    }
 };
 
 struct VectorSink {
-    std::vector<Collider*> out;
-    bool Full() const { return false; }
-    void Add(Collider* c) { out.push_back(c); }
+    std::vector<std::pair<OverlapKey, Collider*>> hits;
+    void Add(Collider* c, const OverlapKey& key) { hits.emplace_back(key, c); }
 };
 
 template <class Sink>
@@ -307,7 +331,16 @@ int Physics::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std::spa
 int Physics::OverlapSphereNonAlloc(const Vec3& center, float radius, std::span<Collider*> results,
                                    int layerMask, bool hitTriggers) {
     if (results.empty()) return 0;
-    SpanSink sink{results};
+    // The keys of a buffer as big as any the game passes sit on the stack; a bigger one gets its own.
+    constexpr size_t StackKeys = 64;
+    OverlapKey stackKeys[StackKeys];
+    std::vector<OverlapKey> heapKeys;
+    std::span<OverlapKey> keys(stackKeys, StackKeys);
+    if (results.size() > StackKeys) {
+        heapKeys.resize(results.size());
+        keys = heapKeys;
+    }
+    SpanSink sink{results, keys.first(results.size())};
     Overlap(center, radius, layerMask, hitTriggers, sink);
     return static_cast<int>(sink.count);
 }
@@ -316,7 +349,13 @@ std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, 
                                               bool hitTriggers) {
     VectorSink sink;
     Overlap(center, radius, layerMask, hitTriggers, sink);
-    return std::move(sink.out);
+    std::stable_sort(sink.hits.begin(), sink.hits.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Collider*> out;
+    out.reserve(sink.hits.size());
+    for (auto& [key, c] : sink.hits)
+        out.push_back(c);
+    return out;
 }
 
 Vec3 Physics::Gravity() {
