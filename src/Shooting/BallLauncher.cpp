@@ -133,14 +133,29 @@ Vec3 BallLauncher::SpawnPosition() const {
     return ballSpawn ? ballSpawn->transform().Position() : transform()->Position();
 }
 
+namespace {
+Quat AimRotation(const Quat& base, Vec2 aim, float yawScale, float pitchScale) {
+    return base * Rotations::AngleAxis(aim.x * yawScale, Vectors::Up) *
+           Rotations::AngleAxis(-aim.y * pitchScale, Vectors::Right);
+}
+} // namespace
+
 Quat BallLauncher::GetAimRotation(float yawScale, float pitchScale) const {
     const Quat base = ballSpawn ? ballSpawn->transform().Rotation() : transform()->Rotation();
-    return base * Rotations::AngleAxis(currentAim.x * yawScale, Vectors::Up) *
-           Rotations::AngleAxis(-currentAim.y * pitchScale, Vectors::Right);
+    return AimRotation(base, currentAim, yawScale, pitchScale);
 }
 
 Vec3 BallLauncher::GetLaunchVector() const {
-    return GetAimRotation(1, 1) * Vectors::Forward * defaultLaunchForce;
+    return CurrentLaunchFrame().LaunchVector(currentAim);
+}
+
+BallLauncher::LaunchFrame BallLauncher::CurrentLaunchFrame() const {
+    const Transform& base = ballSpawn ? ballSpawn->transform() : *transform();
+    return {base.Rotation(), SpawnPosition(), defaultLaunchForce};
+}
+
+Vec3 BallLauncher::LaunchFrame::LaunchVector(Vec2 aim) const {
+    return AimRotation(Base, aim, 1, 1) * Vectors::Forward * Force;
 }
 
 Vec3 BallLauncher::GetCameraRestingPosition() const {
@@ -336,19 +351,24 @@ void BallLauncher::SpawnBall() {
 
 void BallLauncher::SetTrajectoryPoints(Vec3 p, Vec3 v, float timeScale, float k) {
     if (previewPoints.empty()) return;
-    const float s = Time::FixedDeltaTime() * timeScale;
-    const Vec3 g = Physics::Gravity();
-    previewPoints[0] = p;
+    PredictPath(p, v, timeScale, k, previewPoints);
     if (previewDotsContainer && previewDotsContainer->transform().ChildCount() > 0)
         previewDotsContainer->transform().GetChild(0)->SetPosition(p);
-    for (size_t i = 1; i < previewPoints.size(); ++i) {
+    if (LineRenderer* line = previewLine.Get()) line->SetPositions(previewPoints);
+}
+
+void BallLauncher::PredictPath(Vec3 p, Vec3 v, float timeScale, float k, std::span<Vec3> points) {
+    if (points.empty()) return;
+    const float s = Time::FixedDeltaTime() * timeScale;
+    const Vec3 g = Physics::Gravity();
+    points[0] = p;
+    for (size_t i = 1; i < points.size(); ++i) {
         for (int step = 0; step < 2; ++step) {
             p += v * (s * 0.97087383f);
             v = (v + g * s) * (1 - s * k);
         }
-        previewPoints[i] = p;
+        points[i] = p;
     }
-    if (LineRenderer* line = previewLine.Get()) line->SetPositions(previewPoints);
 }
 
 void BallLauncher::UpdateAimStatus() {

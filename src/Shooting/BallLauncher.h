@@ -13,6 +13,7 @@
 #include "Shooting/BallProjectile.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,19 @@ public:
     void OnAimEnd(bool accept);
     Quat GetAimRotation(float yawScale, float pitchScale) const;
     Vec3 GetLaunchVector() const;
+    // A kick's launch for any aim, without turning the launcher: the aim's base frame and the
+    // force, read once, for searches that try many aims. LaunchVector(CurrentAim()) is
+    // GetLaunchVector().
+    struct LaunchFrame {
+        Quat Base{1, 0, 0, 0};
+        Vec3 Spawn{0, 0, 0};
+        float Force = 0;
+        Vec3 LaunchVector(Vec2 aim) const;
+    };
+    LaunchFrame CurrentLaunchFrame() const;
+    // The path SetTrajectoryPoints draws, two physics steps between points, into `points`.
+    static void PredictPath(Vec3 startPosition, Vec3 startVelocity, float timeScale, float dragCoefficient,
+                            std::span<Vec3> points);
     Vec3 GetCameraRestingPosition() const;
     Quat GetCameraRestingRotation() const;
     void SetTrajectoryPoints(Vec3 startPosition, Vec3 startVelocity, float timeScale, float dragCoefficient);

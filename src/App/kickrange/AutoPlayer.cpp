@@ -29,7 +29,8 @@ float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b, float& along) {
 
 // The soft band factor the launcher applies to a drag in this direction at this aim.
 float SoftFactor(float value, float delta, float lo, float hi, float band) {
-    const float t = delta < 0 ? Mathf::InverseLerp(lo, lo + band, value) : Mathf::InverseLerp(hi, hi - band, value);
+    const float t =
+        delta < 0 ? Mathf::InverseLerp(lo, lo + band, value) : Mathf::InverseLerp(hi, hi - band, value);
     return t * t;
 }
 } // namespace
@@ -90,7 +91,8 @@ bool AutoPlayer::ReadyToShoot() const {
 }
 
 bool AutoPlayer::IsPending(const GameObject* target) const {
-    return std::any_of(pending.begin(), pending.end(), [&](const Pending& p) { return p.Target.Get() == target; });
+    return std::any_of(pending.begin(), pending.end(),
+                       [&](const Pending& p) { return p.Target.Get() == target; });
 }
 
 BallTarget* AutoPlayer::PickTarget() const {
@@ -142,10 +144,8 @@ Vec3 AutoPlayer::VelocityOf(const GameObject* target) const {
 }
 
 AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 point, float mustBeat) {
-    launcher->SetAim(yawPitch);
-    const Vec3 spawn =
-        launcher->ballSpawn ? launcher->ballSpawn->transform().Position() : launcher->transform()->Position();
-    const Vec3 launch = launcher->GetLaunchVector();
+    const Vec3 spawn = launchFrame.Spawn;
+    const Vec3 launch = launchFrame.LaunchVector(yawPitch);
     // The path stays in the plane of its launch velocity and gravity (drag acts along the velocity), so
     // its distance from that plane bounds how close it can come: an aim that cannot beat `mustBeat`
     // is not traced.
@@ -155,8 +155,8 @@ AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 point, float mustBeat) 
         if (n > 1e-6f && std::abs(glm::dot(point - spawn, normal / n)) - 1e-3f >= mustBeat)
             return Aim{yawPitch};
     }
-    launcher->SetTrajectoryPoints(spawn, launch, 1, launcher->BallDragCoefficient());
-    const std::vector<Vec3>& path = launcher->PreviewPoints();
+    // The launcher's own prediction, traced without turning the launcher or drawing the path.
+    BallLauncher::PredictPath(spawn, launch, 1, launcher->BallDragCoefficient(), path);
     // Each path point is two physics steps after the one before it.
     const float stepSeconds = 2 * Time::FixedDeltaTime();
     Aim a;
@@ -173,7 +173,8 @@ AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 point, float mustBeat) 
 }
 
 AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
-    const Vec2 saved = launcher->CurrentAim();
+    launchFrame = launcher->CurrentLaunchFrame();
+    path.resize(launcher->PreviewPoints().size());
     const Vec3 centre = target.transform()->Position();
     const Vec3 velocity = VelocityOf(target.gameObject());
     const Vec2 lo{launcher->yawMin, launcher->pitchMin}, hi{launcher->yawMax, launcher->pitchMax};
@@ -221,10 +222,6 @@ AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
             }
         }
     }
-    launcher->SetAim(saved);
-    const Vec3 spawn = launcher->ballSpawn ? launcher->ballSpawn->transform().Position()
-                                           : launcher->transform()->Position();
-    launcher->SetTrajectoryPoints(spawn, launcher->GetLaunchVector(), 1, launcher->BallDragCoefficient());
     return best;
 }
 
@@ -264,7 +261,8 @@ void AutoPlayer::StepAim(float dt) {
     const Vec2 goal{std::clamp(wanted.YawPitch.x + error.x, launcher->yawMin, launcher->yawMax),
                     std::clamp(wanted.YawPitch.y + error.y, launcher->pitchMin, launcher->pitchMax)};
     const Vec2 remaining = goal - now;
-    if ((std::abs(remaining.x) <= AimTolerance && std::abs(remaining.y) <= AimTolerance) || aimSeconds > MaxAimSeconds) {
+    if ((std::abs(remaining.x) <= AimTolerance && std::abs(remaining.y) <= AimTolerance) ||
+        aimSeconds > MaxAimSeconds) {
         Release(wanted.Miss > HitRadius);
         return;
     }
@@ -275,8 +273,8 @@ void AutoPlayer::StepAim(float dt) {
                      (SettingsManager::Get(Pref::InvertX).BoolValue() ? -1.0f : 1.0f);
     const float sy = SettingsManager::Get(Pref::SensitivityY).FloatValue() *
                      (SettingsManager::Get(Pref::InvertY).BoolValue() ? -1.0f : 1.0f);
-    const float fx = std::max(0.05f, SoftFactor(now.x, remaining.x, launcher->yawMin, launcher->yawMax,
-                                                launcher->softClipYaw));
+    const float fx = std::max(
+        0.05f, SoftFactor(now.x, remaining.x, launcher->yawMin, launcher->yawMax, launcher->softClipYaw));
     const float fy = std::max(0.05f, SoftFactor(now.y, remaining.y, launcher->pitchMin, launcher->pitchMax,
                                                 launcher->softClipPitch));
     Vec2 pixels{remaining.x / fx * h / sx, remaining.y / fy * h / sy};

@@ -17,6 +17,7 @@
 // with and without it, and a run with a fixed seed repeats exactly.
 #include "Platform/GameObject.h"
 #include "Platform/Math.h"
+#include "Shooting/BallLauncher.h"
 
 #include <cstdint>
 #include <random>
@@ -25,7 +26,6 @@
 #include <vector>
 
 class AimPanel;
-class BallLauncher;
 class BallTarget;
 class Engine;
 class GameManager;
@@ -41,8 +41,8 @@ public:
     // screen positions; a marker off screen is brought into view with a drag first.
     class MapPlayer {
     public:
-        static constexpr float LookSeconds = 1.0f;  // the map is looked at before the first tap
-        static constexpr float RetrySeconds = 3.0f; // a tap that changed nothing is tried again
+        static constexpr float LookSeconds = 1.0f;           // the map is looked at before the first tap
+        static constexpr float RetrySeconds = 3.0f;          // a tap that changed nothing is tried again
         static constexpr int DragSteps = 8, SettleSteps = 4; // frames of one scroll drag
         explicit MapPlayer(Engine& engine);
         void Tick(float dt);
@@ -168,6 +168,9 @@ private:
     std::mt19937_64 errorSource;
     Vec2 error{0, 0}; // this aim's miss, drawn when the aim starts
     BallLauncher* launcher = nullptr;
+    // Read once per aim search: where the ball leaves from and the frame its aim turns in.
+    BallLauncher::LaunchFrame launchFrame;
+    std::vector<Vec3> path; // the path being traced, as long as the launcher's own
     mutable Handle<AimPanel> aimPanel;
 
     float clock = 0; // game time seen by the player (unscaled)
