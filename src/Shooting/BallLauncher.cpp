@@ -133,16 +133,10 @@ Vec3 BallLauncher::SpawnPosition() const {
     return ballSpawn ? ballSpawn->transform().Position() : transform()->Position();
 }
 
-namespace {
-Quat AimRotation(const Quat& base, Vec2 aim, float yawScale, float pitchScale) {
-    return base * Rotations::AngleAxis(aim.x * yawScale, Vectors::Up) *
-           Rotations::AngleAxis(-aim.y * pitchScale, Vectors::Right);
-}
-} // namespace
-
 Quat BallLauncher::GetAimRotation(float yawScale, float pitchScale) const {
     const Quat base = ballSpawn ? ballSpawn->transform().Rotation() : transform()->Rotation();
-    return AimRotation(base, currentAim, yawScale, pitchScale);
+    return base * Rotations::AngleAxis(currentAim.x * yawScale, Vectors::Up) *
+           Rotations::AngleAxis(-currentAim.y * pitchScale, Vectors::Right);
 }
 
 Vec3 BallLauncher::GetLaunchVector() const {
@@ -154,8 +148,15 @@ BallLauncher::LaunchFrame BallLauncher::CurrentLaunchFrame() const {
     return {base.Rotation(), SpawnPosition(), defaultLaunchForce};
 }
 
-Vec3 BallLauncher::LaunchFrame::LaunchVector(Vec2 aim) const {
-    return AimRotation(Base, aim, 1, 1) * Vectors::Forward * Force;
+// The same products, in the same order, as GetAimRotation(1, 1) * Vectors::Forward.
+Quat BallLauncher::LaunchFrame::Yawed(float yaw) const {
+    return Base * Rotations::AngleAxis(yaw, Vectors::Up);
+}
+Quat BallLauncher::LaunchFrame::Pitched(float pitch) {
+    return Rotations::AngleAxis(-pitch, Vectors::Right);
+}
+Vec3 BallLauncher::LaunchFrame::Launch(const Quat& yawed, const Quat& pitched) const {
+    return yawed * pitched * Vectors::Forward * Force;
 }
 
 Vec3 BallLauncher::GetCameraRestingPosition() const {

@@ -78,12 +78,15 @@ public:
     Vec3 GetLaunchVector() const;
     // A kick's launch for any aim, without turning the launcher: the aim's base frame and the
     // force, read once, for searches that try many aims. LaunchVector(CurrentAim()) is
-    // GetLaunchVector().
+    // GetLaunchVector(), and so is Launch(Yawed(yaw), Pitched(pitch)) for a grid of aims.
     struct LaunchFrame {
         Quat Base{1, 0, 0, 0};
         Vec3 Spawn{0, 0, 0};
         float Force = 0;
-        Vec3 LaunchVector(Vec2 aim) const;
+        Vec3 LaunchVector(Vec2 aim) const { return Launch(Yawed(aim.x), Pitched(aim.y)); }
+        Quat Yawed(float yaw) const;
+        static Quat Pitched(float pitch);
+        Vec3 Launch(const Quat& yawed, const Quat& pitched) const;
     };
     LaunchFrame CurrentLaunchFrame() const;
     // The path SetTrajectoryPoints draws, two physics steps between points, into `points`.

@@ -20,13 +20,6 @@
 #include <cmath>
 
 namespace {
-float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b, float& along) {
-    const Vec3 ab = b - a;
-    const float len2 = glm::dot(ab, ab);
-    along = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    return glm::length(a + ab * along - p);
-}
-
 // The soft band factor the launcher applies to a drag in this direction at this aim.
 float SoftFactor(float value, float delta, float lo, float hi, float band) {
     const float t =
@@ -141,88 +134,6 @@ Vec3 AutoPlayer::VelocityOf(const GameObject* target) const {
     for (const Track& t : tracks)
         if (t.Target.Get() == target) return t.Velocity;
     return {0, 0, 0};
-}
-
-AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 point, float mustBeat) {
-    const Vec3 spawn = launchFrame.Spawn;
-    const Vec3 launch = launchFrame.LaunchVector(yawPitch);
-    // The path stays in the plane of its launch velocity and gravity (drag acts along the velocity), so
-    // its distance from that plane bounds how close it can come: an aim that cannot beat `mustBeat`
-    // is not traced.
-    if (mustBeat < 1e29f) {
-        const Vec3 normal = glm::cross(launch, Physics::Gravity());
-        const float n = glm::length(normal);
-        if (n > 1e-6f && std::abs(glm::dot(point - spawn, normal / n)) - 1e-3f >= mustBeat)
-            return Aim{yawPitch};
-    }
-    // The launcher's own prediction, traced without turning the launcher or drawing the path.
-    BallLauncher::PredictPath(spawn, launch, 1, launcher->BallDragCoefficient(), path);
-    // Each path point is two physics steps after the one before it.
-    const float stepSeconds = 2 * Time::FixedDeltaTime();
-    Aim a;
-    a.YawPitch = yawPitch;
-    for (size_t i = 1; i < path.size(); ++i) {
-        float along = 0;
-        const float d = DistanceToSegment(point, path[i - 1], path[i], along);
-        if (d < a.Miss) {
-            a.Miss = d;
-            a.FlightSeconds = (static_cast<float>(i - 1) + along) * stepSeconds;
-        }
-    }
-    return a;
-}
-
-AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
-    launchFrame = launcher->CurrentLaunchFrame();
-    path.resize(launcher->PreviewPoints().size());
-    const Vec3 centre = target.transform()->Position();
-    const Vec3 velocity = VelocityOf(target.gameObject());
-    const Vec2 lo{launcher->yawMin, launcher->pitchMin}, hi{launcher->yawMax, launcher->pitchMax};
-
-    Aim best = refineOnly ? wanted : Aim{};
-    // The ball leaves after the kick delay; a moving target is met where it will be by then.
-    auto pointFor = [&](float flight) { return centre + velocity * (BallLauncher::KickDelay + flight); };
-    Vec3 point = pointFor(best.FlightSeconds);
-    if (!refineOnly) {
-        // Coarse grid over the launcher's whole range; the lower arc wins a tie (shorter flight).
-        for (float pitch = lo.y; pitch <= hi.y + 1e-3f; pitch += 2)
-            for (float yaw = lo.x; yaw <= hi.x + 1e-3f; yaw += 2) {
-                Aim a = Evaluate({yaw, pitch}, point, best.Miss - 0.05f);
-                if (a.Miss < best.Miss - 0.05f) best = a;
-            }
-    }
-    // Pattern search down to a small fraction of a degree, leading the target with each new flight time.
-    // The search comes back to aims it has traced for the same point; those are looked up, not traced.
-    std::vector<Aim> traced;
-    traced.reserve(128);
-    auto trace = [&](Vec2 yawPitch, float mustBeat) {
-        for (const Aim& t : traced)
-            if (t.YawPitch == yawPitch) return t;
-        Aim a = Evaluate(yawPitch, point, mustBeat);
-        if (a.Miss < 1e9f) traced.push_back(a); // a bounded-out aim is not its real miss
-        return a;
-    };
-    for (int pass = 0; pass < 2; ++pass) {
-        point = pointFor(best.FlightSeconds);
-        traced.clear();
-        best = trace(best.YawPitch, 1e30f);
-        for (float step = refineOnly ? 0.5f : 1.0f; step >= 0.02f; step *= 0.5f) {
-            bool moved = true;
-            while (moved) {
-                moved = false;
-                const Vec2 dirs[4] = {{step, 0}, {-step, 0}, {0, step}, {0, -step}};
-                for (Vec2 d : dirs) {
-                    const Vec2 c = glm::clamp(best.YawPitch + d, lo, hi);
-                    Aim a = trace(c, best.Miss - 1e-4f);
-                    if (a.Miss < best.Miss - 1e-4f) {
-                        best = a;
-                        moved = true;
-                    }
-                }
-            }
-        }
-    }
-    return best;
 }
 
 void AutoPlayer::StartAim(BallTarget& target) {

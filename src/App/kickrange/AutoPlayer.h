@@ -19,10 +19,13 @@
 #include "Platform/Math.h"
 #include "Shooting/BallLauncher.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class AimPanel;
@@ -154,9 +157,9 @@ private:
     Vec3 VelocityOf(const GameObject* target) const;
     // Where to aim for `target` so the ball meets it, leading a moving target.
     Aim Solve(BallTarget& target, bool refineOnly);
-    // The path of an aim and its closest approach to `point`; an aim whose path cannot come closer
-    // than `mustBeat` comes back untraced, with no miss.
-    Aim Evaluate(Vec2 yawPitch, Vec3 point, float mustBeat = 1e30f);
+    // The path of an aim (leaving with `launch`) and its closest approach to `point`; an aim whose
+    // path cannot come closer than `mustBeat` comes back untraced, with no miss (AutoPlayerAim.cpp).
+    Aim Evaluate(Vec2 yawPitch, Vec3 launch, Vec3 point, float mustBeat = 1e30f);
     void StartAim(BallTarget& target);
     void StepAim(float dt);
     void Release(bool cancel);
@@ -170,7 +173,13 @@ private:
     BallLauncher* launcher = nullptr;
     // Read once per aim search: where the ball leaves from and the frame its aim turns in.
     BallLauncher::LaunchFrame launchFrame;
-    std::vector<Vec3> path; // the path being traced, as long as the launcher's own
+    std::vector<Vec3> path;  // the path being traced, as long as the launcher's own
+    std::vector<Aim> traced; // aims of the search's current pass, with their real misses
+    std::vector<std::pair<float, Quat>> gridYawed; // the coarse grid's columns
+    // The last search's inputs, bit for bit, and its answer.
+    using SolveInputs = std::array<uint32_t, 28>;
+    std::optional<SolveInputs> lastSolve;
+    Aim lastSolved;
     mutable Handle<AimPanel> aimPanel;
 
     float clock = 0; // game time seen by the player (unscaled)
