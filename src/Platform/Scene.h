@@ -147,3 +147,22 @@ private:
     int liveComponents = 0;
     int nullSlots = 0;
 };
+
+// Scene::FindFirst<T>() for a one-of-a-kind component looked at every frame (a panel, the map's
+// dragger), without the walk over the scene: the component found is kept by handle, which reads null
+// once it is destroyed (a scene load destroys everything), and is looked for again once it is gone,
+// in another scene or switched off, as FindFirst passes over inactive objects.
+template <class T> class KeptFind {
+public:
+    T* Get(const Scene& scene) {
+        if (T* t = kept.Get();
+            t && t->gameObject()->GetScene() == &scene && t->gameObject()->ActiveInHierarchy())
+            return t;
+        T* t = scene.FindFirst<T>();
+        kept.Reset(t);
+        return t;
+    }
+
+private:
+    Handle<T> kept;
+};

@@ -17,6 +17,7 @@
 // with and without it, and a run with a fixed seed repeats exactly.
 #include "Platform/GameObject.h"
 #include "Platform/Math.h"
+#include "Platform/Scene.h"
 #include "Shooting/BallLauncher.h"
 
 #include <array>
@@ -29,6 +30,12 @@
 #include <vector>
 
 class AimPanel;
+class BackToMapButton;
+class BallSwitcherPanel;
+class CameraDragger;
+class InfiniteRoom;
+class MessagePanel;
+class ProgRoomGenerator;
 class BallTarget;
 class Engine;
 class GameManager;
@@ -58,6 +65,10 @@ public:
         void Drag(float pixels);
 
         Engine& engine;
+        // What it looks at on every frame, found once.
+        mutable KeptFind<CameraDragger> dragger;
+        mutable KeptFind<ProgRoomGenerator> map;
+        mutable KeptFind<InfiniteRoom> entrance;
         float clock = 0;
         float waitUntil = 0;
         int dragStepsLeft = 0;
@@ -181,6 +192,13 @@ private:
     std::optional<SolveInputs> lastSolve;
     Aim lastSolved;
     mutable Handle<AimPanel> aimPanel;
+    // The panels it reads while they are up, found once (their look-ups walk the whole scene).
+    KeptFind<MessagePanel> messagePanel;
+    KeptFind<GameOverPopup> gameOverPopup;
+    KeptFind<StageEndPanel> stageEndPanel;
+    KeptFind<SurvivalStageEndPanel> survivalEndPanel;
+    KeptFind<BallSwitcherPanel> switcherPanel;
+    KeptFind<BackToMapButton> backToMap;
 
     float clock = 0; // game time seen by the player (unscaled)
     bool aiming = false;
