@@ -163,6 +163,29 @@ TEST_F(Lifecycle, FindFirstFollowsHierarchyOrder) {
     EXPECT_EQ(scene.Find("r1/none"), nullptr);
 }
 
+namespace {
+struct Quiet : Component {}; // nothing to do in any frame hook
+struct LateOnly : Quiet {
+    void LateUpdate() override { calls.push_back(Name() + ".LateUpdate"); }
+};
+} // namespace
+
+// The scene stops visiting a class in a hook once one of its copies did nothing there; the class's
+// other hooks, its subclasses and its copies still switched off at that moment must not lose theirs.
+TEST_F(Lifecycle, AHookFoundIdleForAClassStaysWithThatClassAndThatHook) {
+    GameObject* off = scene.CreateObject("off");
+    off->SetActive(false);
+    off->AddComponent<LateOnly>();
+    scene.CreateObject("quiet")->AddComponent<Quiet>();
+    scene.CreateObject("late")->AddComponent<LateOnly>();
+    engine.Step(0.02f); // Quiet idle everywhere, LateOnly in the physics step and the frame
+    scene.CreateObject("after")->AddComponent<LateOnly>();
+    off->SetActive(true);
+    calls.clear();
+    engine.Step(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"off.LateUpdate", "late.LateUpdate", "after.LateUpdate"}));
+}
+
 // A kept look-up must never answer from a panel that is gone, switched off or from a scene since
 // reloaded: after every change it gives what a fresh FindFirst gives.
 TEST_F(Lifecycle, AKeptFindAnswersAsAFreshFindFirstAfterEveryChange) {
