@@ -360,16 +360,21 @@ void BallLauncher::SetTrajectoryPoints(Vec3 p, Vec3 v, float timeScale, float k)
 
 void BallLauncher::PredictPath(Vec3 p, Vec3 v, float timeScale, float k, std::span<Vec3> points) {
     if (points.empty()) return;
-    const float s = Time::FixedDeltaTime() * timeScale;
-    const Vec3 g = Physics::Gravity();
     points[0] = p;
-    for (size_t i = 1; i < points.size(); ++i) {
-        for (int step = 0; step < 2; ++step) {
-            p += v * (s * 0.97087383f);
-            v = (v + g * s) * (1 - s * k);
-        }
-        points[i] = p;
+    PathWalk walk(p, v, timeScale, k);
+    for (size_t i = 1; i < points.size(); ++i)
+        points[i] = walk.Next();
+}
+
+BallLauncher::PathWalk::PathWalk(Vec3 start, Vec3 velocity, float timeScale, float drag)
+    : p(start), v(velocity), g(Physics::Gravity()), s(Time::FixedDeltaTime() * timeScale), k(drag) {}
+
+Vec3 BallLauncher::PathWalk::Next() {
+    for (int step = 0; step < 2; ++step) {
+        p += v * (s * 0.97087383f);
+        v = (v + g * s) * (1 - s * k);
     }
+    return p;
 }
 
 void BallLauncher::UpdateAimStatus() {

@@ -92,6 +92,16 @@ public:
     // The path SetTrajectoryPoints draws, two physics steps between points, into `points`.
     static void PredictPath(Vec3 startPosition, Vec3 startVelocity, float timeScale, float dragCoefficient,
                             std::span<Vec3> points);
+    // The same path one point at a time, for a search that can stop part way along it.
+    class PathWalk {
+    public:
+        PathWalk(Vec3 startPosition, Vec3 startVelocity, float timeScale, float dragCoefficient);
+        Vec3 Next(); // the point two physics steps on
+
+    private:
+        Vec3 p, v, g;
+        float s, k;
+    };
     Vec3 GetCameraRestingPosition() const;
     Quat GetCameraRestingRotation() const;
     void SetTrajectoryPoints(Vec3 startPosition, Vec3 startVelocity, float timeScale, float dragCoefficient);

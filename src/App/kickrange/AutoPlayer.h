@@ -184,7 +184,7 @@ private:
     BallLauncher* launcher = nullptr;
     // Read once per aim search: where the ball leaves from and the frame its aim turns in.
     BallLauncher::LaunchFrame launchFrame;
-    std::vector<Vec3> path;  // the path being traced, as long as the launcher's own
+    size_t pathPoints = 0;   // of the launcher's own path
     std::vector<Aim> traced; // aims of the search's current pass, with their real misses
     std::vector<std::pair<float, Quat>> gridYawed; // the coarse grid's columns
     // The last search's inputs, bit for bit, and its answer.

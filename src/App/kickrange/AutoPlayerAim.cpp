@@ -29,13 +29,12 @@ AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 launch, Vec3 point, flo
         if (n > 1e-6f && std::abs(glm::dot(point - spawn, normal / n)) - Rounding >= mustBeat)
             return Aim{yawPitch};
     }
-    // The launcher's own prediction.
-    BallLauncher::PredictPath(spawn, launch, 1, launcher->BallDragCoefficient(), path);
     // Drag only shortens the horizontal velocity, so the path runs ever further along its launch
     // direction: once a point lies further beyond `point` that way than the closest approach so far,
-    // nothing after it comes closer, and the rest of the path is not measured.
+    // nothing after it comes closer, and the rest of the path is not traced.
     const float s = Time::FixedDeltaTime();
-    const bool onwards = s > 0 && 1 - s * launcher->BallDragCoefficient() > 0;
+    const float drag = launcher->BallDragCoefficient();
+    const bool onwards = s > 0 && 1 - s * drag > 0;
     const Vec3 g = Physics::Gravity();
     const float gl = glm::length(g);
     Vec3 ahead = gl > 0 ? launch - g * (glm::dot(launch, g) / (gl * gl)) : launch;
@@ -43,18 +42,22 @@ AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 launch, Vec3 point, flo
     ahead = aheadLength > 1e-3f ? ahead / aheadLength : Vec3{0, 0, 0};
     const bool canStop = onwards && aheadLength > 1e-3f;
 
+    // The launcher's own prediction, point by point, as long as the launcher's path.
+    BallLauncher::PathWalk walk(spawn, launch, 1, drag);
     // Each path point is two physics steps after the one before it.
     const float stepSeconds = 2 * s;
     Aim a;
     a.YawPitch = yawPitch;
     float missSquared = 1e30f; // of a.Miss: a segment no closer needs no square root
-    for (size_t i = 1; i < path.size(); ++i) {
-        const Vec3 from = path[i - 1], ab = path[i] - from;
+    Vec3 from = spawn;
+    for (size_t i = 1; i < pathPoints; ++i) {
         if (canStop && glm::dot(from - point, ahead) - Rounding >= a.Miss) break;
+        const Vec3 to = walk.Next(), ab = to - from;
         const float len2 = glm::dot(ab, ab);
         const float along = len2 > 0 ? std::clamp(glm::dot(point - from, ab) / len2, 0.0f, 1.0f) : 0.0f;
         const Vec3 off = from + ab * along - point;
         const float dd = glm::dot(off, off);
+        from = to;
         if (dd >= missSquared) continue;
         if (const float d = std::sqrt(dd); d < a.Miss) {
             a.Miss = d;
@@ -67,7 +70,7 @@ AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 launch, Vec3 point, flo
 
 AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
     launchFrame = launcher->CurrentLaunchFrame();
-    path.resize(launcher->PreviewPoints().size());
+    pathPoints = launcher->PreviewPoints().size();
     const Vec3 centre = target.transform()->Position();
     const Vec3 velocity = VelocityOf(target.gameObject());
     const Vec2 lo{launcher->yawMin, launcher->pitchMin}, hi{launcher->yawMax, launcher->pitchMax};
@@ -100,7 +103,7 @@ AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
                     Physics::Gravity().y,
                     Physics::Gravity().z,
                     Time::FixedDeltaTime(),
-                    static_cast<float>(path.size()),
+                    static_cast<float>(pathPoints),
                     refineOnly ? 1.0f : 0.0f,
                     refineOnly ? wanted.YawPitch.x : 0.0f,
                     refineOnly ? wanted.YawPitch.y : 0.0f,
