@@ -9,7 +9,7 @@
 // It retries a failed campaign stage up to three times in a row and takes a survival continue when
 // it can pay the Dukats, else declines. Its play is done when the campaign's last panel has been
 // left, when the game-over popup's final panel is up, or when it cannot go on (the reason is
-// logged). The panel handling lives in AutoPlayerPanels.cpp.
+// logged). The panel handling lives in AutoPlayerPanels.cpp, the aim search in AutoPlayerAim.cpp.
 //
 // For balancing it can aim like a person: with an aim error it misses the computed yaw and pitch by
 // a random amount (normal, that many degrees of standard deviation on each axis). Those draws come
