@@ -53,7 +53,13 @@ void Scene::RemoveRoot(GameObject* o) {
 void Scene::Register(Component* c) {
     c->sceneIndex = static_cast<int>(components.size());
     components.push_back(c);
+    const auto known = idleClasses.find(&typeid(*c));
+    const unsigned idle = known == idleClasses.end() ? 0u : known->second;
     for (int h = 0; h < Component::HookCount; ++h) {
+        if (idle & (1u << h)) {
+            c->hookIndex[h] = -1;
+            continue;
+        }
         c->hookIndex[h] = static_cast<int>(hookLists[h].size());
         hookLists[h].push_back(c);
     }
@@ -131,8 +137,28 @@ template <class F> void Scene::RunHook(int hook, const char* hookName, F&& call)
             list[i] = nullptr;
             c->hookIndex[hook] = -1;
             ++hookNulls[hook];
+            LearnIdle(*c, hook);
         }
     }
+}
+
+void Scene::LearnIdle(const Component& c, int hook) {
+    // The hook is the class's, so no copy of the class does anything there: the ones that have not
+    // run yet (on switched-off objects they never do, and are passed over every frame) leave the
+    // list now, and new ones never join it. A class told apart by its type_info's address only: a
+    // second address for the same class just leaves its copies in the list.
+    const std::type_info* type = &typeid(c);
+    unsigned& idle = idleClasses[type];
+    const unsigned bit = 1u << hook;
+    if (idle & bit) return;
+    idle |= bit;
+    std::vector<Component*>& list = hookLists[hook];
+    for (Component*& other : list)
+        if (other && &typeid(*other) == type) {
+            other->hookIndex[hook] = -1;
+            other = nullptr;
+            ++hookNulls[hook];
+        }
 }
 
 void Scene::RunFixedUpdates() {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -119,6 +120,7 @@ private:
     std::shared_ptr<LifeToken> FreshLife();
     static bool CanRun(const Component* c);
     template <class F> void RunHook(int hook, const char* name, F&& call);
+    void LearnIdle(const Component& c, int hook);
     void CompactHookLists();
 
     Engine* engine;
@@ -130,6 +132,8 @@ private:
     // or found to have nothing to do.
     std::vector<Component*> hookLists[Component::HookCount];
     int hookNulls[Component::HookCount] = {};
+    // Per class (by its type_info), the hooks it was found to do nothing in.
+    std::unordered_map<const std::type_info*, unsigned> idleClasses;
     std::vector<Component*> pendingStart;
     std::vector<Component*> startScratch; // the list being started; both keep their capacity
     std::vector<Handle<Component>> batchComponents;
@@ -146,4 +150,23 @@ private:
     int batchDepth = 0;
     int liveComponents = 0;
     int nullSlots = 0;
+};
+
+// Scene::FindFirst<T>() for a one-of-a-kind component looked at every frame (a panel, the map's
+// dragger), without the walk over the scene: the component found is kept by handle, which reads null
+// once it is destroyed (a scene load destroys everything), and is looked for again once it is gone,
+// in another scene or switched off, as FindFirst passes over inactive objects.
+template <class T> class KeptFind {
+public:
+    T* Get(const Scene& scene) {
+        if (T* t = kept.Get();
+            t && t->gameObject()->GetScene() == &scene && t->gameObject()->ActiveInHierarchy())
+            return t;
+        T* t = scene.FindFirst<T>();
+        kept.Reset(t);
+        return t;
+    }
+
+private:
+    Handle<T> kept;
 };

@@ -140,7 +140,23 @@ Quat BallLauncher::GetAimRotation(float yawScale, float pitchScale) const {
 }
 
 Vec3 BallLauncher::GetLaunchVector() const {
-    return GetAimRotation(1, 1) * Vectors::Forward * defaultLaunchForce;
+    return CurrentLaunchFrame().LaunchVector(currentAim);
+}
+
+BallLauncher::LaunchFrame BallLauncher::CurrentLaunchFrame() const {
+    const Transform& base = ballSpawn ? ballSpawn->transform() : *transform();
+    return {base.Rotation(), SpawnPosition(), defaultLaunchForce};
+}
+
+// The same products, in the same order, as GetAimRotation(1, 1) * Vectors::Forward.
+Quat BallLauncher::LaunchFrame::Yawed(float yaw) const {
+    return Base * Rotations::AngleAxis(yaw, Vectors::Up);
+}
+Quat BallLauncher::LaunchFrame::Pitched(float pitch) {
+    return Rotations::AngleAxis(-pitch, Vectors::Right);
+}
+Vec3 BallLauncher::LaunchFrame::Launch(const Quat& yawed, const Quat& pitched) const {
+    return yawed * pitched * Vectors::Forward * Force;
 }
 
 Vec3 BallLauncher::GetCameraRestingPosition() const {
@@ -336,19 +352,29 @@ void BallLauncher::SpawnBall() {
 
 void BallLauncher::SetTrajectoryPoints(Vec3 p, Vec3 v, float timeScale, float k) {
     if (previewPoints.empty()) return;
-    const float s = Time::FixedDeltaTime() * timeScale;
-    const Vec3 g = Physics::Gravity();
-    previewPoints[0] = p;
+    PredictPath(p, v, timeScale, k, previewPoints);
     if (previewDotsContainer && previewDotsContainer->transform().ChildCount() > 0)
         previewDotsContainer->transform().GetChild(0)->SetPosition(p);
-    for (size_t i = 1; i < previewPoints.size(); ++i) {
-        for (int step = 0; step < 2; ++step) {
-            p += v * (s * 0.97087383f);
-            v = (v + g * s) * (1 - s * k);
-        }
-        previewPoints[i] = p;
-    }
     if (LineRenderer* line = previewLine.Get()) line->SetPositions(previewPoints);
+}
+
+void BallLauncher::PredictPath(Vec3 p, Vec3 v, float timeScale, float k, std::span<Vec3> points) {
+    if (points.empty()) return;
+    points[0] = p;
+    PathWalk walk(p, v, timeScale, k);
+    for (size_t i = 1; i < points.size(); ++i)
+        points[i] = walk.Next();
+}
+
+BallLauncher::PathWalk::PathWalk(Vec3 start, Vec3 velocity, float timeScale, float drag)
+    : p(start), v(velocity), g(Physics::Gravity()), s(Time::FixedDeltaTime() * timeScale), k(drag) {}
+
+Vec3 BallLauncher::PathWalk::Next() {
+    for (int step = 0; step < 2; ++step) {
+        p += v * (s * 0.97087383f);
+        v = (v + g * s) * (1 - s * k);
+    }
+    return p;
 }
 
 void BallLauncher::UpdateAimStatus() {

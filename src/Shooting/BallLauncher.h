@@ -13,6 +13,7 @@
 #include "Shooting/BallProjectile.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,32 @@ public:
     void OnAimEnd(bool accept);
     Quat GetAimRotation(float yawScale, float pitchScale) const;
     Vec3 GetLaunchVector() const;
+    // A kick's launch for any aim, without turning the launcher: the aim's base frame and the
+    // force, read once, for searches that try many aims. LaunchVector(CurrentAim()) is
+    // GetLaunchVector(), and so is Launch(Yawed(yaw), Pitched(pitch)) for a grid of aims.
+    struct LaunchFrame {
+        Quat Base{1, 0, 0, 0};
+        Vec3 Spawn{0, 0, 0};
+        float Force = 0;
+        Vec3 LaunchVector(Vec2 aim) const { return Launch(Yawed(aim.x), Pitched(aim.y)); }
+        Quat Yawed(float yaw) const;
+        static Quat Pitched(float pitch);
+        Vec3 Launch(const Quat& yawed, const Quat& pitched) const;
+    };
+    LaunchFrame CurrentLaunchFrame() const;
+    // The path SetTrajectoryPoints draws, two physics steps between points, into `points`.
+    static void PredictPath(Vec3 startPosition, Vec3 startVelocity, float timeScale, float dragCoefficient,
+                            std::span<Vec3> points);
+    // The same path one point at a time, for a search that can stop part way along it.
+    class PathWalk {
+    public:
+        PathWalk(Vec3 startPosition, Vec3 startVelocity, float timeScale, float dragCoefficient);
+        Vec3 Next(); // the point two physics steps on
+
+    private:
+        Vec3 p, v, g;
+        float s, k;
+    };
     Vec3 GetCameraRestingPosition() const;
     Quat GetCameraRestingRotation() const;
     void SetTrajectoryPoints(Vec3 startPosition, Vec3 startVelocity, float timeScale, float dragCoefficient);

@@ -95,6 +95,33 @@ TEST_F(Autoplay, SurvivalPlaysOnUntilGameOverOrTheEndOfTheRun) {
     EXPECT_GT(played["ballShots"].get<int>(), 0) << "the player never kicked";
 }
 
+// The player keeps the stage-end panel it found; stage end after stage end, and again after a trip
+// to the shop, it must still read that panel and leave each cleared stage by one press on it.
+TEST_F(Autoplay, EachClearedSurvivalStageIsLeftByOnePressOnItsPanel) {
+    Json report = Play("--scene survival --seconds 150");
+    ASSERT_TRUE(report.contains("stages")) << output;
+    int cleared = 0;
+    for (const Json& stage : report["stages"])
+        cleared += stage["outcome"] == "Success";
+    ASSERT_GE(cleared, 7) << report["stages"].dump(); // past the sixth stage, whose end leads to the shop
+    const std::string prefix = "Canvas/SurvivalStageEndPanel/Panel/";
+    int presses = 0;
+    bool shop = false, nextAfterShop = false;
+    for (const Json& press : report["uiPresses"]) {
+        const std::string element = press["element"];
+        if (element.rfind(prefix, 0) != 0) continue;
+        ++presses;
+        if (element == prefix + "Shop") shop = true;
+        if (element == prefix + "Next" && shop) nextAfterShop = true;
+    }
+    // The run may stop while the last cleared stage's panel is being read.
+    const bool lastCleared = report["stages"].back()["outcome"] == "Success";
+    EXPECT_LE(presses, cleared);
+    EXPECT_GE(presses, cleared - (lastCleared ? 1 : 0)) << report["uiPresses"].dump();
+    EXPECT_TRUE(shop) << "no stage end led to the shop";
+    EXPECT_TRUE(nextAfterShop) << "the panel was not pressed again after the shop";
+}
+
 TEST_F(Autoplay, TheSameSeedPlaysTheSameGame) {
     Json first = PlayTwice("--scene range --seconds 40");
     ASSERT_TRUE(first.contains("stages")) << output;

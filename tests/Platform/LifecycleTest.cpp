@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -159,6 +161,76 @@ TEST_F(Lifecycle, FindFirstFollowsHierarchyOrder) {
     EXPECT_EQ(inDeep->GetComponentInParent<Recorder>(), inDeep);
     EXPECT_EQ(scene.Find("r1/deep"), deep);
     EXPECT_EQ(scene.Find("r1/none"), nullptr);
+}
+
+namespace {
+struct Quiet : Component {}; // nothing to do in any frame hook
+struct LateOnly : Quiet {
+    void LateUpdate() override { calls.push_back(Name() + ".LateUpdate"); }
+};
+} // namespace
+
+// The scene stops visiting a class in a hook once one of its copies did nothing there; the class's
+// other hooks, its subclasses and its copies still switched off at that moment must not lose theirs.
+TEST_F(Lifecycle, AHookFoundIdleForAClassStaysWithThatClassAndThatHook) {
+    GameObject* off = scene.CreateObject("off");
+    off->SetActive(false);
+    off->AddComponent<LateOnly>();
+    scene.CreateObject("quiet")->AddComponent<Quiet>();
+    scene.CreateObject("late")->AddComponent<LateOnly>();
+    engine.Step(0.02f); // Quiet idle everywhere, LateOnly in the physics step and the frame
+    scene.CreateObject("after")->AddComponent<LateOnly>();
+    off->SetActive(true);
+    calls.clear();
+    engine.Step(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"off.LateUpdate", "late.LateUpdate", "after.LateUpdate"}));
+}
+
+// A kept look-up must never answer from a panel that is gone, switched off or from a scene since
+// reloaded: after every change it gives what a fresh FindFirst gives.
+TEST_F(Lifecycle, AKeptFindAnswersAsAFreshFindFirstAfterEveryChange) {
+    GameObject* canvas = scene.CreateObject("canvas");
+    GameObject* panel = scene.CreateObject("panel", &canvas->transform());
+    Recorder* first = panel->AddComponent<Recorder>();
+    KeptFind<Recorder> kept;
+    ASSERT_EQ(kept.Get(scene), first);
+    Recorder* second = nullptr;
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"switched off", [&] { panel->SetActive(false); }},
+        {"switched on again", [&] { panel->SetActive(true); }},
+        {"its parent switched off", [&] { canvas->SetActive(false); }},
+        {"its parent on again", [&] { canvas->SetActive(true); }},
+        {"its component destroyed, another made",
+         [&] {
+             scene.Destroy(first);
+             second = scene.CreateObject("second")->AddComponent<Recorder>();
+         }},
+        {"the frame that frees it", [&] { engine.Step(0.02f); }},
+        {"the other's object marked for destruction", [&] { scene.Destroy(second->gameObject()); }},
+        {"a new one after the frame",
+         [&] {
+             engine.Step(0.02f);
+             scene.CreateObject("third")->AddComponent<Recorder>();
+         }},
+        {"the scene emptied for a load and filled again",
+         [&] {
+             scene.DestroyAll();
+             scene.CreateObject("loaded")->AddComponent<Recorder>();
+         }},
+    };
+    for (const auto& [change, apply] : changes) {
+        SCOPED_TRACE(change);
+        apply();
+        EXPECT_EQ(kept.Get(scene), scene.FindFirst<Recorder>());
+    }
+    ASSERT_NE(kept.Get(scene), nullptr);
+    EXPECT_EQ(kept.Get(scene)->gameObject()->Name(), "loaded");
+
+    // Asked about another scene, it does not answer from the one it kept.
+    Scene store(nullptr, "templates");
+    EXPECT_EQ(kept.Get(store), nullptr);
+    Recorder* stored = store.CreateObject("stored")->AddComponent<Recorder>();
+    EXPECT_EQ(kept.Get(store), stored);
 }
 
 TEST_F(Lifecycle, WorldAndLocalPosesFollowParents) {

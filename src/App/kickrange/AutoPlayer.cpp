@@ -20,16 +20,10 @@
 #include <cmath>
 
 namespace {
-float DistanceToSegment(Vec3 p, Vec3 a, Vec3 b, float& along) {
-    const Vec3 ab = b - a;
-    const float len2 = glm::dot(ab, ab);
-    along = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    return glm::length(a + ab * along - p);
-}
-
 // The soft band factor the launcher applies to a drag in this direction at this aim.
 float SoftFactor(float value, float delta, float lo, float hi, float band) {
-    const float t = delta < 0 ? Mathf::InverseLerp(lo, lo + band, value) : Mathf::InverseLerp(hi, hi - band, value);
+    const float t =
+        delta < 0 ? Mathf::InverseLerp(lo, lo + band, value) : Mathf::InverseLerp(hi, hi - band, value);
     return t * t;
 }
 } // namespace
@@ -90,7 +84,8 @@ bool AutoPlayer::ReadyToShoot() const {
 }
 
 bool AutoPlayer::IsPending(const GameObject* target) const {
-    return std::any_of(pending.begin(), pending.end(), [&](const Pending& p) { return p.Target.Get() == target; });
+    return std::any_of(pending.begin(), pending.end(),
+                       [&](const Pending& p) { return p.Target.Get() == target; });
 }
 
 BallTarget* AutoPlayer::PickTarget() const {
@@ -141,93 +136,6 @@ Vec3 AutoPlayer::VelocityOf(const GameObject* target) const {
     return {0, 0, 0};
 }
 
-AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 point, float mustBeat) {
-    launcher->SetAim(yawPitch);
-    const Vec3 spawn =
-        launcher->ballSpawn ? launcher->ballSpawn->transform().Position() : launcher->transform()->Position();
-    const Vec3 launch = launcher->GetLaunchVector();
-    // The path stays in the plane of its launch velocity and gravity (drag acts along the velocity), so
-    // its distance from that plane bounds how close it can come: an aim that cannot beat `mustBeat`
-    // is not traced.
-    if (mustBeat < 1e29f) {
-        const Vec3 normal = glm::cross(launch, Physics::Gravity());
-        const float n = glm::length(normal);
-        if (n > 1e-6f && std::abs(glm::dot(point - spawn, normal / n)) - 1e-3f >= mustBeat)
-            return Aim{yawPitch};
-    }
-    launcher->SetTrajectoryPoints(spawn, launch, 1, launcher->BallDragCoefficient());
-    const std::vector<Vec3>& path = launcher->PreviewPoints();
-    // Each path point is two physics steps after the one before it.
-    const float stepSeconds = 2 * Time::FixedDeltaTime();
-    Aim a;
-    a.YawPitch = yawPitch;
-    for (size_t i = 1; i < path.size(); ++i) {
-        float along = 0;
-        const float d = DistanceToSegment(point, path[i - 1], path[i], along);
-        if (d < a.Miss) {
-            a.Miss = d;
-            a.FlightSeconds = (static_cast<float>(i - 1) + along) * stepSeconds;
-        }
-    }
-    return a;
-}
-
-AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
-    const Vec2 saved = launcher->CurrentAim();
-    const Vec3 centre = target.transform()->Position();
-    const Vec3 velocity = VelocityOf(target.gameObject());
-    const Vec2 lo{launcher->yawMin, launcher->pitchMin}, hi{launcher->yawMax, launcher->pitchMax};
-
-    Aim best = refineOnly ? wanted : Aim{};
-    // The ball leaves after the kick delay; a moving target is met where it will be by then.
-    auto pointFor = [&](float flight) { return centre + velocity * (BallLauncher::KickDelay + flight); };
-    Vec3 point = pointFor(best.FlightSeconds);
-    if (!refineOnly) {
-        // Coarse grid over the launcher's whole range; the lower arc wins a tie (shorter flight).
-        for (float pitch = lo.y; pitch <= hi.y + 1e-3f; pitch += 2)
-            for (float yaw = lo.x; yaw <= hi.x + 1e-3f; yaw += 2) {
-                Aim a = Evaluate({yaw, pitch}, point, best.Miss - 0.05f);
-                if (a.Miss < best.Miss - 0.05f) best = a;
-            }
-    }
-    // Pattern search down to a small fraction of a degree, leading the target with each new flight time.
-    // The search comes back to aims it has traced for the same point; those are looked up, not traced.
-    std::vector<Aim> traced;
-    traced.reserve(128);
-    auto trace = [&](Vec2 yawPitch, float mustBeat) {
-        for (const Aim& t : traced)
-            if (t.YawPitch == yawPitch) return t;
-        Aim a = Evaluate(yawPitch, point, mustBeat);
-        if (a.Miss < 1e9f) traced.push_back(a); // a bounded-out aim is not its real miss
-        return a;
-    };
-    for (int pass = 0; pass < 2; ++pass) {
-        point = pointFor(best.FlightSeconds);
-        traced.clear();
-        best = trace(best.YawPitch, 1e30f);
-        for (float step = refineOnly ? 0.5f : 1.0f; step >= 0.02f; step *= 0.5f) {
-            bool moved = true;
-            while (moved) {
-                moved = false;
-                const Vec2 dirs[4] = {{step, 0}, {-step, 0}, {0, step}, {0, -step}};
-                for (Vec2 d : dirs) {
-                    const Vec2 c = glm::clamp(best.YawPitch + d, lo, hi);
-                    Aim a = trace(c, best.Miss - 1e-4f);
-                    if (a.Miss < best.Miss - 1e-4f) {
-                        best = a;
-                        moved = true;
-                    }
-                }
-            }
-        }
-    }
-    launcher->SetAim(saved);
-    const Vec3 spawn = launcher->ballSpawn ? launcher->ballSpawn->transform().Position()
-                                           : launcher->transform()->Position();
-    launcher->SetTrajectoryPoints(spawn, launcher->GetLaunchVector(), 1, launcher->BallDragCoefficient());
-    return best;
-}
-
 void AutoPlayer::StartAim(BallTarget& target) {
     wanted = Solve(target, false);
     if (wanted.Miss > HitRadius) {
@@ -264,7 +172,8 @@ void AutoPlayer::StepAim(float dt) {
     const Vec2 goal{std::clamp(wanted.YawPitch.x + error.x, launcher->yawMin, launcher->yawMax),
                     std::clamp(wanted.YawPitch.y + error.y, launcher->pitchMin, launcher->pitchMax)};
     const Vec2 remaining = goal - now;
-    if ((std::abs(remaining.x) <= AimTolerance && std::abs(remaining.y) <= AimTolerance) || aimSeconds > MaxAimSeconds) {
+    if ((std::abs(remaining.x) <= AimTolerance && std::abs(remaining.y) <= AimTolerance) ||
+        aimSeconds > MaxAimSeconds) {
         Release(wanted.Miss > HitRadius);
         return;
     }
@@ -275,8 +184,8 @@ void AutoPlayer::StepAim(float dt) {
                      (SettingsManager::Get(Pref::InvertX).BoolValue() ? -1.0f : 1.0f);
     const float sy = SettingsManager::Get(Pref::SensitivityY).FloatValue() *
                      (SettingsManager::Get(Pref::InvertY).BoolValue() ? -1.0f : 1.0f);
-    const float fx = std::max(0.05f, SoftFactor(now.x, remaining.x, launcher->yawMin, launcher->yawMax,
-                                                launcher->softClipYaw));
+    const float fx = std::max(
+        0.05f, SoftFactor(now.x, remaining.x, launcher->yawMin, launcher->yawMax, launcher->softClipYaw));
     const float fy = std::max(0.05f, SoftFactor(now.y, remaining.y, launcher->pitchMin, launcher->pitchMax,
                                                 launcher->softClipPitch));
     Vec2 pixels{remaining.x / fx * h / sx, remaining.y / fy * h / sy};

@@ -9,7 +9,7 @@
 // It retries a failed campaign stage up to three times in a row and takes a survival continue when
 // it can pay the Dukats, else declines. Its play is done when the campaign's last panel has been
 // left, when the game-over popup's final panel is up, or when it cannot go on (the reason is
-// logged). The panel handling lives in AutoPlayerPanels.cpp.
+// logged). The panel handling lives in AutoPlayerPanels.cpp, the aim search in AutoPlayerAim.cpp.
 //
 // For balancing it can aim like a person: with an aim error it misses the computed yaw and pitch by
 // a random amount (normal, that many degrees of standard deviation on each axis). Those draws come
@@ -17,15 +17,25 @@
 // with and without it, and a run with a fixed seed repeats exactly.
 #include "Platform/GameObject.h"
 #include "Platform/Math.h"
+#include "Platform/Scene.h"
+#include "Shooting/BallLauncher.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class AimPanel;
-class BallLauncher;
+class BackToMapButton;
+class BallSwitcherPanel;
+class CameraDragger;
+class InfiniteRoom;
+class MessagePanel;
+class ProgRoomGenerator;
 class BallTarget;
 class Engine;
 class GameManager;
@@ -41,8 +51,8 @@ public:
     // screen positions; a marker off screen is brought into view with a drag first.
     class MapPlayer {
     public:
-        static constexpr float LookSeconds = 1.0f;  // the map is looked at before the first tap
-        static constexpr float RetrySeconds = 3.0f; // a tap that changed nothing is tried again
+        static constexpr float LookSeconds = 1.0f;           // the map is looked at before the first tap
+        static constexpr float RetrySeconds = 3.0f;          // a tap that changed nothing is tried again
         static constexpr int DragSteps = 8, SettleSteps = 4; // frames of one scroll drag
         explicit MapPlayer(Engine& engine);
         void Tick(float dt);
@@ -55,6 +65,10 @@ public:
         void Drag(float pixels);
 
         Engine& engine;
+        // What it looks at on every frame, found once.
+        mutable KeptFind<CameraDragger> dragger;
+        mutable KeptFind<ProgRoomGenerator> map;
+        mutable KeptFind<InfiniteRoom> entrance;
         float clock = 0;
         float waitUntil = 0;
         int dragStepsLeft = 0;
@@ -154,9 +168,9 @@ private:
     Vec3 VelocityOf(const GameObject* target) const;
     // Where to aim for `target` so the ball meets it, leading a moving target.
     Aim Solve(BallTarget& target, bool refineOnly);
-    // The path of an aim and its closest approach to `point`; an aim whose path cannot come closer
-    // than `mustBeat` comes back untraced, with no miss.
-    Aim Evaluate(Vec2 yawPitch, Vec3 point, float mustBeat = 1e30f);
+    // The path of an aim (leaving with `launch`) and its closest approach to `point`; an aim whose
+    // path cannot come closer than `mustBeat` comes back untraced, with no miss (AutoPlayerAim.cpp).
+    Aim Evaluate(Vec2 yawPitch, Vec3 launch, Vec3 point, float mustBeat = 1e30f);
     void StartAim(BallTarget& target);
     void StepAim(float dt);
     void Release(bool cancel);
@@ -168,7 +182,23 @@ private:
     std::mt19937_64 errorSource;
     Vec2 error{0, 0}; // this aim's miss, drawn when the aim starts
     BallLauncher* launcher = nullptr;
+    // Read once per aim search: where the ball leaves from and the frame its aim turns in.
+    BallLauncher::LaunchFrame launchFrame;
+    size_t pathPoints = 0;   // of the launcher's own path
+    std::vector<Aim> traced; // aims of the search's current pass, with their real misses
+    std::vector<std::pair<float, Quat>> gridYawed; // the coarse grid's columns
+    // The last search's inputs, bit for bit, and its answer.
+    using SolveInputs = std::array<uint32_t, 28>;
+    std::optional<SolveInputs> lastSolve;
+    Aim lastSolved;
     mutable Handle<AimPanel> aimPanel;
+    // The panels it reads while they are up, found once (their look-ups walk the whole scene).
+    KeptFind<MessagePanel> messagePanel;
+    KeptFind<GameOverPopup> gameOverPopup;
+    KeptFind<StageEndPanel> stageEndPanel;
+    KeptFind<SurvivalStageEndPanel> survivalEndPanel;
+    KeptFind<BallSwitcherPanel> switcherPanel;
+    KeptFind<BackToMapButton> backToMap;
 
     float clock = 0; // game time seen by the player (unscaled)
     bool aiming = false;

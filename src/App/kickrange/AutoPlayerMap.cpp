@@ -26,7 +26,7 @@ bool AutoPlayer::HandleLeaveForMap() {
     if (game.ShoppingMode()) return false;
     if (PlayTracking::LeaveViaNext) return true;
     // The shop should have come, but this scene has none: back by the map button, pressed twice.
-    BackToMapButton* back = engine.ActiveScene().FindFirst<BackToMapButton>();
+    BackToMapButton* back = backToMap.Get(engine.ActiveScene());
     Button* button = back ? back->myButton.Get() : nullptr;
     if (backPressedAt >= 0 && clock - backPressedAt < 0.4f) {
         // The second press, within the half second that confirms the first.
@@ -51,21 +51,21 @@ AutoPlayer::MapPlayer::MapPlayer(Engine& e) : engine(e) {
 
 bool AutoPlayer::MapPlayer::Busy() const {
     if (Clapperboard* board = Clapperboard::Instance(); board && board->IsAnimating()) return true;
-    CameraDragger* dragger = engine.ActiveScene().FindFirst<CameraDragger>();
-    return dragger && (dragger->Animating() || glm::length(dragger->Inertia()) > 1e-3f);
+    CameraDragger* d = dragger.Get(engine.ActiveScene());
+    return d && (d->Animating() || glm::length(d->Inertia()) > 1e-3f);
 }
 
 GameObject* AutoPlayer::MapPlayer::PickTarget() const {
     ProgressionData* data = ProgressionData::Instance();
-    ProgRoomGenerator* map = engine.ActiveScene().FindFirst<ProgRoomGenerator>();
-    if (!data || !map) return nullptr;
+    ProgRoomGenerator* generator = map.Get(engine.ActiveScene());
+    if (!data || !generator) return nullptr;
     if (data->Completed()) {
-        InfiniteRoom* entrance = engine.ActiveScene().FindFirst<InfiniteRoom>();
-        return entrance && !entrance->locked ? entrance->gameObject() : nullptr;
+        InfiniteRoom* room = entrance.Get(engine.ActiveScene());
+        return room && !room->locked ? room->gameObject() : nullptr;
     }
     // The next stage to pass; once every open stage has a record, the weakest one to improve.
     ProgressionStageMarker* best = nullptr;
-    for (ProgressionStageMarker* m : map->StageMarkers) {
+    for (ProgressionStageMarker* m : generator->StageMarkers) {
         if (!m || !m->Unlocked() || m->BonusLocked()) continue;
         if (m->Grade() < 0) return m->gameObject();
         if (m->Grade() < 3 && (!best || m->Grade() < best->Grade())) best = m;
@@ -99,8 +99,8 @@ void AutoPlayer::MapPlayer::Tick(float dt) {
     if (clock < waitUntil || Busy()) return;
     GameObject* target = PickTarget();
     if (!target) return;
-    CameraDragger* dragger = engine.ActiveScene().FindFirst<CameraDragger>();
-    Camera* camera = dragger ? dragger->camera.Get() : nullptr;
+    CameraDragger* d = dragger.Get(engine.ActiveScene());
+    Camera* camera = d ? d->camera.Get() : nullptr;
     if (!camera) return;
     // Aim at the middle of what takes the tap, not its foot.
     Vec3 centre = target->transform().Position();
@@ -121,9 +121,9 @@ void AutoPlayer::MapPlayer::Tick(float dt) {
     }
     // Off screen: a drag that brings it to the middle, as far as one stroke of the finger goes. The
     // finger pulls the avenue along, so the stroke runs against the way the camera has to go.
-    const float perPixel = dragger->up.z * dragger->multiplier * CameraDragger::ReferenceHeight / h;
+    const float perPixel = d->up.z * d->multiplier * CameraDragger::ReferenceHeight / h;
     if (std::abs(perPixel) < 1e-6f) return;
-    const float pixels = (centre.z - dragger->Point().z) / perPixel;
+    const float pixels = (centre.z - d->Point().z) / perPixel;
     Log::Info("Autoplay: dragging the map towards {} at z {:.1f}", target->Name(), centre.z);
     Drag(std::clamp(pixels, -h * 0.6f, h * 0.6f));
 }

@@ -86,7 +86,7 @@ bool AutoPlayer::HandleMessage() {
     if (aiming) Release(true);
     if (messageSeenAt < 0) messageSeenAt = clock;
     if (clock - messageSeenAt < MessageDelay || clock - lastPressAt < PressWait) return true;
-    MessagePanel* panel = engine.ActiveScene().FindFirst<MessagePanel>();
+    MessagePanel* panel = messagePanel.Get(engine.ActiveScene());
     Button* ok = panel && panel->IsVisible ? panel->dismissButton.Get() : nullptr;
     // The button takes touches once the box is fully up; until then this waits.
     if (ok && Pressed(ok->gameObject())) ++messagesDismissed;
@@ -105,10 +105,10 @@ bool AutoPlayer::HandleStageEnd() {
     if (aiming) Release(true);
     Scene& scene = engine.ActiveScene();
     if (gameOver) {
-        if (GameOverPopup* popup = scene.FindFirst<GameOverPopup>()) return HandleGameOver(*popup);
+        if (GameOverPopup* popup = gameOverPopup.Get(scene)) return HandleGameOver(*popup);
     } else if (game.Mode == GameMode::ScriptedLevels) {
-        if (StageEndPanel* panel = scene.FindFirst<StageEndPanel>()) return HandleCampaignEnd(*panel);
-    } else if (SurvivalStageEndPanel* panel = scene.FindFirst<SurvivalStageEndPanel>()) {
+        if (StageEndPanel* panel = stageEndPanel.Get(scene)) return HandleCampaignEnd(*panel);
+    } else if (SurvivalStageEndPanel* panel = survivalEndPanel.Get(scene)) {
         return HandleSurvivalEnd(*panel);
     }
     if (clock - stageEndedAt > NoPanelLimit) Finish("the stage ended and no panel came up to go on from");

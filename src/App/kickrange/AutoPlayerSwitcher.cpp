@@ -32,7 +32,7 @@ bool AutoPlayer::HandleSwitcher() {
         wanted = 2;
     if (wanted == 0) return false;
 
-    BallSwitcherPanel* panel = engine.ActiveScene().FindFirst<BallSwitcherPanel>();
+    BallSwitcherPanel* panel = switcherPanel.Get(engine.ActiveScene());
     if (!panel) return false;
     for (BallSwitcherButton* b : panel->Buttons()) {
         if (b->Id() != wanted || !b->myButton || !b->myButton->IsInteractable()) continue;

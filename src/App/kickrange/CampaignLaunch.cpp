@@ -31,7 +31,7 @@ const Json* FindManager(const Json& objects, const std::string& file, const std:
     for (const Json& o : objects) {
         const std::string name = o.is_object() && o.contains("name") && o["name"].is_string()
                                      ? o["name"].get<std::string>()
-                                     : "#" + std::to_string(index);
+                                     : fmt::format("#{}", index);
         const std::string path = where.empty() ? name : where + "/" + name;
         if (!o.is_object())
             throw SceneError(

@@ -45,14 +45,7 @@ template <class F> void EventSystem::Deliver(Component* c, const char* what, F&&
 }
 
 GameObject* EventSystem::HitTest(const Vec2& pixels) {
-    walker.Collect(elements);
-    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-        if (!it->CatchesTouches) continue;
-        if (std::fabs(glm::determinant(it->ToScreen)) < 1e-12f) continue;
-        Vec2 local = Vec2(glm::inverse(it->ToScreen) * glm::vec3(pixels, 1.0f));
-        if (it->Rect.Contains(local)) return it->Source->gameObject();
-    }
-    return nullptr;
+    return walker.HitTest(pixels);
 }
 
 Component* EventSystem::HandlerFor(GameObject* hit) {

@@ -58,7 +58,6 @@ private:
 
     Engine* engine = nullptr;
     UIWalker walker;
-    std::vector<UIElement> elements;
     std::vector<Press> presses;
     std::vector<Handle<Component>> fallbacks;
     std::vector<std::pair<int, PressListener>> pressListeners;

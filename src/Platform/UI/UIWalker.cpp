@@ -7,6 +7,8 @@
 #include "Platform/UI/Selectable.h"
 #include "Platform/UI/UIState.h"
 
+#include <cmath>
+
 void UIWalker::Collect(std::vector<UIElement>& out) {
     out.clear();
     selectables.clear();
@@ -52,4 +54,45 @@ void UIWalker::Walk(const GameObject& o, const UIRect& rect, const UIMatrix& toS
         RectTransform::ChildLayout(child, rect, toScreen, r, m);
         Walk(child, r, m, state, out);
     }
+}
+
+bool UIWalker::Covers(const UIRect& rect, const UIMatrix& toScreen, const Vec2& pixels) {
+    if (std::fabs(glm::determinant(toScreen)) < 1e-12f) return false;
+    const Vec2 local = Vec2(glm::inverse(toScreen) * glm::vec3(pixels, 1.0f));
+    return rect.Contains(local);
+}
+
+GameObject* UIWalker::HitTest(const Vec2& pixels) {
+    Canvas::DrawOrder(canvases);
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        UIRect rect;
+        UIMatrix m;
+        RectTransform::CanvasLayout(**it, rect, m);
+        if (GameObject* hit = HitWalk(*(*it)->gameObject(), rect, m, UIState{}, pixels)) return hit;
+    }
+    return nullptr;
+}
+
+// Walk's order backwards: the children from the last, each before the object's own graphics.
+GameObject* UIWalker::HitWalk(const GameObject& o, const UIRect& rect, const UIMatrix& toScreen,
+                              UIState state, const Vec2& pixels) {
+    if (!o.ActiveInHierarchy()) return nullptr;
+    if (const CanvasGroup* g = o.GetComponent<CanvasGroup>()) state.Enter(*g);
+    const auto& children = o.transform().Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const GameObject& child = *(*it)->Owner();
+        if (!child.ActiveSelf() || !child.IsAlive()) continue;
+        UIRect r;
+        UIMatrix m;
+        RectTransform::ChildLayout(child, rect, toScreen, r, m);
+        if (GameObject* hit = HitWalk(child, r, m, state, pixels)) return hit;
+    }
+    if (!state.BlocksTouches) return nullptr;
+    // Every graphic of an object shares its rectangle: one that catches touches is enough.
+    for (auto& c : o.Components()) {
+        if (!c->IsAlive() || !c->Enabled()) continue;
+        if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->RaycastTarget)
+            return Covers(rect, toScreen, pixels) ? g->gameObject() : nullptr;
+    }
+    return nullptr;
 }
