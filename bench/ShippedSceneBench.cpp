@@ -19,6 +19,7 @@
 #include "Platform/Engine.h"
 #include "Platform/Layers.h"
 #include "Platform/Physics.h"
+#include "Platform/SaveWriter.h"
 #include "Platform/SceneList.h"
 #include "Shooting/BallProjectile.h"
 #include "Targets/BallTarget.h"
@@ -37,8 +38,15 @@
 namespace {
 constexpr float Frame = 1.0f / 60;
 
+// Saves go to the background writer, as they do in the game (switching it off waits for them).
+struct BackgroundSaves {
+    BackgroundSaves() { SaveWriter::SetBackground(true); }
+    ~BackgroundSaves() { SaveWriter::SetBackground(false); }
+};
+
 struct ShippedSurvival {
     BenchSaveDir save;
+    BackgroundSaves saves;
     std::unique_ptr<Engine> engine;
     GameManager* game = nullptr;
     explicit ShippedSurvival(const char* name) : save(name, 11) {
