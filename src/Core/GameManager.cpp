@@ -276,12 +276,12 @@ void GameManager::PrewarmCopies() {
             else
                 ++it->second;
         }
-        for (auto& [t, n] : perRoom) {
-            auto it = std::find_if(most.begin(), most.end(), [t](auto& e) { return e.first == t; });
+        for (const auto& room : perRoom) {
+            auto it = std::find_if(most.begin(), most.end(), [&](auto& e) { return e.first == room.first; });
             if (it == most.end())
-                most.emplace_back(t, n);
+                most.push_back(room);
             else
-                it->second = std::max(it->second, n);
+                it->second = std::max(it->second, room.second);
         }
     }
     auto warm = [&](const Handle<GameObject>& t, int copies) {
