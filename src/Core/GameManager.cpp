@@ -261,7 +261,7 @@ void GameManager::CheckInit() {
 void GameManager::PrewarmCopies() {
     // The most a busy survival run had out at once: targets beyond the room's spawners (broken
     // ones despawning), their fire trails and bursts, balls and blasts.
-    constexpr int DespawningTargets = 4, Trails = 8, Bursts = 2, Balls = 5, Blasts = 4;
+    constexpr int DespawningTargets = 4, Trails = 8, Bursts = 2, Balls = 8, Blasts = 4;
     Scene& scene = *GetScene();
     std::vector<std::pair<const GameObject*, int>> perRoom, most;
     for (SpawnerRoom* room : rooms) {
