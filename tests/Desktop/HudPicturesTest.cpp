@@ -19,6 +19,8 @@
 #include "Targets/SpawnerRoom.h"
 #include "Targets/TargetSpawner.h"
 
+#include "VirtualScreen.h"
+
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_STATIC
@@ -63,9 +65,9 @@ TEST(HudPictures, AreTakenInAVirtualDisplay) {
     char self[4096] = {};
     const ssize_t len = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(len, 0);
-    const std::string command =
-        std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 ") + Inside +
-        "=1 '" + self + "' --gtest_filter='HudPicture.*' 2>&1";
+    const std::string command = OnVirtualScreen("1280x1024x24", std::string(Inside) + "=1 '" + self +
+                                                                    "' --gtest_filter='HudPicture.*'") +
+                                " 2>&1";
     FILE* p = ::popen(command.c_str(), "r");
     ASSERT_TRUE(p);
     std::string out;

@@ -4,6 +4,8 @@
 // at all (with a message and exit code 1) when the moment never comes.
 #include "Content/ProgramRun.h"
 
+#include "VirtualScreen.h"
+
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_STATIC
@@ -31,10 +33,12 @@ protected:
     // The game in a 320x180 window; `picture` may hold {stage}.
     ProgramResult Shoot(const std::string& arguments, const std::string& picture) {
         const std::string program = (fs::path(KICKRANGE_BINARY_DIR) / "src" / "App" / "kickrange").string();
-        const std::string command = "xvfb-run -a -s '-screen 0 640x480x24' env LIBGL_ALWAYS_SOFTWARE=1 '" +
-                                    program + "' --data '" + DataDir().string() + "' --save-dir '" +
-                                    (dir / "save").string() + "' --window 320x180 --seed 3 --autoplay " +
-                                    arguments + " --screenshot '" + (dir / picture).string() + "' 2>&1";
+        const std::string command =
+            OnVirtualScreen("640x480x24", "'" + program + "' --data '" + DataDir().string() +
+                                              "' --save-dir '" + (dir / "save").string() +
+                                              "' --window 320x180 --seed 3 --autoplay " + arguments +
+                                              " --screenshot '" + (dir / picture).string() + "'") +
+            " 2>&1";
         ProgramResult r;
         FILE* p = ::popen(command.c_str(), "r");
         if (!p) return r;

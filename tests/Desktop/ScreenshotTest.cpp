@@ -10,6 +10,8 @@
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Text.h"
 
+#include "VirtualScreen.h"
+
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_STATIC
@@ -96,7 +98,9 @@ std::string Shell(const std::string& command, int& status) {
     return out;
 }
 
-std::string Program() { return (fs::path(KICKRANGE_BINARY_DIR) / "src" / "App" / "kickrange").string(); }
+std::string Program() {
+    return (fs::path(KICKRANGE_BINARY_DIR) / "src" / "App" / "kickrange").string();
+}
 
 class DemoScreenshot : public ::testing::Test {
 protected:
@@ -110,10 +114,9 @@ protected:
         png = fs::temp_directory_path() / ("kr-shot-" + std::to_string(::getpid()) + ".png");
         fs::path data = fs::path(KICKRANGE_SOURCE_DIR) / "data";
         std::ostringstream cmd;
-        cmd << "xvfb-run -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 " << Program()
-            << " --data " << data << " --scene demo --screenshot " << png << " --frames 30 --window " << W
-            << "x" << H;
-        output = Shell(cmd.str(), status);
+        cmd << Program() << " --data " << data << " --scene demo --screenshot " << png
+            << " --frames 30 --window " << W << "x" << H;
+        output = Shell(OnVirtualScreen("1280x1024x24", cmd.str()), status);
         exitStatus = status;
     }
     static void TearDownTestSuite() {
