@@ -260,10 +260,14 @@ void GameManager::CheckInit() {
 
 void GameManager::PrewarmCopies() {
     // The most a busy survival run had out at once: targets beyond the room's spawners (broken
-    // ones despawning), their fire trails and bursts, balls and blasts.
+    // ones despawning), their fire trails and bursts, balls and blasts. (The scoring system makes
+    // its own popups wait.) Prewarm tops a template up to a count, so the busiest room decides.
     constexpr int DespawningTargets = 4, Trails = 8, Bursts = 2, Balls = 8, Blasts = 4;
     Scene& scene = *GetScene();
-    std::vector<std::pair<const GameObject*, int>> perRoom, most;
+    auto warm = [&](const Handle<GameObject>& t, int copies) {
+        if (const GameObject* o = t.Get()) scene.Prewarm(*o, copies);
+    };
+    std::vector<std::pair<const GameObject*, int>> perRoom; // target template, spawners using it
     for (SpawnerRoom* room : rooms) {
         perRoom.clear();
         for (TargetSpawner* spawner : room->AllSpawners()) {
@@ -276,25 +280,15 @@ void GameManager::PrewarmCopies() {
             else
                 ++it->second;
         }
-        for (const auto& room : perRoom) {
-            auto it = std::find_if(most.begin(), most.end(), [&](auto& e) { return e.first == room.first; });
-            if (it == most.end())
-                most.push_back(room);
-            else
-                it->second = std::max(it->second, room.second);
-        }
-    }
-    auto warm = [&](const Handle<GameObject>& t, int copies) {
-        if (const GameObject* o = t.Get()) scene.Prewarm(*o, copies);
-    };
-    for (auto& [t, n] : most) {
-        scene.Prewarm(*t, n + DespawningTargets);
-        if (const BallTarget* target = t->GetComponentInChildren<BallTarget>(true)) {
-            warm(target->fireTrailTemplate, Trails);
-            for (auto& e : target->effectTemplates)
-                warm(e, Bursts);
-            for (auto& e : target->dukatEffectTemplates)
-                warm(e, Bursts);
+        for (const auto& [t, spawners] : perRoom) {
+            scene.Prewarm(*t, spawners + DespawningTargets);
+            if (const BallTarget* target = t->GetComponentInChildren<BallTarget>(true)) {
+                warm(target->fireTrailTemplate, Trails);
+                for (auto& e : target->effectTemplates)
+                    warm(e, Bursts);
+                for (auto& e : target->dukatEffectTemplates)
+                    warm(e, Bursts);
+            }
         }
     }
     if (Launcher)
