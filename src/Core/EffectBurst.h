@@ -26,6 +26,10 @@ public:
     }
 
     void Awake() override;
+    void OnPrewarm() override {
+        gameObject()->GetComponentsInChildren<Renderer>(renderers, true);
+        renderers.clear(); // sized for Awake, which finds them again
+    }
     void Update() override;
     bool Reusable() const override { return true; }
     void OnReuse() override {

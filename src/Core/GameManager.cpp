@@ -13,6 +13,7 @@
 #include "Core/TelemetryRecorder.h"
 #include "Core/Util.h"
 #include "GameEffects/AGameEffect.h"
+#include "GameEffects/GameEffectFactory.h"
 #include "Logic/StageIterationUtils.h"
 #include "Platform/Animator.h"
 #include "Platform/AppInfo.h"
@@ -297,6 +298,7 @@ void GameManager::PrewarmCopies() {
             if (const BallProjectile* projectile = ball->GetComponentInChildren<BallProjectile>(true))
                 warm(projectile->explosion, Blasts);
         }
+    GameEffectFactory::CheckInit(); // the shared effects are made now, not at the first bonus hit
 }
 
 void GameManager::LoadCampaignRooms(const std::vector<Handle<GameObject>>& templates) {

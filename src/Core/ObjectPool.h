@@ -84,6 +84,24 @@ public:
                 if (GameObject* copy = Build(static_cast<int>(id)))
                     if (T* t = copy->GetComponent<T>()) spare[id].emplace_back(t);
         }
+        // Their pieces join the physics world when released: room for all of them at once.
+        if (Engine* engine = Engine::CurrentOrNull()) {
+            std::vector<Collider*> colliders;
+            int total = 0;
+            for (size_t id = 0; id < cache.size(); ++id) {
+                auto count = [&](GameObject* copy) {
+                    if (!copy) return;
+                    colliders.clear();
+                    copy->GetComponentsInChildren<Collider>(colliders, true);
+                    total += static_cast<int>(colliders.size());
+                };
+                for (auto& copy : cache[id])
+                    count(copy.Get());
+                for (auto& t : spare[id])
+                    count(t ? t->gameObject() : nullptr);
+            }
+            engine->Physics().ReserveColliders(total);
+        }
     }
 
     void Update() override {

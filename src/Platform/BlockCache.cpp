@@ -17,8 +17,14 @@ struct alignas(16) CachedBlockHeader {
 };
 
 std::vector<void*>* FreedBlocks() {
-    // Never destroyed: blocks may be freed while the program's statics are going away.
-    static auto* lists = new std::vector<void*>[SizeClasses];
+    // Never destroyed: blocks may be freed while the program's statics are going away. Each list
+    // has room to begin with, so freeing a block rarely needs memory for the list itself.
+    static auto* lists = [] {
+        auto* l = new std::vector<void*>[SizeClasses];
+        for (std::size_t i = 0; i < SizeClasses; ++i)
+            l[i].reserve(64);
+        return l;
+    }();
     return lists;
 }
 } // namespace

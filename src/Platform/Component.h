@@ -53,6 +53,9 @@ public:
     // The copy is handed out again: its fields are the template's once more and its lifecycle calls
     // (Awake, OnEnable, Start) follow; put the run-time state back as a fresh copy has it.
     virtual void OnReuse() {}
+    // A copy made ahead to wait in the pool (Scene::Prewarm), before any lifecycle call: size the
+    // run-time buffers its first use fills, so that use takes no new memory. Changes nothing else.
+    virtual void OnPrewarm() {}
 
     // --- timed routines owned by this component ---
     RoutineHandle StartRoutine(Routine routine);

@@ -67,6 +67,7 @@ public:
     void GetBounds(Vec3& min, Vec3& max) const;
 
     void OnEnable() override;
+    void OnPrewarm() override; // its body waits made, as after a first use
     void OnDisable() override;
     // Everything else lives in the simulation's side, made anew when the collider is switched on.
     bool Reusable() const override { return true; }
@@ -144,6 +145,7 @@ public:
     void WakeUp();
 
     void OnEnable() override;
+    void OnPrewarm() override; // its body waits made, as after a first use
     void OnDisable() override;
     // Velocities, sleep and forces live in the simulation's side, made anew when switched on.
     bool Reusable() const override { return true; }
@@ -198,6 +200,9 @@ public:
     void Step(float dt);
     int BodyCount() const;     // rigid bodies in the simulation
     int ColliderCount() const; // colliders in the simulation
+    // Makes room ahead for n more colliders joining the world (copies made to wait in a pool), so
+    // that adding them later takes no new memory.
+    void ReserveColliders(int n);
 
     struct Impl;
     Impl& GetImpl() { return *impl; }

@@ -4,6 +4,7 @@
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
+#include "Platform/Physics.h"
 #include "Platform/Render/LineRenderer.h"
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/TrailRenderer.h"
@@ -118,10 +119,26 @@ void Scene::Prewarm(const GameObject& original, int copies) {
         made.push_back(copy);
     }
     EndBatch();
+    int colliders = 0;
     for (GameObject* copy : made) {
-        MarkDestroyed(copy);                 // as a destroyed copy is when it retires
-        if (!Retire(copy)) DestroyNow(copy); // a template whose copies cannot wait
+        // Its first hand-out should take no new memory: its components size their buffers now
+        // (while its objects still read as alive), room is made for its colliders in the physics
+        // world, and spare lives wait for the case that the lives it gives up are still held by
+        // old handles when it is handed out again.
+        PooledCopy& p = *copy->pooled;
+        for (auto& [src, c] : p.Components) {
+            Guarded(c, "OnPrewarm", [c] { c->OnPrewarm(); });
+            if (dynamic_cast<const Collider*>(c)) ++colliders;
+        }
+        MarkDestroyed(copy); // as a destroyed copy is when it retires
+        if (!Retire(copy)) { // a template whose copies cannot wait
+            DestroyNow(copy);
+            continue;
+        }
+        for (size_t i = 0; i < p.Nodes.size() + p.Components.size(); ++i)
+            spentLives.push_back(std::make_shared<LifeToken>(LifeToken{false}));
     }
+    engine->Physics().ReserveColliders(colliders);
 }
 
 bool Scene::Retire(GameObject* root) {

@@ -28,6 +28,8 @@ public:
     Transform* Parent() const { return parent; }
     const std::vector<Transform*>& Children() const { return children; }
     int ChildCount() const { return static_cast<int>(children.size()); }
+    // Room for n more children, for an object that pooled copies are handed out under.
+    void ReserveChildren(size_t n) { children.reserve(children.size() + n); }
     Transform* GetChild(int i) const { return children.at(i); }
     Transform* Find(std::string_view path) const; // "a/b/c" among descendants by name
     int SiblingIndex() const;

@@ -25,12 +25,27 @@ void ArcBall::OnReuse() {
     strikeResults = {};
 }
 
+namespace {
+constexpr int MinorArcPoints = 6, MajorArcPoints = 10; // for arcs the scene gives fewer than two
+} // namespace
+
+void ArcBall::OnPrewarm() {
+    // What Awake finds and fills, sized ahead; Awake finds the arcs again.
+    if (GameObject* c = minorArcContainer.Get()) c->GetComponentsInChildren<LineRenderer>(minorArcs, true);
+    for (LineRenderer* l : minorArcs)
+        l->Positions.reserve(MinorArcPoints);
+    minorTime.reserve(minorArcs.size());
+    minorArcAttachment.reserve(minorArcs.size());
+    minorArcs.clear();
+    if (LineRenderer* m = majorArc.Get()) m->Positions.reserve(MajorArcPoints);
+}
+
 void ArcBall::Awake() {
     if (GameObject* c = minorArcContainer.Get()) c->GetComponentsInChildren<LineRenderer>(minorArcs, true);
     for (LineRenderer* l : minorArcs) {
         l->StartWidth = l->EndWidth = 0.05f;
         l->SetEnabled(false);
-        if (l->PositionCount() < 2) l->SetPositionCount(6);
+        if (l->PositionCount() < 2) l->SetPositionCount(MinorArcPoints);
     }
     minorTime.assign(minorArcs.size(), 0);
     minorArcAttachment.assign(minorArcs.size(), Vec3{0, 0, 0});
@@ -38,7 +53,7 @@ void ArcBall::Awake() {
         m->StartWidth = 3;
         m->EndWidth = 5;
         m->SetEnabled(false);
-        if (m->PositionCount() < 2) m->SetPositionCount(10);
+        if (m->PositionCount() < 2) m->SetPositionCount(MajorArcPoints);
     }
 }
 

@@ -38,6 +38,7 @@ public:
     int Strikes() const { return strikes; }
 
     void Awake() override;
+    void OnPrewarm() override;
     void Update() override;
     bool Reusable() const override { return true; }
     void OnReuse() override;

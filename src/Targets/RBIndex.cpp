@@ -46,6 +46,8 @@ void RBIndex::RecordRest() {
 void RBIndex::OnPooled(ObjectPool<RBIndex>* p, int id) {
     pool = p;
     poolId = id;
+    for (auto& handle : bodies) // a piece may carry a fire trail away
+        if (Rigidbody* body = handle.Get()) body->transform()->ReserveChildren(1);
 }
 
 void RBIndex::Release() {

@@ -24,6 +24,7 @@ void TargetSpawner::Awake() {
     // The animations tilt the attachment point; without one they get a pivot of their own, so the
     // spawner keeps the turn the room gave it.
     if (!attachmentPoint) attachmentPoint = GetScene()->CreateObject("AttachmentPoint", transform());
+    Pivot().ReserveChildren(2); // the target shown and one still going away
     if (glm::length(transform()->LossyScale() - Vec3{1, 1, 1}) > 0.01f)
         Log::Error("Spawner '" + Name() + "' has non-identity scaling! Please fix!");
 }

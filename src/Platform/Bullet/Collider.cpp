@@ -230,6 +230,12 @@ void Collider::OnEnable() {
     w.AddCollider(body.get());
 }
 
+void Collider::OnPrewarm() {
+    Engine* engine = GetScene()->GetEngine();
+    if (!engine || body || parked || !KindOf(*this)) return;
+    parked = std::make_unique<Body>(this, &engine->Physics().GetImpl(), 0);
+}
+
 void Collider::OnDisable() {
     if (!body) return;
     if (body->world) body->world->RemoveCollider(body.get());

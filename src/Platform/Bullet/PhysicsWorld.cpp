@@ -1036,6 +1036,22 @@ int PhysicsWorld::ColliderCount() const {
         std::count_if(impl->colliders.begin(), impl->colliders.end(), [](auto* c) { return c->inWorld; }));
 }
 
+void PhysicsWorld::ReserveColliders(int n) {
+    // What a collider joining the world makes in the library: a broad-phase proxy and two tree
+    // nodes (its leaf and an inner node). Made and freed at once, the blocks wait in the block
+    // cache for the real ones.
+    if (n <= 0) return;
+    std::vector<void*> blocks;
+    blocks.reserve(static_cast<size_t>(n) * 3);
+    for (int i = 0; i < n; ++i) {
+        blocks.push_back(btAlignedAlloc(sizeof(btDbvtProxy), 16));
+        blocks.push_back(btAlignedAlloc(sizeof(btDbvtNode), 16));
+        blocks.push_back(btAlignedAlloc(sizeof(btDbvtNode), 16));
+    }
+    for (void* b : blocks)
+        btAlignedFree(b);
+}
+
 PhysicsWorld::Impl& CurrentWorld() {
     PhysicsWorld::Impl& w = Engine::Current().Physics().GetImpl();
     w.Flush();

@@ -91,6 +91,12 @@ void Rigidbody::OnEnable() {
     w.AddBody(body.get());
 }
 
+void Rigidbody::OnPrewarm() {
+    Engine* engine = GetScene()->GetEngine();
+    if (!engine || body || parked) return;
+    parked = std::make_unique<Body>(this, &engine->Physics().GetImpl());
+}
+
 void Rigidbody::OnDisable() {
     if (!body) return;
     if (body->world) body->world->RemoveBody(body.get());

@@ -39,6 +39,11 @@ public:
     void SetTextureScale(std::string_view name, const Vec2& scale);
 
     bool IsTransparent() const;
+    // Room for n more colour and float properties than it has.
+    void ReserveProperties(size_t n) {
+        colors.reserve(colors.size() + n);
+        floats.reserve(floats.size() + n);
+    }
 
     struct ColorProperty {
         std::string Name;

@@ -20,6 +20,14 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
     ownMaterial = false;
 }
 
+void Renderer::OnPrewarm() {
+    // The copy's own material waits made: its first GetMaterial copies into it, with room for a
+    // property or two set on top (a bonus colour).
+    if (spareMaterial) return;
+    spareMaterial = material ? std::make_shared<Material>(*material) : std::make_shared<Material>();
+    spareMaterial->ReserveProperties(2);
+}
+
 Material& Renderer::GetMaterial() {
     if (!ownMaterial) {
         // The spare is only written over while nobody else holds it.

@@ -24,6 +24,7 @@ public:
     // This renderer's own material: the shared one is copied on first use, so changes stay here.
     Material& GetMaterial();
     bool HasOwnMaterial() const { return ownMaterial; }
+    void OnPrewarm() override;
 
     // World-space box around what this renderer draws.
     virtual Bounds GetBounds() const = 0;

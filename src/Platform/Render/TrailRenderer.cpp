@@ -22,6 +22,11 @@ void TrailRenderer::Awake() {
     Reserve();
 }
 
+void TrailRenderer::OnPrewarm() {
+    Renderer::OnPrewarm();
+    Reserve();
+}
+
 void TrailRenderer::Reserve() {
     size_t cap = static_cast<size_t>(std::max(2, MaxPoints));
     if (ring.size() == cap) return;

@@ -38,6 +38,7 @@ public:
     Bounds GetBounds() const override;
 
     void Awake() override;
+    void OnPrewarm() override;
     void OnEnable() override;
     void LateUpdate() override;
     static void Fields(FieldList<TrailRenderer>& f);
