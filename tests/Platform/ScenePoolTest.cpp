@@ -24,6 +24,10 @@ struct PooledPart : Component {
     void Update() override { calls.push_back(Label + ".Update"); }
     void OnDisable() override { calls.push_back(Label + ".OnDisable"); }
     void OnDestroy() override { calls.push_back(Label + ".OnDestroy"); }
+    // Made ahead to wait: it still finds its own tree (a part sizing buffers for what it holds).
+    void OnPrewarm() override {
+        calls.push_back(Label + (Tip.Get() ? ".OnPrewarm" : ".OnPrewarm without its tip"));
+    }
     bool Reusable() const override { return true; }
     void OnReuse() override { hits = 0; }
     static void Fields(FieldList<PooledPart>& f) {
@@ -173,7 +177,8 @@ TEST_F(ScenePool, WaitingCopiesGoWithTheSceneAndCopiesOfATemplateStayApart) {
 TEST_F(ScenePool, PrewarmedCopiesWaitWithoutALifecycleCallAndComeOutFresh) {
     scene.Prewarm(*thing, 3);
     EXPECT_EQ(scene.WaitingCopies(), 3);
-    EXPECT_TRUE(calls.empty()) << "made switched off, so nothing woke";
+    EXPECT_EQ(calls, std::vector<std::string>(3, "p.OnPrewarm")) << "made switched off, so nothing woke";
+    calls.clear();
     EXPECT_EQ(scene.FindWithTag("Thing"), nullptr);
     scene.Prewarm(*thing, 2); // already enough waiting
     EXPECT_EQ(scene.WaitingCopies(), 3);
