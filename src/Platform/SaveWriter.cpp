@@ -57,6 +57,13 @@ public:
         return ok;
     }
 
+    void Prepare(const std::filesystem::path& path, std::size_t bytes) {
+        std::lock_guard lock(mutex);
+        FileState& f = files[path];
+        f.waiting.reserve(bytes);
+        f.written.reserve(bytes);
+    }
+
     void Flush() {
         std::unique_lock lock(mutex);
         done.wait(lock, [this] {
@@ -129,6 +136,10 @@ bool SaveWriter::Write(const std::filesystem::path& path, std::string_view text,
     Worker& w = TheWorker();
     if (!w.Running()) return Files::WriteAllTextAtomic(path, text, error);
     return w.Queue(path, text, error);
+}
+
+void SaveWriter::Prepare(const std::filesystem::path& path, std::size_t bytes) {
+    TheWorker().Prepare(path, bytes);
 }
 
 void SaveWriter::Flush() {

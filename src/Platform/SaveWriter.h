@@ -21,6 +21,10 @@ public:
     // `error` says why.
     static bool Write(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr);
 
+    // Makes room for writes of about `bytes` to `path` in the background writer's buffers, so the
+    // first save in the middle of play takes no new memory.
+    static void Prepare(const std::filesystem::path& path, std::size_t bytes);
+
     // Waits until every queued write is on disk (or has failed). Quitting calls this.
     static void Flush();
 };

@@ -76,6 +76,14 @@ std::string ParseErrorText(const std::exception& e) {
 
 } // namespace
 
+struct JSONFileStorageProvider::Writer {
+    Writer(std::string& out, Json::error_handler_t onInvalidText)
+        : to(out), json(std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(out),
+                        ' ', onInvalidText) {}
+    std::string& to;
+    nlohmann::detail::serializer<Json> json;
+};
+
 JSONFileStorageProvider::JSONFileStorageProvider() : JSONFileStorageProvider(Files::PersistentDataPath()) {}
 
 JSONFileStorageProvider::JSONFileStorageProvider(const fs::path& folder) : path(folder / FileName) {
@@ -116,6 +124,11 @@ void JSONFileStorageProvider::Load() {
         SetInt("dataVersion", UserData::DataVersion);
     }
     CheckStoredValues();
+    // Saves come in the middle of play (a Dukat hit): the text they write goes into a buffer
+    // made now, with room for the store to grow.
+    saveText.reserve((text ? text->size() : 0) * 2 + 4096);
+    strictWriter = std::make_shared<Writer>(saveText, Json::error_handler_t::strict);
+    SaveWriter::Prepare(path, saveText.capacity());
 }
 
 // Builds the top-level members one by one, in file order, as the parser reads them: the plain DOM
@@ -295,14 +308,6 @@ bool JSONFileStorageProvider::KeepOldVersion() {
     oldVersionText.reset();
     return true;
 }
-
-struct JSONFileStorageProvider::Writer {
-    Writer(std::string& out, Json::error_handler_t onInvalidText)
-        : to(out), json(std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(out),
-                        ' ', onInvalidText) {}
-    std::string& to;
-    nlohmann::detail::serializer<Json> json;
-};
 
 void JSONFileStorageProvider::Serialise(Json::error_handler_t onInvalidText, std::string& out) {
     // The object's own indented form, written member by member in the store's order.
