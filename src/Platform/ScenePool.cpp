@@ -139,6 +139,7 @@ void Scene::Prewarm(const GameObject& original, int copies) {
             spentLives.push_back(std::make_shared<LifeToken>(LifeToken{false}));
     }
     engine->Physics().ReserveColliders(colliders);
+    roots.reserve(roots.size() + waitingCopies.size()); // each may come out as a root of the scene
 }
 
 bool Scene::Retire(GameObject* root) {

@@ -1,5 +1,6 @@
 #include "Targets/RBIndex.h"
 
+#include "Platform/Audio/AudioSource.h"
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Mesh.h"
 #include "Platform/Physics.h"
@@ -46,8 +47,16 @@ void RBIndex::RecordRest() {
 void RBIndex::OnPooled(ObjectPool<RBIndex>* p, int id) {
     pool = p;
     poolId = id;
+    Rigidbody* last = nullptr;
     for (auto& handle : bodies) // a piece may carry a fire trail away
-        if (Rigidbody* body = handle.Get()) body->transform()->ReserveChildren(1);
+        if (Rigidbody* body = handle.Get()) {
+            body->transform()->ReserveChildren(1);
+            last = body;
+        }
+    // The last piece plays the shatter (BallTarget::PlayShatter): its source is made now, not at
+    // the first break.
+    if (last && !last->GetComponent<AudioSource>())
+        last->gameObject()->AddComponent<AudioSource>()->PlayOnAwake = false;
 }
 
 void RBIndex::Release() {

@@ -245,6 +245,13 @@ struct OrderedSolver::Keyed {
 
 OrderedSolver::OrderedSolver() {
     keyed.reserve(1024);
+    // The library's working arrays grow to the biggest group of touching bodies met so far; sized
+    // ahead for a busy room (a burst of pieces against the floor), they do not grow during play.
+    m_tmpSolverBodyPool.reserve(512);
+    m_tmpSolverContactConstraintPool.reserve(1024);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2048);
+    m_orderTmpConstraintPool.reserve(1024);
+    m_orderFrictionConstraintPool.reserve(2048);
 }
 
 // Serials are unique and the manifold keys tell any two apart, so an unstable sort (which, unlike a
@@ -1041,6 +1048,7 @@ void PhysicsWorld::ReserveColliders(int n) {
     // nodes (its leaf and an inner node). Made and freed at once, the blocks wait in the block
     // cache for the real ones.
     if (n <= 0) return;
+    impl->colliders.reserve(impl->colliders.capacity() + static_cast<size_t>(n));
     std::vector<void*> blocks;
     blocks.reserve(static_cast<size_t>(n) * 3);
     for (int i = 0; i < n; ++i) {

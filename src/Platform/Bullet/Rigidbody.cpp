@@ -20,6 +20,7 @@ Rigidbody::Body::Body(Rigidbody* o, PhysicsWorld::Impl* w) : owner(o) {
     holder.kind = Holder::Kind::Body;
     holder.body = this;
     holder.layerOwner = o->gameObject();
+    solids.reserve(2); // a body's own collider or two, so placing them takes no new memory
     Revive(w);
 }
 
