@@ -140,7 +140,11 @@ public:
     void SurvivalGameOver();
     void RecoverGame(float minTime, int minBasicBalls);
     void SaveData(bool includeBalls);
-    std::string StageKey() const;
+    // "SURVIVAL", or the campaign stage's key in player data (LevelKey of the current stage).
+    const std::string& StageKey() const;
+    // "progression.levels.<scene>_<stage>": where a campaign stage's grade is stored. Written into a
+    // buffer the manager keeps, so asking takes no new memory; valid until the next call.
+    const std::string& LevelKey(int stage) const;
 
     // --- navigation and pause ---
     bool RestartStage();
@@ -324,6 +328,7 @@ private:
     std::vector<std::unique_ptr<Stage>> replacedStages;
     std::vector<SpawnerRoom*> rooms;
     int stageID = 0;
+    mutable std::string levelKey; // LevelKey's buffer
     SpawnerRoom* currentRoom = nullptr;
     Stage* currentStage = nullptr;
     bool stageRunning = false;

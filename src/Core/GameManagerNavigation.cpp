@@ -149,7 +149,7 @@ bool GameManager::OnNextStage() {
         if (Mode == GameMode::ScriptedLevels) following->gameObject()->SetActive(true);
     }
 
-    const std::string key = "progression.levels." + sceneName + "_" + std::to_string(stageID);
+    const std::string& key = LevelKey(stageID);
     const int stored = UserData::GetInt(key, -1);
     Log::Info("LEVEL [{}] = {}", key, stored);
     retryMode = stored < 0 ? StageIteration::FirstRunFirstTime : StageIteration::LaterRunFirstTime;

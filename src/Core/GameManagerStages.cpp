@@ -48,6 +48,7 @@
 #include "Targets/SpawnerRoom.h"
 #include "Targets/TargetSpawner.h"
 
+#include <charconv>
 #include <cmath>
 
 // Stage lifecycle: start, campaign and survival ends, game over and recovery, saving.
@@ -124,7 +125,7 @@ void GameManager::CampaignStageEnd() {
     if (currentStage->Outcome() == Outcome::Success) {
         const int grade = currentStage->Grade();
         if (!sceneName.empty()) {
-            const std::string key = StageKey();
+            const std::string& key = StageKey();
             if (UserData::GetInt(key, -1) < grade) {
                 UserData::SetInt(key, grade);
                 UserData::Save();
@@ -211,9 +212,18 @@ void GameManager::SaveData(bool includeBalls) {
         AccountManager::SetBallCount(static_cast<int>(id), ballCounts[id]);
 }
 
-std::string GameManager::StageKey() const {
-    if (Mode == GameMode::Survival) return "SURVIVAL";
-    return "progression.levels." + sceneName + "_" + std::to_string(stageID);
+const std::string& GameManager::StageKey() const {
+    static const std::string survival = "SURVIVAL";
+    return Mode == GameMode::Survival ? survival : LevelKey(stageID);
+}
+
+const std::string& GameManager::LevelKey(int stage) const {
+    levelKey.assign("progression.levels.");
+    levelKey += sceneName;
+    levelKey += '_';
+    char digits[16];
+    levelKey.append(digits, std::to_chars(digits, digits + sizeof digits, stage).ptr);
+    return levelKey;
 }
 
 int GameManager::StageScore() const {
