@@ -32,6 +32,19 @@ TEST_F(SdkRecordsTest, EventLogAppendsOneJsonLinePerEventWithParametersInOrder) 
     EXPECT_FALSE(std::getline(in, none));
 }
 
+TEST_F(SdkRecordsTest, EventLogTakesParametersAlreadyWrittenAsJson) {
+    AnalyticsEventLog::AppendJson("gameanalytics", "resource", R"({"amount":50.0,"t":"\u0001"})");
+    AnalyticsEventLog::AppendJson("engine", "Bare", "");
+    std::ifstream in(dataDir / "analytics-events.jsonl");
+    std::string first, second, none;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first,
+              R"({"service":"gameanalytics","event":"resource","params":{"amount":50.0,"t":"\u0001"}})");
+    EXPECT_EQ(second, R"({"service":"engine","event":"Bare","params":{}})");
+    EXPECT_FALSE(std::getline(in, none));
+}
+
 TEST_F(SdkRecordsTest, EventLogRepairsALineCutOffByACrashAndRotatesAtItsSize) {
     std::filesystem::create_directories(dataDir);
     std::ofstream(dataDir / AnalyticsEventLog::FileName) << R"({"service":"engine","event":"A","params":{}})"

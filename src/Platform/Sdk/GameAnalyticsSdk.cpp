@@ -4,6 +4,7 @@
 #include "Platform/Sdk/AnalyticsEventLog.h"
 #include "Platform/Sdk/SdkJsonWriter.h"
 
+#include <mutex>
 #include <span>
 #include <stdexcept>
 
@@ -12,16 +13,19 @@ GameAnalyticsSdk::Behaviour behaviour;
 bool initialized = false;
 SdkCallLog calls(GameAnalyticsSdk::Service);
 
+std::mutex sendMutex;
+SdkJsonWriter sentParams;
+
 // One writing of the parameters serves the delivered-event log and the call record.
 void Send(const char* event, std::string_view call, std::span<const SdkArg> params) {
-    thread_local SdkJsonWriter json;
-    json.Clear();
-    json.Object(params);
+    std::lock_guard lock(sendMutex);
+    sentParams.Clear();
+    sentParams.Object(params);
     if (initialized)
-        AnalyticsEventLog::AppendJson(GameAnalyticsSdk::Service, event, json.Text());
+        AnalyticsEventLog::AppendJson(GameAnalyticsSdk::Service, event, sentParams.Text());
     else
         Log::Warning("GameAnalytics: {} event sent before the SDK was initialised; dropped", event);
-    calls.RecordJson(call, json.Text());
+    calls.RecordJson(call, sentParams.Text());
 }
 } // namespace
 

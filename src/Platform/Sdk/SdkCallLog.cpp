@@ -1,63 +1,75 @@
 #include "Platform/Sdk/SdkCallLog.h"
 
 #include "Platform/Log.h"
-#include "Platform/Sdk/SdkJsonWriter.h"
 
 #include <cstring>
 
 SdkCallLog::SdkCallLog(std::string service)
     : service(std::move(service)), slots(std::make_unique_for_overwrite<Slot[]>(Capacity)) {
-    static_assert(sizeof(Slot) == 256, "a slot is meant to fill 256 bytes");
+    static_assert(sizeof(Slot) == 256, "a slot is 256 bytes without padding");
 }
 
 SdkCallLog::~SdkCallLog() = default;
 
-void SdkCallLog::Record(std::string_view name, const nlohmann::ordered_json& args) {
-    if (args.is_null()) return RecordJson(name, {});
-    SdkJsonWriter& json = SdkJsonWriter::ForThisThread();
-    json.Clear();
-    json.Value(args);
-    RecordJson(name, json.Text());
-}
-
-void SdkCallLog::Record(std::string_view name) {
-    RecordJson(name, {});
-}
-
-void SdkCallLog::RecordArgs(std::string_view name, std::span<const SdkArg> args) {
-    SdkJsonWriter& json = SdkJsonWriter::ForThisThread();
-    json.Clear();
-    json.Object(args);
-    RecordJson(name, json.Text());
-}
-
-void SdkCallLog::RecordJson(std::string_view name, std::string_view argsJson) {
-    bool firstDrop = false;
+template <class WriteArgs> void SdkCallLog::Store(std::string_view name, WriteArgs&& writeArgs) {
+    bool firstDrop;
     {
         std::lock_guard lock(mutex);
-        std::size_t index;
-        if (size < Capacity) {
-            index = size++;
-        } else {
-            index = oldest;
-            oldest = (oldest + 1) % Capacity;
-            firstDrop = dropped++ == 0;
-        }
-        Slot& slot = slots[index];
-        slot.nameBytes = static_cast<std::uint32_t>(name.size());
-        slot.argsBytes = static_cast<std::uint32_t>(argsJson.size());
-        slot.spilled = name.size() + argsJson.size() > InlineBytes;
-        if (!slot.spilled) {
-            std::memcpy(slot.text, name.data(), name.size());
-            std::memcpy(slot.text + name.size(), argsJson.data(), argsJson.size());
-            spills.erase(index);
-        } else {
-            std::string& spill = spills[index]; // a slot that spilled before keeps its buffer
-            spill.assign(name).append(argsJson);
-        }
+        firstDrop = Put(name, writeArgs());
     }
     // Said once; the log is not for other threads, and drops only happen in long main-thread runs.
     if (firstDrop) Log::Warning("{} call record is full; dropping the oldest calls", service);
+}
+
+bool SdkCallLog::Put(std::string_view name, std::string_view argsJson) {
+    bool firstDrop = false;
+    std::size_t index;
+    if (size < Capacity) {
+        index = size++;
+    } else {
+        index = oldest;
+        oldest = (oldest + 1) % Capacity;
+        firstDrop = dropped++ == 0;
+    }
+    Slot& slot = slots[index];
+    slot.nameBytes = static_cast<std::uint32_t>(name.size());
+    slot.argsBytes = static_cast<std::uint32_t>(argsJson.size());
+    slot.spilled = name.size() + argsJson.size() > InlineBytes;
+    if (!slot.spilled) {
+        // (Never from a null pointer, not even for no bytes.)
+        if (!name.empty()) std::memcpy(slot.text, name.data(), name.size());
+        if (!argsJson.empty()) std::memcpy(slot.text + name.size(), argsJson.data(), argsJson.size());
+        spills.erase(index);
+    } else {
+        std::string& spill = spills[index]; // a slot that spilled before keeps its buffer
+        spill.assign(name).append(argsJson);
+    }
+    return firstDrop;
+}
+
+void SdkCallLog::Record(std::string_view name, const nlohmann::ordered_json& args) {
+    if (args.is_null()) return Record(name);
+    Store(name, [&] {
+        json.Clear();
+        json.Value(args);
+        return std::string_view(json.Text());
+    });
+}
+
+void SdkCallLog::Record(std::string_view name) {
+    Store(name, [] { return std::string_view(); });
+}
+
+void SdkCallLog::RecordArgs(std::string_view name, std::span<const SdkArg> args) {
+    Store(name, [&] {
+        json.Clear();
+        json.Object(args);
+        return std::string_view(json.Text());
+    });
+}
+
+void SdkCallLog::RecordJson(std::string_view name, std::string_view argsJson) {
+    Store(name, [&] { return argsJson; });
 }
 
 SdkCallLog::View SdkCallLog::At(std::size_t index) const {

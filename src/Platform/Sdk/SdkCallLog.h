@@ -8,6 +8,7 @@
 // text inline. Only a call too long for a slot keeps its text beside the ring, which the calls the
 // layers make do not need. Readers parse the text back into objects, and may allocate.
 #include "Platform/Sdk/SdkArg.h"
+#include "Platform/Sdk/SdkJsonWriter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,9 +31,10 @@ struct SdkCall {
 class SdkCallLog {
 public:
     static constexpr std::size_t Capacity = 10000;
-    // Name and argument text a slot holds without spilling. The largest call on a frame path, a
-    // resource event naming a stage, takes about 140; the analytics layers' reports about 200.
-    static constexpr std::size_t InlineBytes = 244;
+    // Name and argument text a slot holds without spilling. The longest calls the layers make: a
+    // resource event naming a stage, about 140 (the longest on a frame path); an analytics report
+    // with all its fields, about 215. Most calls take under 70.
+    static constexpr std::size_t InlineBytes = 247; // a slot of 256 bytes, no padding
 
     explicit SdkCallLog(std::string service);
     ~SdkCallLog();
@@ -77,7 +79,11 @@ private:
     std::size_t oldest = 0; // oldest first from here on, wrapping once the ring is full
     std::size_t dropped = 0;
     std::map<std::size_t, std::string> spills; // by slot, for the rare call too long for one
+    SdkJsonWriter json;                        // arguments given as values are written here first
 
+    // Writes the arguments under the lock, then keeps the call.
+    template <class WriteArgs> void Store(std::string_view name, WriteArgs&& writeArgs);
+    bool Put(std::string_view name, std::string_view argsJson); // true: the first call dropped
     View At(std::size_t slot) const;
     template <class F> void Each(F&& f) const;
 };

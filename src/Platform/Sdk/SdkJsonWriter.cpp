@@ -50,8 +50,3 @@ void SdkJsonWriter::Object(std::span<const SdkArg> args) {
     }
     text += '}';
 }
-
-SdkJsonWriter& SdkJsonWriter::ForThisThread() {
-    thread_local SdkJsonWriter writer;
-    return writer;
-}

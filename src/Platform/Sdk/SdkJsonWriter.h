@@ -3,7 +3,7 @@
 // serializer, so the text is byte for byte what `dump()` of the same object gives (number
 // formatting, escapes; broken UTF-8 replaced, never thrown on). After its first calls it writes
 // without heap work: the buffer and the scratch text value keep their capacity.
-// One writer is not for two threads at once; ForThisThread gives each thread its own.
+// One writer is not for two threads at once: its owner keeps it under a lock.
 #include "Platform/Sdk/SdkArg.h"
 
 #include <nlohmann/json.hpp>
@@ -25,9 +25,6 @@ public:
     void Value(const SdkArg& arg);
     void Object(std::span<const SdkArg> args); // in the given order
     const std::string& Text() const { return text; }
-
-    // A writer kept by the calling thread; its text is whatever that thread wrote last.
-    static SdkJsonWriter& ForThisThread();
 
 private:
     std::string text;
