@@ -5,10 +5,21 @@
 #include "Platform/Sdk/SdkJsonWriter.h"
 
 #include <mutex>
+#include <string_view>
 
 namespace {
 std::mutex eventLogMutex;
 LogFile eventLogFile;
+
+// Whether `file` is what `folder / FileName` makes, told without making it: events come in frames.
+bool IsLogFileIn(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::string_view f = file.native();
+    const std::string_view d = folder.native(), name = AnalyticsEventLog::FileName;
+    if (!f.ends_with(name)) return false;
+    f.remove_suffix(name.size());
+    if (d.empty() || d.ends_with('/')) return f == d;
+    return f.size() == d.size() + 1 && f.starts_with(d) && f.ends_with('/');
+}
 
 // The line is written into a kept buffer by a kept writer, so an event costs no line copies.
 // Broken UTF-8 in a text parameter is replaced rather than thrown on: the event still gets written.
@@ -25,8 +36,9 @@ void WriteEventLine(std::string_view service, std::string_view event, WriteParam
     params(line);
     line.Raw("}");
 
-    std::filesystem::path path = AnalyticsEventLog::Path();
-    if (path != eventLogFile.Path()) eventLogFile = LogFile(path);
+    const std::filesystem::path folder = Files::PersistentDataPath();
+    if (!IsLogFileIn(eventLogFile.Path(), folder))
+        eventLogFile = LogFile(folder / AnalyticsEventLog::FileName);
     // Flushed per line: the file is for looking into a run, also one that crashed.
     if (eventLogFile.WriteLine(line.Text())) eventLogFile.Flush();
 }
