@@ -6,7 +6,9 @@
 // Recording costs no heap work: every slot of the ring is set aside at construction (its pages are
 // only touched once a call lands there) and keeps the call's name and its arguments as compact JSON
 // text inline. Only a call too long for a slot keeps its text beside the ring, which the calls the
-// layers make do not need. Readers parse the text back into objects, and may allocate.
+// layers make do not need. Readers parse the text back into objects, and may allocate. What they
+// get is what the delivered-event log would write: broken UTF-8 in a text comes back replaced, a
+// number that is not finite comes back null.
 #include "Platform/Sdk/SdkArg.h"
 #include "Platform/Sdk/SdkJsonWriter.h"
 
