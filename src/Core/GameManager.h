@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -195,7 +196,7 @@ public:
     bool IsEffectActive() const { return currentEffect != nullptr; }
     bool EffectIndefinite() const { return indefiniteEffect; }
     float EffectTimer() const { return effectTime; }
-    static void GA_DukatsCheck(const std::string& itemType, const std::string& itemID);
+    static void GA_DukatsCheck(std::string_view itemType, std::string_view itemID);
 
     // --- debug console commands (registered at start-up) ---
     static void RegisterConsoleCommands();

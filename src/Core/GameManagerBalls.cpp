@@ -284,7 +284,7 @@ void GameManager::StepEffect(float delta) {
     if (effectTime >= currentEffect->Duration() && !speedRamping && Time::TimeScale() > 0) EndCurrentEffect();
 }
 
-void GameManager::GA_DukatsCheck(const std::string& itemType, const std::string& itemID) {
+void GameManager::GA_DukatsCheck(std::string_view itemType, std::string_view itemID) {
     const int balance = AccountManager::Dukats();
     if (balance == LastGADukats) return;
     const auto flow = balance > LastGADukats ? GameAnalyticsSdk::ResourceFlowType::Source

@@ -48,6 +48,7 @@
 #include "Targets/SpawnerRoom.h"
 #include "Targets/TargetSpawner.h"
 
+#include <charconv>
 #include <cmath>
 
 // The manager's frame: input, camera yaw, shadows, spawning, telemetry, pause and quit.
@@ -150,11 +151,14 @@ void GameManager::SetTrigger(int id) {
 }
 
 void GameManager::ProgressionEvent(int status, bool withScore) {
-    const std::string first = Mode == GameMode::ScriptedLevels ? sceneName : "SURVIVAL";
+    const std::string_view first =
+        Mode == GameMode::ScriptedLevels ? std::string_view(sceneName) : "SURVIVAL";
+    char stage[16]; // the stage number without a string of its own: this runs in frames
+    const auto written = std::to_chars(stage, stage + sizeof stage, stageID);
     std::optional<int> score;
     if (withScore && currentStage) score = currentStage->Grade();
     GameAnalyticsSdk::AddProgressionEvent(static_cast<GameAnalyticsSdk::ProgressionStatus>(status), first,
-                                          std::to_string(stageID), score);
+                                          std::string_view(stage, written.ptr), score);
 }
 
 StageContainer* GameManager::ContainerOf(int id) const {

@@ -148,6 +148,58 @@ TEST_F(GameAnalyticsSdkTest, EventsBeforeInitializeAreDroppedAndLaterOnesDeliver
     EXPECT_EQ(GA::Calls().Count("AddProgressionEvent"), 3);
 }
 
+TEST_F(GameAnalyticsSdkTest, DeliveredLinesAndRecordsAreWhatTheEventObjectsDumpAs) {
+    using GA = GameAnalyticsSdk;
+    using json = nlohmann::ordered_json;
+    // The objects these events are: written with dump(), broken UTF-8 replaced.
+    auto progression = [](const char* status, const std::string& first, const std::string& second,
+                          std::optional<int> score) {
+        auto p = json::object();
+        p["status"] = status;
+        p["progression01"] = first;
+        p["progression02"] = second;
+        if (score) p["score"] = *score;
+        return p;
+    };
+    auto resource = [](const char* flow, const std::string& currency, float amount,
+                       const std::string& itemType, const std::string& itemId) {
+        auto p = json::object();
+        p["flowType"] = flow;
+        p["currency"] = currency;
+        p["amount"] = amount;
+        p["itemType"] = itemType;
+        p["itemId"] = itemId;
+        return p;
+    };
+    GA::Initialize();
+    std::vector<json> expected;
+    GA::AddProgressionEvent(GA::ProgressionStatus::Start, "SURVIVAL", "10");
+    expected.push_back(progression("Start", "SURVIVAL", "10", std::nullopt));
+    GA::AddProgressionEvent(GA::ProgressionStatus::Complete, "Ca\"stle\n", "x\xff", -2);
+    expected.push_back(progression("Complete", "Ca\"stle\n", "x\xff", -2));
+    GA::AddResourceEvent(GA::ResourceFlowType::Source, "Dukat", 0.1f, "StageEndCampaign", "range_12");
+    expected.push_back(resource("Source", "Dukat", 0.1f, "StageEndCampaign", "range_12"));
+    GA::AddResourceEvent(GA::ResourceFlowType::Sink, "Dukat", 16777216.0f, "Balls", "\xC3\xA9t\xC3\xA9");
+    expected.push_back(resource("Sink", "Dukat", 16777216.0f, "Balls", "\xC3\xA9t\xC3\xA9"));
+
+    std::ifstream in(dataDir / AnalyticsEventLog::FileName);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    auto records = GA::Calls().Calls();
+    ASSERT_EQ(lines.size(), expected.size());
+    ASSERT_EQ(records.size(), expected.size() + 1); // and Initialize
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool isResource = expected[i].contains("flowType");
+        const std::string text = expected[i].dump(-1, ' ', false, json::error_handler_t::replace);
+        EXPECT_EQ(lines[i], std::string(R"({"service":"gameanalytics","event":")") +
+                                (isResource ? "resource" : "progression") + R"(","params":)" + text + "}");
+        EXPECT_EQ(records[i + 1].Name, isResource ? "AddResourceEvent" : "AddProgressionEvent");
+        EXPECT_EQ(records[i + 1].Args.dump(), text);
+    }
+}
+
 TEST_F(GameAnalyticsSdkTest, ConfiguredStartFailureThrowsAndLeavesTheSdkOff) {
     GameAnalyticsSdk::SetBehaviour({true});
     EXPECT_THROW(GameAnalyticsSdk::Initialize(), std::runtime_error);

@@ -32,6 +32,19 @@ TEST_F(SdkRecordsTest, EventLogAppendsOneJsonLinePerEventWithParametersInOrder) 
     EXPECT_FALSE(std::getline(in, none));
 }
 
+TEST_F(SdkRecordsTest, EventLogTakesParametersAlreadyWrittenAsJson) {
+    AnalyticsEventLog::AppendJson("gameanalytics", "resource", R"({"amount":50.0,"t":"\u0001"})");
+    AnalyticsEventLog::AppendJson("engine", "Bare", "");
+    std::ifstream in(dataDir / "analytics-events.jsonl");
+    std::string first, second, none;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first,
+              R"({"service":"gameanalytics","event":"resource","params":{"amount":50.0,"t":"\u0001"}})");
+    EXPECT_EQ(second, R"({"service":"engine","event":"Bare","params":{}})");
+    EXPECT_FALSE(std::getline(in, none));
+}
+
 TEST_F(SdkRecordsTest, EventLogRepairsALineCutOffByACrashAndRotatesAtItsSize) {
     std::filesystem::create_directories(dataDir);
     std::ofstream(dataDir / AnalyticsEventLog::FileName) << R"({"service":"engine","event":"A","params":{}})"
@@ -66,6 +79,30 @@ TEST_F(SdkRecordsTest, EventLogFollowsAChangedDataFolder) {
     std::string line;
     std::getline(in, line);
     EXPECT_NE(line.find("\"B\""), std::string::npos);
+}
+
+TEST_F(SdkRecordsTest, EventLogTellsFoldersWithSimilarNamesApart) {
+    // A sibling whose name only adds to this one's, and this one written with a trailing slash.
+    const std::filesystem::path sibling = dataDir.string() + "x";
+    const std::pair<std::filesystem::path, const char*> steps[] = {
+        {dataDir, "A"}, {sibling, "B"}, {dataDir.string() + "/", "C"}, {dataDir / "", "D"}, {sibling, "E"}};
+    for (const auto& [folder, event] : steps) {
+        Files::SetPersistentDataPath(folder);
+        AnalyticsEventLog::Append("engine", event, {});
+    }
+    Files::SetPersistentDataPath(dataDir);
+    auto events = [](const std::filesystem::path& folder) {
+        std::vector<std::string> out;
+        std::ifstream in(folder / AnalyticsEventLog::FileName);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(nlohmann::ordered_json::parse(line)["event"]);
+        return out;
+    };
+    EXPECT_EQ(events(dataDir), (std::vector<std::string>{"A", "C", "D"}));
+    EXPECT_EQ(events(sibling), (std::vector<std::string>{"B", "E"}));
+    AnalyticsEventLog::Close();
+    std::error_code ec;
+    std::filesystem::remove_all(sibling, ec);
 }
 
 TEST_F(SdkRecordsTest, CallLogKeepsTheNewestCallsWhenFull) {

@@ -15,6 +15,9 @@ public:
 
     static void Append(std::string_view service, std::string_view event,
                        const nlohmann::ordered_json& params);
+    // The same with the parameters already written as one JSON object (by SdkJsonWriter), so a
+    // layer that records them too writes them once. Empty: no parameters.
+    static void AppendJson(std::string_view service, std::string_view event, std::string_view paramsJson);
     static std::filesystem::path Path();
     // Closes the file; the next event opens it again (a changed data folder, tests).
     static void Close();

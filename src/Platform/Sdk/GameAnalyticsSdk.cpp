@@ -2,7 +2,10 @@
 
 #include "Platform/Log.h"
 #include "Platform/Sdk/AnalyticsEventLog.h"
+#include "Platform/Sdk/SdkJsonWriter.h"
 
+#include <mutex>
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -10,12 +13,19 @@ GameAnalyticsSdk::Behaviour behaviour;
 bool initialized = false;
 SdkCallLog calls(GameAnalyticsSdk::Service);
 
-void Deliver(const char* event, const nlohmann::ordered_json& params) {
-    if (!initialized) {
+std::mutex sendMutex;
+SdkJsonWriter sentParams;
+
+// One writing of the parameters serves the delivered-event log and the call record.
+void Send(const char* event, std::string_view call, std::span<const SdkArg> params) {
+    std::lock_guard lock(sendMutex);
+    sentParams.Clear();
+    sentParams.Object(params);
+    if (initialized)
+        AnalyticsEventLog::AppendJson(GameAnalyticsSdk::Service, event, sentParams.Text());
+    else
         Log::Warning("GameAnalytics: {} event sent before the SDK was initialised; dropped", event);
-        return;
-    }
-    AnalyticsEventLog::Append(GameAnalyticsSdk::Service, event, params);
+    calls.RecordJson(call, sentParams.Text());
 }
 } // namespace
 
@@ -49,27 +59,23 @@ bool GameAnalyticsSdk::IsInitialized() {
     return initialized;
 }
 
-void GameAnalyticsSdk::AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
-                                           const std::string& progression02, std::optional<int> score) {
-    auto params = nlohmann::ordered_json::object();
-    params["status"] = StatusName(status);
-    params["progression01"] = progression01;
-    params["progression02"] = progression02;
-    if (score) params["score"] = *score;
-    Deliver("progression", params);
-    calls.Record("AddProgressionEvent", std::move(params)); // the record keeps these, no copy
+void GameAnalyticsSdk::AddProgressionEvent(ProgressionStatus status, std::string_view progression01,
+                                           std::string_view progression02, std::optional<int> score) {
+    const SdkArg params[] = {{"status", StatusName(status)},
+                             {"progression01", progression01},
+                             {"progression02", progression02},
+                             {"score", score.value_or(0)}};
+    Send("progression", "AddProgressionEvent", std::span(params, score ? 4 : 3));
 }
 
-void GameAnalyticsSdk::AddResourceEvent(ResourceFlowType flow, const std::string& currency, float amount,
-                                        const std::string& itemType, const std::string& itemId) {
-    auto params = nlohmann::ordered_json::object();
-    params["flowType"] = FlowTypeName(flow);
-    params["currency"] = currency;
-    params["amount"] = amount;
-    params["itemType"] = itemType;
-    params["itemId"] = itemId;
-    Deliver("resource", params);
-    calls.Record("AddResourceEvent", std::move(params)); // the record keeps these, no copy
+void GameAnalyticsSdk::AddResourceEvent(ResourceFlowType flow, std::string_view currency, float amount,
+                                        std::string_view itemType, std::string_view itemId) {
+    const SdkArg params[] = {{"flowType", FlowTypeName(flow)},
+                             {"currency", currency},
+                             {"amount", amount},
+                             {"itemType", itemType},
+                             {"itemId", itemId}};
+    Send("resource", "AddResourceEvent", params);
 }
 
 void GameAnalyticsSdk::SetBehaviour(const Behaviour& b) {

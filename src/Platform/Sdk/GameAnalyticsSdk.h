@@ -5,7 +5,7 @@
 #include "Platform/Sdk/SdkCallLog.h"
 
 #include <optional>
-#include <string>
+#include <string_view>
 
 class GameAnalyticsSdk {
 public:
@@ -22,11 +22,11 @@ public:
 
     static void Initialize();
     static bool IsInitialized();
-    static void AddProgressionEvent(ProgressionStatus status, const std::string& progression01,
-                                    const std::string& progression02,
-                                    std::optional<int> score = std::nullopt);
-    static void AddResourceEvent(ResourceFlowType flow, const std::string& currency, float amount,
-                                 const std::string& itemType, const std::string& itemId);
+    // Both run in frames (stage changes, purchases): they record and deliver without heap work.
+    static void AddProgressionEvent(ProgressionStatus status, std::string_view progression01,
+                                    std::string_view progression02, std::optional<int> score = std::nullopt);
+    static void AddResourceEvent(ResourceFlowType flow, std::string_view currency, float amount,
+                                 std::string_view itemType, std::string_view itemId);
 
     static void SetBehaviour(const Behaviour& behaviour);
     static const SdkCallLog& Calls();
