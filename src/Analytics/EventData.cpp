@@ -6,6 +6,31 @@ namespace {
 constexpr std::size_t KeptLists = 16;
 constexpr std::size_t ListRoom = 24; // entries; the longest report has about twenty
 
+// Long keys' buffers, kept from finished data for the next long keys. Made with room up front, so
+// even the first report with such keys allocates nothing for them.
+constexpr std::size_t KeptKeys = 32;
+constexpr std::size_t KeyRoom = 32;
+
+std::vector<std::string>& SpareKeys() {
+    static auto* keys = [] { // never destroyed, as the lists below
+        auto* k = new std::vector<std::string>(KeptKeys / 2);
+        for (std::string& key : *k)
+            key.reserve(KeyRoom);
+        k->reserve(KeptKeys);
+        return k;
+    }();
+    return *keys;
+}
+
+std::string MakeKey(std::string_view key) {
+    auto& spare = SpareKeys();
+    if (key.size() <= std::string().capacity() || spare.empty()) return std::string(key);
+    std::string made = std::move(spare.back());
+    spare.pop_back();
+    made.assign(key);
+    return made;
+}
+
 std::vector<std::vector<EventData::Entry>>& SpareLists() {
     // Never destroyed: event data may still go away while the program's statics do.
     static auto* lists = [] {
@@ -28,7 +53,15 @@ std::vector<EventData::Entry> TakeList() {
     return list;
 }
 
+void KeepKeys(std::vector<EventData::Entry>& list) {
+    auto& keys = SpareKeys();
+    for (EventData::Entry& e : list)
+        if (e.first.capacity() > std::string().capacity() && keys.size() < KeptKeys)
+            keys.push_back(std::move(e.first));
+}
+
 void GiveBack(std::vector<EventData::Entry>& list) {
+    KeepKeys(list);
     auto& spare = SpareLists();
     if (list.capacity() == 0 || spare.size() >= KeptLists) return;
     list.clear();
@@ -44,6 +77,7 @@ EventData::EventData(const EventData& other) : entries(TakeList()) {
 
 EventData& EventData::operator=(EventData&& other) noexcept {
     entries.swap(other.entries);
+    KeepKeys(other.entries);
     other.entries.clear();
     return *this;
 }
@@ -58,19 +92,20 @@ EventData::EventData(std::initializer_list<Entry> list) : entries(TakeList()) {
         Add(e.first, e.second);
 }
 
-void EventData::Add(std::string key, AnalyticsValue value) {
+void EventData::Add(std::string_view key, AnalyticsValue value) {
     if (Contains(key))
-        throw std::invalid_argument("An item with the same key has already been added. Key: " + key);
-    entries.emplace_back(std::move(key), std::move(value));
+        throw std::invalid_argument("An item with the same key has already been added. Key: " +
+                                    std::string(key));
+    entries.emplace_back(MakeKey(key), std::move(value));
 }
 
-void EventData::Set(std::string key, AnalyticsValue value) {
+void EventData::Set(std::string_view key, AnalyticsValue value) {
     for (auto& e : entries)
         if (e.first == key) {
             e.second = std::move(value);
             return;
         }
-    entries.emplace_back(std::move(key), std::move(value));
+    entries.emplace_back(MakeKey(key), std::move(value));
 }
 
 const AnalyticsValue* EventData::Find(std::string_view key) const {

@@ -2,7 +2,8 @@
 // An analytics event's data: text keys with values, kept in insertion order, which is the order the
 // parameters are sent in. Keys are unique. The data lives for one report; the entry lists of
 // finished ones are kept and handed to the next, so a report in the middle of play (a Dukat target
-// hit) allocates nothing for its list once the game has made a few. Main thread only.
+// hit) allocates nothing for its list once the game has made a few. Keys too long to sit inside their
+// string ("BallsPurchased_Type0") reuse the buffers of finished ones. Main thread only.
 #include "Analytics/AnalyticsValue.h"
 
 #include <initializer_list>
@@ -23,8 +24,8 @@ public:
     EventData& operator=(EventData&& other) noexcept;
     ~EventData();
 
-    void Add(std::string key, AnalyticsValue value); // throws std::invalid_argument when the key exists
-    void Set(std::string key, AnalyticsValue value); // replaces the value, or appends a new key
+    void Add(std::string_view key, AnalyticsValue value); // throws std::invalid_argument when the key exists
+    void Set(std::string_view key, AnalyticsValue value); // replaces the value, or appends a new key
     const AnalyticsValue* Find(std::string_view key) const;
     bool Contains(std::string_view key) const { return Find(key) != nullptr; }
 

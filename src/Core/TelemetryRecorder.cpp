@@ -14,6 +14,7 @@
 TelemetryRecorder::TelemetryRecorder(GameManager& gm) : GMgr(gm) {
     snapbuffer.reserve(128); // a stage of 30 s and a few continues, without growing
     sb.reserve(128);
+    RemoveOldFiles(); // here, as the scene loads, rather than in the frame that ends the first stage
 }
 
 TelemetryRecorder::~TelemetryRecorder() = default;
@@ -58,7 +59,6 @@ void TelemetryRecorder::Flush() {
         fileName = Files::PersistentDataPath() / ("GameplayTelemetry_" + std::string(stamp) + ".csv");
     }
     if (!fileWriter) {
-        RemoveOldFiles();
         std::string header;
         for (size_t i = 0; i < Columns.size(); ++i) {
             if (i) header += ',';
@@ -82,10 +82,11 @@ void TelemetryRecorder::Flush() {
 }
 
 void TelemetryRecorder::RemoveOldFiles() const {
-    // One file per session: without a limit they would fill the disk over the months.
+    // One file per session: without a limit they would fill the disk over the months. The newest
+    // ones stay, leaving room for the next file.
     std::vector<std::filesystem::path> files;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(fileName->parent_path(), ec), end; !ec && it != end;
+    for (std::filesystem::directory_iterator it(Files::PersistentDataPath(), ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.starts_with("GameplayTelemetry_") && name.ends_with(".csv")) files.push_back(it->path());
@@ -105,4 +106,5 @@ void TelemetryRecorder::Close() {
     fileWriter->Close();
     fileWriter.reset();
     fileName.reset();
+    RemoveOldFiles(); // the next flush starts a new file; a pause or the quit is the time to make room
 }

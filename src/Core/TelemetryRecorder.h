@@ -2,7 +2,8 @@
 // The survival balancing log: one row per second of stage time plus rows at stage start and end,
 // written as CSV files "GameplayTelemetry_<yy_MM_dd_HH_mm_ss>.csv" in the persistent data folder.
 // Rows wait in a buffer until the manager flushes; closing ends the file, and the next flush starts
-// a new one. Each file is bounded as a LogFile is, and only the newest MaxFiles are kept.
+// a new one. Each file is bounded as a LogFile is, and only the newest MaxFiles are kept: older ones
+// are removed at start-up and whenever a file is closed, never in the middle of play.
 #include "Platform/LogFile.h"
 
 #include <array>

@@ -50,6 +50,17 @@ Announcer* Announcer::Instance() {
 
 void Announcer::CheckInit() {
     if (initDone) return;
+    // Room made once, at scene load, for the usual queue and caption lengths.
+    constexpr size_t Slots = 8, TextRoom = 48;
+    if (ring.size() < Slots) ring.resize(Slots);
+    auto makeRoom = [](Announcement& a) {
+        a.Name.reserve(TextRoom);
+        a.Caption.reserve(TextRoom);
+    };
+    for (Announcement& a : ring)
+        makeRoom(a);
+    makeRoom(incoming);
+    makeRoom(current);
     predefined.clear();
     for (const Announcement& a : stockAnnouncements)
         if (!predefined.emplace(a.Name, a).second)
@@ -61,33 +72,45 @@ void Announcer::CheckInit() {
     initDone = true;
 }
 
+// The next free slot of the ring; a full ring grows (rarely: it holds a burst of announcements).
+Announcement& Announcer::Enqueue() {
+    if (queued == ring.size()) {
+        std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(head), ring.end());
+        head = 0;
+        ring.resize(std::max<size_t>(1, 2 * ring.size()));
+    }
+    Announcement& slot = ring[(head + queued) % ring.size()];
+    ++queued;
+    return slot;
+}
+
 void Announcer::Display(std::string_view text, const Color& color, AudioClipRef sound, float length) {
     Announcer* a = Instance();
     if (!a) return;
-    Announcement entry;
-    entry.Caption = std::string(text);
+    Announcement& entry = a->Enqueue();
+    entry.Name.clear();
+    entry.Caption.assign(text);
     entry.Color = color;
     entry.Sound = std::move(sound);
     entry.Length = length;
-    a->queue.push_back(std::move(entry));
-    Log::Info("DISPLAY: " + std::string(text));
+    Log::Info("DISPLAY: {}", text);
 }
 
 void Announcer::DisplayStock(std::string_view name) {
     Announcer* a = Instance();
     if (!a) return;
-    auto it = a->predefined.find(std::string(name));
+    auto it = a->predefined.find(name);
     if (it == a->predefined.end()) {
-        Log::Error("No such predefined announcement: '" + std::string(name) + "'");
+        Log::Error("No such predefined announcement: '{}'", name);
         return;
     }
-    a->queue.push_back(it->second);
+    a->Enqueue() = it->second; // copied into the slot's own strings
 }
 
 AudioClipRef Announcer::GetSoundFor(std::string_view name) {
     Announcer* a = Instance();
     if (!a) return nullptr;
-    auto it = a->predefined.find(std::string(name));
+    auto it = a->predefined.find(name);
     return it == a->predefined.end() ? nullptr : it->second.Sound;
 }
 
@@ -113,11 +136,11 @@ CanvasGroup* Announcer::Group(int i) const {
 
 void Announcer::Update() {
     const float dt = Time::DeltaTime();
-    if (incoming)
+    if (hasIncoming)
         PopIn(dt);
-    else if (!queue.empty())
+    else if (queued > 0)
         TakeNext();
-    if (current) ShowCurrent(dt);
+    if (hasCurrent) ShowCurrent(dt);
 }
 
 // Label 0 grows in; once there, the announcement moves to the steady label.
@@ -130,15 +153,16 @@ void Announcer::PopIn(float dt) {
     }
     if (incomingPhase < 1) return;
 
-    current = std::move(incoming);
-    incoming.reset();
-    timeout = current->Length;
+    std::swap(current, incoming); // the strings change hands, and no text is copied
+    hasCurrent = true;
+    hasIncoming = false;
+    timeout = current.Length;
     fadeOut = 0;
     if (Text* l = Label(0)) l->SetEnabled(false);
     PlaceSteady(false);
     if (Text* l = Label(1)) {
-        l->SetText(current->Caption);
-        l->Color = current->Color;
+        l->SetText(current.Caption);
+        l->Color = current.Color;
         l->SetEnabled(true);
     }
     if (CanvasGroup* g = Group(1)) g->Alpha = 1;
@@ -146,27 +170,30 @@ void Announcer::PopIn(float dt) {
 
 void Announcer::TakeNext() {
     // The shown one gives way: it starts fading while the new one pops in.
-    if (current && timeout > 0) {
+    if (hasCurrent && timeout > 0) {
         timeout = 0;
         fadeOut = 1;
     }
     // The fading one steps below and shrinks, so the two texts do not print over each other.
-    if (current) PlaceSteady(true);
-    incoming = std::move(queue.front());
-    queue.pop_front();
+    if (hasCurrent) PlaceSteady(true);
+    std::swap(incoming, ring[head]);
+    ring[head].Sound.reset(); // a free slot holds no clip
+    head = (head + 1) % ring.size();
+    --queued;
+    hasIncoming = true;
     // With texts off the pop-in label is left alone; the old phase (normally past 1) lets the
     // announcement reach the steady label on the next frame.
     if (showTexts) {
         incomingPhase = 0;
         if (Text* l = Label(0)) {
-            l->SetText(incoming->Caption);
-            l->Color = incoming->Color;
+            l->SetText(incoming.Caption);
+            l->Color = incoming.Color;
             l->transform()->SetLocalScale({0, 0, 0});
             l->SetEnabled(true);
         }
         if (CanvasGroup* g = Group(0)) g->Alpha = 0;
     }
-    if (incoming->Sound && playSounds && announcerSource) announcerSource->PlayOneShot(incoming->Sound);
+    if (incoming.Sound && playSounds && announcerSource) announcerSource->PlayOneShot(incoming.Sound);
 }
 
 void Announcer::PlaceSteady(bool aside) {
@@ -194,6 +221,7 @@ void Announcer::ShowCurrent(float dt) {
     if (CanvasGroup* g = Group(1)) g->Alpha = Mathf::Clamp01(fadeOut);
     if (fadeOut <= 0) {
         if (Text* l = Label(1)) l->SetEnabled(false);
-        current.reset();
+        hasCurrent = false;
+        current.Sound.reset();
     }
 }

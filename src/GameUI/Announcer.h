@@ -13,8 +13,7 @@
 #include "Platform/UI/CanvasGroup.h"
 #include "Platform/UI/Text.h"
 
-#include <deque>
-#include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,9 +44,9 @@ public:
     void CheckInit();
 
     // For tests and the debug view.
-    const Announcement* Current() const { return current ? &*current : nullptr; }
-    const Announcement* Incoming() const { return incoming ? &*incoming : nullptr; }
-    size_t QueueLength() const { return queue.size(); }
+    const Announcement* Current() const { return hasCurrent ? &current : nullptr; }
+    const Announcement* Incoming() const { return hasIncoming ? &incoming : nullptr; }
+    size_t QueueLength() const { return queued; }
 
     void Awake() override;
     void OnDestroy() override;
@@ -61,11 +60,19 @@ private:
     void TakeNext();
     void ShowCurrent(float dt);
     void PlaceSteady(bool aside); // the steady label at home, or aside while a cut one fades
+    Announcement& Enqueue();
 
-    std::unordered_map<std::string, Announcement> predefined;
-    std::deque<Announcement> queue;
-    std::optional<Announcement> incoming;
-    std::optional<Announcement> current;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Announcement, NameHash, std::equal_to<>> predefined;
+    // The waiting announcements in a ring of slots whose strings are kept: an announcement is copied
+    // into a slot and swapped on to the incoming and current ones, so showing one allocates nothing.
+    std::vector<Announcement> ring;
+    size_t head = 0, queued = 0;
+    Announcement incoming, current;
+    bool hasIncoming = false, hasCurrent = false;
     float incomingPhase = 0;
     float timeout = 0;
     float fadeOut = 0;

@@ -13,8 +13,11 @@
 #include "Scoring/ScoringSystem.h"
 #include "Storage/AccountManager.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <string>
+#include <string_view>
 
 KR_COMPONENT(GameOverPopup);
 
@@ -92,10 +95,12 @@ void GameOverPopup::OnGameOver() {
     if (dukatButton) dukatButton->Interactable = AccountManager::Dukats() >= price;
     if (stageLabel) stageLabel->SetText("Stage " + std::to_string(GMgr->SurvivalStage() + 1));
     const int score = GMgr->Scoring() ? GMgr->Scoring()->Score() : 0;
-    if (highScoreLabel)
-        highScoreLabel->SetText(score < AccountManager::HighScore()
-                                    ? "High score: " + std::to_string(AccountManager::HighScore())
-                                    : "NEW HIGH SCORE!");
+    if (highScoreLabel) {
+        char text[32];
+        const auto made = fmt::format_to_n(text, sizeof text, "High score: {}", AccountManager::HighScore());
+        highScoreLabel->SetText(score < AccountManager::HighScore() ? std::string_view(text, made.size)
+                                                                    : std::string_view("NEW HIGH SCORE!"));
+    }
     if (gameOverAudio) gameOverAudio->Play();
     countdownRunning = false;
     if (DynamicUI* p = Panel()) p->Show();

@@ -33,7 +33,7 @@ void MessagePanel::SetBlocking(bool on) {
 }
 
 void MessagePanel::Show(std::string_view message, const AudioClipRef& audio) {
-    if (messageText) messageText->SetText(std::string(message));
+    if (messageText) messageText->SetText(message);
     if (audio && myAudio) myAudio->PlayOneShot(audio);
     SetBlocking(true);
     IsVisible = true;

@@ -42,10 +42,16 @@ std::string Animator::NameOf(int id) {
     return it == Names().end() ? std::to_string(id) : it->second;
 }
 
+void Animator::Awake() {
+    // Both lists at their working size from the start, so firing a trigger in play allocates nothing.
+    pending.reserve(8);
+    fired.reserve(FiredKept);
+}
+
 void Animator::SetTrigger(int id) {
     if (std::find(pending.begin(), pending.end(), id) == pending.end()) pending.push_back(id);
     Engine* e = Engine::CurrentOrNull();
-    if (fired.size() >= 256) fired.erase(fired.begin());
+    if (fired.size() >= FiredKept) fired.erase(fired.begin());
     fired.push_back({id, e ? e->GetTime().Time : 0.0});
 }
 

@@ -45,6 +45,7 @@ public:
     int FiredCount(std::string_view name) const;
     bool IsPlaying() const { return active >= 0; }
 
+    void Awake() override;
     void Update() override;
     void OnDisable() override;
     static void Fields(FieldList<Animator>& f);
@@ -53,6 +54,7 @@ private:
     void Apply(float weight);
     void EndPose();
 
+    static constexpr size_t FiredKept = 256;
     std::vector<int> pending;
     std::vector<FiredTrigger> fired;
     int active = -1; // index into Poses

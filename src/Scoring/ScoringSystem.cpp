@@ -77,6 +77,10 @@ void ScoringSystem::AddScore(int score, int balls, int sequential, Vec3 worldPos
     if (!GMgr->InfiniteBalls()) GMgr->AddBalls(0, balls);
     addScale += 0.4f;
     ApplyScale();
+    if (popupQueue.size() == popupQueue.capacity() && popupHead > 0) {
+        popupQueue.erase(popupQueue.begin(), popupQueue.begin() + static_cast<std::ptrdiff_t>(popupHead));
+        popupHead = 0;
+    }
     popupQueue.emplace_back(worldPos, total / GlobalMultiplier, dukats, seconds, GlobalMultiplier);
     popupCooldown = 2;
     if (total >= 1) Play(sndScoreIncrement);
@@ -131,6 +135,7 @@ void ScoringSystem::NotifyBallDestroy() {
 }
 
 void ScoringSystem::Start() {
+    popupQueue.reserve(32); // a burst of hits well beyond what the popups show at once
     for (const Handle<GameObject>* t : {&popupTemplate, &dukatsTemplate, &timeTemplate})
         if (GameObject* original = t->Get()) GetScene()->Prewarm(*original, PopupReserve);
 }
@@ -174,8 +179,11 @@ void ScoringSystem::Update() {
 }
 
 void ScoringSystem::ShowNextPopup() {
-    const PopupEntry entry = popupQueue.front();
-    popupQueue.pop_front();
+    const PopupEntry entry = popupQueue[popupHead++];
+    if (popupHead == popupQueue.size()) {
+        popupQueue.clear();
+        popupHead = 0;
+    }
     popupCooldown = 2;
     if (!GMgr) return;
     IGameFeedback& ui = GMgr->Feedback();

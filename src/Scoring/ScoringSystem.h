@@ -7,7 +7,6 @@
 #include "Platform/Fields.h"
 
 #include <array>
-#include <deque>
 #include <vector>
 
 class AudioSource;
@@ -101,7 +100,10 @@ private:
     float lastCheer = -1000;
     float multiKillCooldown = 0;
     int maxMultiKill = 0;
-    std::deque<PopupEntry> popupQueue;
+    // Waiting popups, from popupHead on. One buffer serves the whole game: shown entries are dropped
+    // from its front only when it runs out of room.
+    std::vector<PopupEntry> popupQueue;
+    size_t popupHead = 0;
     int popupCooldown = 0;
     std::string scoreText; // reused, so the counter does not allocate every frame
 };

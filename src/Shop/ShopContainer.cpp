@@ -23,6 +23,8 @@
 #include "Storage/AccountManager.h"
 #include "Storage/SettingsManager.h"
 
+#include <algorithm>
+
 KR_COMPONENT(ShopContainer);
 
 void ShopContainer::Fields(FieldList<ShopContainer>& f) {
@@ -72,8 +74,17 @@ void ShopContainer::CollectBoxes() {
 void ShopContainer::ShowBalls() {
     GameManager* gm = GameManager::GetInstance();
     const size_t balls = gm ? gm->ballTypes.size() : 0;
-    for (size_t i = 0; i < shopBoxes.size(); ++i)
-        shopBoxes[i]->SetBall(i < balls ? &gm->ballTypes[i] : nullptr);
+    size_t longestName = 0, longestDescription = 0;
+    for (size_t i = 0; i < shopBoxes.size(); ++i) {
+        const BallDefinition* ball = i < balls ? &gm->ballTypes[i] : nullptr;
+        shopBoxes[i]->SetBall(ball);
+        if (!ball) continue;
+        longestName = std::max(longestName, ball->Name.size());
+        longestDescription = std::max(longestDescription, ball->Description.size());
+    }
+    // The details show each ball's texts in turn: their labels get room for the longest up front.
+    if (itemName) itemName->ReserveText(longestName);
+    if (itemDescription) itemDescription->ReserveText(longestDescription);
 }
 
 void ShopContainer::Refresh() {

@@ -63,4 +63,33 @@ TEST(AnalyticsValueTest, EventDataKeepsInsertionOrderAndRefusesRepeatedKeys) {
     EXPECT_THROW(data.Add("Zeta", 3), std::invalid_argument);
     EXPECT_THROW((EventData{{"k", 1}, {"k", 2}}), std::invalid_argument);
 }
+
+TEST(AnalyticsValueTest, LongKeysOfFinishedDataLeaveNothingInTheNextOnes) {
+    // Keys too long for a string's own room go through the kept buffers; shorter and longer ones in
+    // turn, with data moved and copied on the way, must each read exactly as given.
+    const std::vector<std::vector<std::string>> rounds = {
+        {"BallsPurchased_Type0", "BallsPurchased_Type1", "BallsPurchased_Type2"},
+        {"LongerKeyNumberOne_ABCDEFGHIJKLMNOPQRSTUVWXYZ", "Short", "TwentyCharacterKey!!"},
+        {"SeventeenCharsKey", "BallsPurchased_Type2"},
+    };
+    for (int pass = 0; pass < 3; ++pass)
+        for (const auto& keys : rounds) {
+            EventData data;
+            for (size_t i = 0; i < keys.size(); ++i)
+                data.Add(keys[i], static_cast<int>(i));
+            EventData moved;
+            moved = std::move(data);
+            const EventData copy = moved;
+            const EventData* const both[] = {&moved, &copy};
+            for (const EventData* d : both) {
+                std::vector<std::string> seen;
+                for (const auto& [k, v] : *d)
+                    seen.push_back(k);
+                EXPECT_EQ(seen, keys);
+                for (size_t i = 0; i < keys.size(); ++i)
+                    EXPECT_EQ(d->Find(keys[i])->Get(), AnalyticsValue(static_cast<int>(i)).Get()) << keys[i];
+            }
+            EXPECT_EQ(moved.Find("BallsPurchased_Type"), nullptr);
+        }
+}
 } // namespace

@@ -129,6 +129,26 @@ TEST_F(Scoring, PopupsAppearOnTheThirdFrameAfterAHitAndAtMostEveryThirdFrame) {
     EXPECT_EQ(shownAt, (std::vector<int>{3, 6, 9}));
 }
 
+TEST_F(Scoring, PopupsKeepTheOrderOfTheHitsThroughALongBurst) {
+    Start();
+    gm->scoreStageTarget = 1000000; // the burst does not clear the stage
+    auto& popups = gm->Headless().Popups;
+    // Three hits at a time and one popup shown before the next three: the waiting line grows past
+    // its first room while its front is being shown.
+    std::vector<float> expected;
+    for (int i = 0; i < 60; ++i) {
+        const int before = scoring->Score();
+        HitAt(1, i + 1);
+        expected.push_back(static_cast<float>(scoring->Score() - before));
+        if (i % 3 == 2) Frames(5);
+    }
+    Frames(4 * 60);
+    std::vector<float> shown;
+    for (const auto& p : popups)
+        shown.push_back(p.Amount);
+    EXPECT_EQ(shown, expected);
+}
+
 TEST_F(Scoring, CounterRunsTowardsTheScore) {
     Start();
     GameObject* text = engine->ActiveScene().CreateObject("ScoreText");

@@ -193,6 +193,27 @@ TEST_F(Survival, ApplicationPauseClosesTheTelemetryFile) {
     EXPECT_TRUE(AdNetwork::IsPaused());
 }
 
+TEST_F(Survival, ClosingTheTelemetryFileMakesRoomForTheNext) {
+    Start();
+    Score(5001);
+    Frames(1);
+    ASSERT_TRUE(gm->Telemetry()->IsOpen());
+    const std::filesystem::path written = *gm->Telemetry()->FileName();
+    // Files of earlier sessions appear while this one plays (another copy of the game, a restore).
+    for (int i = 0; i < TelemetryRecorder::MaxFiles + 2; ++i)
+        std::ofstream(dir / ("GameplayTelemetry_20_01_01_00_00_" + std::string(i < 10 ? "0" : "") +
+                             std::to_string(i) + ".csv"))
+            << "\"Time\"\n";
+    engine->SetApplicationPaused(true);
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        kept += entry.path().filename().string().starts_with("GameplayTelemetry_");
+    EXPECT_EQ(kept, TelemetryRecorder::MaxFiles - 1);
+    EXPECT_TRUE(std::filesystem::exists(written)) << "the newest, just closed, stays";
+    EXPECT_FALSE(std::filesystem::exists(dir / "GameplayTelemetry_20_01_01_00_00_03.csv"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "GameplayTelemetry_20_01_01_00_00_04.csv"));
+}
+
 TEST_F(Survival, OnlyTheNewestTelemetryFilesAreKept) {
     // Files of earlier sessions, oldest first by the time stamp in their names.
     const int earlier = TelemetryRecorder::MaxFiles + 3;

@@ -208,6 +208,46 @@ TEST_F(UIAnnouncer, StockAnnouncementsComeFromTheSceneTable) {
     EXPECT_EQ(Announcer::GetSoundFor("Nope"), nullptr);
 }
 
+TEST_F(UIAnnouncer, EachAnnouncementShowsItsOwnTextWhateverCameBefore) {
+    // Bursts longer than the queue's first room, stock and built ones, long and short captions;
+    // the second burst starts where the first left the queue, on slots the first one used.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        struct Expected {
+            std::string Name, Caption;
+            bool Sound;
+        };
+        std::vector<Expected> expected;
+        for (int i = 0; i < 12; ++i) {
+            const std::string n = std::to_string(round) + "." + std::to_string(i);
+            const int kind = (i + round) % 3; // the second burst puts each kind in other slots
+            if (kind == 0) {
+                Announcer::DisplayStock("Play");
+                expected.push_back({"Play", "GO!", true});
+            } else if (kind == 1) {
+                Announcer::Display(std::string(70, 'L') + n, Gold, nullptr, 1);
+                expected.push_back({"", std::string(70, 'L') + n, false});
+            } else {
+                Announcer::Display(n, Gold, nullptr, 1);
+                expected.push_back({"", n, false});
+            }
+        }
+        ASSERT_EQ(announcer->QueueLength(), expected.size());
+        for (const Expected& e : expected) {
+            Frames(1); // the next one starts popping in
+            ASSERT_TRUE(announcer->Incoming());
+            EXPECT_EQ(announcer->Incoming()->Name, e.Name);
+            EXPECT_EQ(announcer->Incoming()->Caption, e.Caption);
+            EXPECT_EQ(announcer->Incoming()->Sound != nullptr, e.Sound);
+            EXPECT_EQ(PopIn()->GetText(), e.Caption);
+            Frames(4);
+            ASSERT_TRUE(announcer->Current());
+            EXPECT_EQ(Steady()->GetText(), e.Caption);
+        }
+        EXPECT_EQ(announcer->QueueLength(), 0u);
+    }
+}
+
 TEST_F(UIAnnouncer, FlagsSilenceSoundsAndSkipThePopIn) {
     Announcer::SetFlags(false, false);
     Announcer::DisplayStock("Play");

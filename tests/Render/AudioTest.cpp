@@ -175,6 +175,32 @@ TEST_F(AudioTest, OneShotsLayerWithoutTouchingPlay) {
     EXPECT_TRUE(out.voices[0].Stopped && out.voices[2].Stopped && out.voices[3].Stopped);
 }
 
+TEST_F(AudioTest, OneShotsBeyondTheRoomForgetTheFirstToEnd) {
+    LogCapture log;
+    const auto cheer = AudioClip::Load("cheer");
+    for (int i = 0; i < 20; ++i) {
+        source->PlayOneShot(cheer);
+        engine.RunFrames(1, 0.01f);
+    }
+    source->Stop();
+    ASSERT_EQ(out.voices.size(), 20u);
+    for (size_t i = 0; i < out.voices.size(); ++i)
+        EXPECT_EQ(out.voices[i].Stopped, i >= 4) << i;
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+
+    // Finished ones make room: a long run of short sounds, a few at a time, is followed to the end.
+    out.voices.clear();
+    const auto beep = AudioClip::Load("beep");
+    for (int i = 0; i < 40; ++i) {
+        source->PlayOneShot(beep);
+        engine.RunFrames(7, 0.01f);
+    }
+    source->Stop();
+    ASSERT_EQ(out.voices.size(), 40u);
+    for (size_t i = 0; i < out.voices.size(); ++i)
+        EXPECT_EQ(out.voices[i].Stopped, i >= 32) << i; // the ones still sounding at the last play
+}
+
 TEST_F(AudioTest, VolumeGroupAndMasterReachTheMixer) {
     AudioListener::SetVolume(0.25f);
     EXPECT_FLOAT_EQ(out.master, 0.25f);

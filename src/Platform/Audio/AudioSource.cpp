@@ -5,6 +5,8 @@
 #include "Platform/Audio/AudioSystem.h"
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
+#include "Platform/GameObject.h"
+#include "Platform/Log.h"
 #include "Platform/Render/Camera.h"
 
 #include <algorithm>
@@ -76,21 +78,34 @@ void AudioSource::PlayOneShot(const AudioClipRef& clip, float volumeScale) {
     if (AudioOutput* out = AudioSystem::Output()) v = out->Play(*clip, volume, Pitch, pan, false);
     double ends = now + clip->Length / std::max(0.01f, std::fabs(Pitch));
     // Finished one-shots make room, so the list stays as long as what is still sounding.
-    oneShots.erase(std::remove_if(oneShots.begin(), oneShots.end(), [&](auto& s) { return s.EndsAt <= now; }),
-                   oneShots.end());
-    oneShots.push_back({v, volumeScale, ends});
+    OneShot* const first = oneShots.data();
+    OneShot* end =
+        std::remove_if(first, first + oneShotCount, [&](const OneShot& s) { return s.EndsAt <= now; });
+    if (end == first + MaxOneShots) {
+        if (!warnedFull)
+            Log::Warning("AudioSource on '{}': more than {} one-shots at once; the first to end can no "
+                         "longer be stopped",
+                         gameObject()->Path(), MaxOneShots);
+        warnedFull = true;
+        *std::min_element(first, end, [](const OneShot& a, const OneShot& b) {
+            return a.EndsAt < b.EndsAt;
+        }) = {v, volumeScale, ends};
+    } else {
+        *end++ = {v, volumeScale, ends};
+    }
+    oneShotCount = static_cast<int>(end - first);
 }
 
 void AudioSource::Stop() {
-    bool any = playing || !oneShots.empty();
+    bool any = playing || oneShotCount > 0;
     if (AudioOutput* out = AudioSystem::Output()) {
         if (voice >= 0) out->Stop(voice);
-        for (auto& s : oneShots)
-            if (s.Voice >= 0) out->Stop(s.Voice);
+        for (int i = 0; i < oneShotCount; ++i)
+            if (oneShots[i].Voice >= 0) out->Stop(oneShots[i].Voice);
     }
     voice = -1;
     playing = false;
-    oneShots.clear();
+    oneShotCount = 0;
     if (any) AudioSystem::Record(AudioCall::Stop, *gameObject(), "", Volume, Pitch, MixerGroup, Now());
 }
 
@@ -110,7 +125,7 @@ void AudioSource::OnReuse() {
     voice = -1;
     playing = false;
     endsAt = 0;
-    oneShots.clear();
+    oneShotCount = 0;
     lastVolume = -1;
     lastPan = 0;
 }

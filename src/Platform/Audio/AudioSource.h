@@ -8,8 +8,8 @@
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
 
+#include <array>
 #include <string>
-#include <vector>
 
 class AudioSource : public Component {
 public:
@@ -44,11 +44,16 @@ private:
     int voice = -1;
     bool playing = false;
     double endsAt = 0;
+    // One-shots still sounding, kept in place so playing one allocates nothing. Past the room the
+    // one that ends first is forgotten: it rings on but a Stop no longer cuts it.
+    static constexpr int MaxOneShots = 16;
     struct OneShot {
         int Voice;
         float Scale;
         double EndsAt;
     };
-    std::vector<OneShot> oneShots;
+    std::array<OneShot, MaxOneShots> oneShots{};
+    int oneShotCount = 0;
+    bool warnedFull = false;
     float lastVolume = -1, lastPan = 0;
 };

@@ -6,6 +6,7 @@
 #include "Platform/UI/Graphic.h"
 
 #include <string>
+#include <string_view>
 
 class Text : public Graphic {
 public:
@@ -21,7 +22,10 @@ public:
     Text() { RaycastTarget = false; }
 
     const std::string& GetText() const { return text; }
-    void SetText(std::string t) { text = std::move(t); }
+    // Copied into the label's own string, which keeps its room for the next text.
+    void SetText(std::string_view t) { text.assign(t); }
+    // Room for texts up to this long, so a label that takes texts in turn does not grow while shown.
+    void ReserveText(size_t length) { text.reserve(length); }
 
     static void Fields(FieldList<Text>& f);
 
