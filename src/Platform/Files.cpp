@@ -31,6 +31,26 @@ fs::path Files::PersistentDataPath() {
     return p;
 }
 
+const fs::path& Files::PersistentDataFolder() {
+    thread_local fs::path folder;
+    thread_local std::string from, now; // what the folder was worked out from, and is now
+    now.clear();
+    if (overridePath) {
+        now = overridePath->native();
+    } else {
+        now += '\0'; // no chosen folder: the environment decides
+        for (const char* name : {"KICKRANGE_SAVE_DIR", "XDG_DATA_HOME", "HOME"}) {
+            if (const char* v = std::getenv(name)) now += v;
+            now += '\0';
+        }
+    }
+    if (folder.empty() || now != from) {
+        from = now;
+        folder = PersistentDataPath();
+    }
+    return folder;
+}
+
 void Files::SetPersistentDataPath(fs::path path) {
     overridePath = std::move(path);
 }

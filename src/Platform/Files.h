@@ -15,6 +15,9 @@ public:
     // (or what SetPersistentDataPath chose, e.g. from --save-dir). Created on first use.
     static std::filesystem::path PersistentDataPath();
     static void SetPersistentDataPath(std::filesystem::path path);
+    // The same folder for callers that ask at every event: neither copied nor made again while
+    // what it comes from (the chosen folder, the environment) stays the same. Per thread.
+    static const std::filesystem::path& PersistentDataFolder();
 
     static std::optional<std::string> ReadAllText(const std::filesystem::path& path);
     // False (and the old file untouched) on any failure; `error` says why.

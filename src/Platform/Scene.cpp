@@ -24,6 +24,9 @@ Scene::Scene(Engine* e, std::string n) : engine(e), name(std::move(n)) {
     for (auto& list : hookLists)
         list.reserve(256);
     pendingStart.reserve(256);
+    pendingDestroy.reserve(64);
+    pendingComponentDestroy.reserve(64);
+    timedDestroy.reserve(64);
     batchScratch.resize(8);
 }
 

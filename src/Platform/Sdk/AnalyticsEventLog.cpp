@@ -36,7 +36,7 @@ void WriteEventLine(std::string_view service, std::string_view event, WriteParam
     params(line);
     line.Raw("}");
 
-    const std::filesystem::path folder = Files::PersistentDataPath();
+    const std::filesystem::path& folder = Files::PersistentDataFolder();
     if (!IsLogFileIn(eventLogFile.Path(), folder))
         eventLogFile = LogFile(folder / AnalyticsEventLog::FileName);
     // Flushed per line: the file is for looking into a run, also one that crashed.
