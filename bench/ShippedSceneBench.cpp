@@ -1,6 +1,7 @@
 // Frames of the shipped survival scene, headless, with its real rooms, targets, balls and debris.
 // - BM_BusyKickFrame: the automatic player kicks through the pointer as a player does (spawns, kicks,
-//   flights, breaks into pooled pieces, stage clears and room changes), debris on as in the window.
+//   flights, breaks into pooled pieces, stage clears and room changes, shop visits and purchases),
+//   debris on as in the window, after 100 s of warm-up play.
 //   Median and 99th percentile of a frame, and heap allocations per frame (the player's own
 //   thinking between frames is left out of both). `kick_allocs` counts only the frames of play
 //   (a stage running before and after the frame, nobody in the shop); the rest, stage ends and
@@ -100,10 +101,21 @@ void BM_BusyKickFrame(benchmark::State& state) {
         return;
     }
     AutoPlayer player(*run.engine, *run.game, 0, 11);
-    for (int i = 0; i < 1800; ++i) { // the first stages start, pools and buffers reach their size
+    // The first 100 s of play: the first stages and room changes, the first Dukat save of the new
+    // account, the first shop visits. Pools, caches and buffers reach their size. The counts say
+    // what that took: `start_allocs` in the first second (the pools build their copies), and
+    // `warmup_allocs` in the rest.
+    constexpr int StartFrames = 60, WarmupFrames = 6000;
+    long counted = AllocsNow();
+    for (int i = 0; i < WarmupFrames; ++i) {
+        if (i == StartFrames) {
+            state.counters["start_allocs"] = static_cast<double>(AllocsNow() - counted);
+            counted = AllocsNow();
+        }
         run.engine->Step(Frame);
         player.Tick(Frame);
     }
+    state.counters["warmup_allocs"] = static_cast<double>(AllocsNow() - counted);
     const int kicksBefore = player.Kicks();
     FrameStats stats;
     for (auto _ : state) {

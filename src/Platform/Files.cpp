@@ -1,6 +1,8 @@
 #include "Platform/Files.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -73,26 +75,25 @@ bool Files::WriteAllTextAtomic(const fs::path& path, std::string_view text, std:
         if (error) *error = std::move(why);
         return false;
     };
-    // The folder and ".<name>.XXXXXX" beside the file, in buffers kept per thread: saving often
-    // should not allocate.
-    thread_local std::string dir, tmpl;
+    // The folder and ".<name>.XXXXXX" beside the file, on the stack: saving should not allocate
+    // (the background writer's thread included). A longer path could not be opened anyway.
     const std::string& full = path.native();
+    if (full.size() + 16 > PATH_MAX) return fail("the path is too long: " + full);
+    char dir[PATH_MAX], tmpl[PATH_MAX];
     const size_t slash = full.rfind('/');
     if (slash == std::string::npos) {
-        dir = ".";
-        tmpl = "./.";
-        tmpl += full;
+        std::snprintf(dir, sizeof dir, ".");
+        std::snprintf(tmpl, sizeof tmpl, "./.%s.XXXXXX", full.c_str());
     } else {
-        dir.assign(full, 0, slash == 0 ? 1 : slash);
-        tmpl.assign(full, 0, slash + 1);
-        tmpl += '.';
-        tmpl.append(full, slash + 1);
+        const int folder = static_cast<int>(slash == 0 ? 1 : slash);
+        std::snprintf(dir, sizeof dir, "%.*s", folder, full.c_str());
+        std::snprintf(tmpl, sizeof tmpl, "%.*s.%s.XXXXXX", static_cast<int>(slash + 1), full.c_str(),
+                      full.c_str() + slash + 1);
     }
-    tmpl += ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
+    int fd = ::mkstemp(tmpl);
     if (fd < 0)
         return fail(std::string("cannot create a temporary file in ") + dir + ": " + std::strerror(errno));
-    auto cleanup = [&] { ::unlink(tmpl.c_str()); };
+    auto cleanup = [&] { ::unlink(tmpl); };
     if (writeFault && writeFault(path)) {
         ::close(fd);
         cleanup();
@@ -123,13 +124,13 @@ bool Files::WriteAllTextAtomic(const fs::path& path, std::string_view text, std:
         cleanup();
         return fail("cannot close " + path.string());
     }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    if (::rename(tmpl, path.c_str()) != 0) {
         std::string why = std::strerror(errno);
         cleanup();
         return fail("cannot replace " + path.string() + ": " + why);
     }
     // Make the rename itself durable.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    int dfd = ::open(dir, O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);

@@ -166,6 +166,7 @@ bool StructureFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphase
 RuleDispatcher::RuleDispatcher(btCollisionConfiguration* configuration, PhysicsWorld::Impl* w)
     : btCollisionDispatcher(configuration), world(w) {
     setNearCallback(&RuleDispatcher::NearCallback);
+    m_manifoldsPtr.reserve(1024); // as many as the manifold pool holds, so the list never grows in play
 }
 
 bool RuleDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
@@ -369,6 +370,7 @@ PhysicsWorld::Impl::Impl()
     world.setGravity(ToBt(gravity));
     // Static objects only move when their transform does; they are updated one by one then.
     world.setForceUpdateAllAabbs(false);
+    GrowPairCache();
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&structureFilter);
     // Pairs that stopped overlapping are dropped every step, all of them: the library's default drops
     // a share of all pairs per step from a moving cursor, so when a ball's pair goes (and with it the
@@ -383,6 +385,25 @@ PhysicsWorld::Impl::Impl()
     pulled.reserve(256);
     dirtyColliders.reserve(1024);
     dirtyScratch.reserve(1024);
+}
+
+void PhysicsWorld::Impl::GrowPairCache() {
+    // The library's pair cache grows its list and lookup table whenever the most pairs at once
+    // grows. Grown here to a busy room's size (pairs made between stand-in proxies and taken out
+    // again), it stays that size in play. The table only finds pairs: their order in the list, and
+    // so the game, does not depend on its size.
+    constexpr int Pairs = 4096;
+    std::vector<btBroadphaseProxy> standIns(Pairs + 1);
+    for (int i = 0; i <= Pairs; ++i) {
+        standIns[static_cast<size_t>(i)].m_uniqueId = i + 1;
+        standIns[static_cast<size_t>(i)].m_collisionFilterGroup = -1;
+        standIns[static_cast<size_t>(i)].m_collisionFilterMask = -1;
+    }
+    btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+    for (size_t i = 1; i < standIns.size(); ++i)
+        cache->addOverlappingPair(&standIns[0], &standIns[i]);
+    for (size_t i = 1; i < standIns.size(); ++i)
+        cache->removeOverlappingPair(&standIns[0], &standIns[i], &dispatcher);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -1044,18 +1065,18 @@ int PhysicsWorld::ColliderCount() const {
 }
 
 void PhysicsWorld::ReserveColliders(int n) {
-    // What a collider joining the world makes in the library: a broad-phase proxy and two tree
-    // nodes (its leaf and an inner node). Made and freed at once, the blocks wait in the block
-    // cache for the real ones.
+    // What a collider joining the world makes in the library: a broad-phase proxy, two tree
+    // nodes (its leaf and an inner node), a collision object of its own when it has no body, and
+    // its shape. Made and freed at once, the blocks wait in the block cache for the real ones.
     if (n <= 0) return;
     impl->colliders.reserve(impl->colliders.capacity() + static_cast<size_t>(n));
+    const size_t sizes[] = {sizeof(btDbvtProxy),       sizeof(btDbvtNode),    sizeof(btDbvtNode),
+                            sizeof(btCollisionObject), sizeof(btSphereShape), sizeof(btBoxShape)};
     std::vector<void*> blocks;
-    blocks.reserve(static_cast<size_t>(n) * 3);
-    for (int i = 0; i < n; ++i) {
-        blocks.push_back(btAlignedAlloc(sizeof(btDbvtProxy), 16));
-        blocks.push_back(btAlignedAlloc(sizeof(btDbvtNode), 16));
-        blocks.push_back(btAlignedAlloc(sizeof(btDbvtNode), 16));
-    }
+    blocks.reserve(static_cast<size_t>(n) * std::size(sizes));
+    for (int i = 0; i < n; ++i)
+        for (size_t size : sizes)
+            blocks.push_back(btAlignedAlloc(size, 16));
     for (void* b : blocks)
         btAlignedFree(b);
 }

@@ -57,7 +57,9 @@ private:
 // not be kept awake, or woken, by it, or decoration would change the game.
 class RuleIslands : public btSimulationIslandManager {
 public:
-    explicit RuleIslands(PhysicsWorld::Impl* world) : world(world) {}
+    explicit RuleIslands(PhysicsWorld::Impl* world) : world(world) {
+        getUnionFind().allocate(1024); // room for a busy room's bodies, so joining them never grows it
+    }
     void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override;
 
 private:
@@ -81,6 +83,7 @@ private:
 struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
+    void GrowPairCache();
 
     btDefaultCollisionConfiguration configuration;
     RuleDispatcher dispatcher;
