@@ -126,7 +126,8 @@ void Scene::Prewarm(const GameObject& original, int copies) {
         // world, and spare lives wait for the case that the lives it gives up are still held by
         // old handles when it is handed out again.
         PooledCopy& p = *copy->pooled;
-        for (auto& [src, c] : p.Components) {
+        for (auto& entry : p.Components) {
+            Component* c = entry.second; // a plain name: clang takes no structured binding into a lambda
             Guarded(c, "OnPrewarm", [c] { c->OnPrewarm(); });
             if (dynamic_cast<const Collider*>(c)) ++colliders;
         }
