@@ -12,7 +12,7 @@
 #include <ctime>
 
 TelemetryRecorder::TelemetryRecorder(GameManager& gm) : GMgr(gm) {
-    snapbuffer.reserve(128); // a stage of 30 s and a few continues, without growing
+    snapbuffer.reserve(1024); // a row a second: a stage of up to 17 minutes without growing
     sb.reserve(128);
     RemoveOldFiles(); // here, as the scene loads, rather than in the frame that ends the first stage
 }

@@ -65,6 +65,9 @@ void GameOverPopup::Awake() {
     bind(adButton, &GameOverPopup::OnWatchAd);
     bind(declineButton, &GameOverPopup::OnDecline);
     bind(playAgainButton, &GameOverPopup::OnPlayAgain);
+    // The labels the game over fills take their texts without growing then.
+    for (Text* label : {failReason.Get(), dukatAmount.Get(), stageLabel.Get(), highScoreLabel.Get()})
+        if (label) label->ReserveText(32);
 }
 
 void GameOverPopup::Start() {

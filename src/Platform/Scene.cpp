@@ -24,8 +24,11 @@ Scene::Scene(Engine* e, std::string n) : engine(e), name(std::move(n)) {
     for (auto& list : hookLists)
         list.reserve(256);
     pendingStart.reserve(256);
+    // The destroy lists trade places with the ones being worked through: all four get room.
     pendingDestroy.reserve(64);
+    flushObjects.reserve(64);
     pendingComponentDestroy.reserve(64);
+    flushComponents.reserve(64);
     timedDestroy.reserve(64);
     batchScratch.resize(8);
 }
