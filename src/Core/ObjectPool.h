@@ -86,20 +86,14 @@ public:
         }
         // Their pieces join the physics world when released: room for all of them at once.
         if (Engine* engine = Engine::CurrentOrNull()) {
-            std::vector<Collider*> colliders;
-            int total = 0;
+            std::vector<Collider*> colliders; // every pool copy's, together
             for (size_t id = 0; id < cache.size(); ++id) {
-                auto count = [&](GameObject* copy) {
-                    if (!copy) return;
-                    colliders.clear();
-                    copy->GetComponentsInChildren<Collider>(colliders, true);
-                    total += static_cast<int>(colliders.size());
-                };
                 for (auto& copy : cache[id])
-                    count(copy.Get());
+                    if (copy) copy->GetComponentsInChildren<Collider>(colliders, true);
                 for (auto& t : spare[id])
-                    count(t ? t->gameObject() : nullptr);
+                    if (t) t->gameObject()->template GetComponentsInChildren<Collider>(colliders, true);
             }
+            const int total = static_cast<int>(colliders.size());
             engine->Physics().ReserveColliders(total);
         }
     }

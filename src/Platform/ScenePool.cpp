@@ -107,7 +107,8 @@ int Scene::WaitingCopiesOf(const GameObject& original) const {
 }
 
 void Scene::Prewarm(const GameObject& original, int copies) {
-    if (!RunsHooks() || WaitingCopiesOf(original) >= copies) return;
+    const int waitingBefore = WaitingCopiesOf(original);
+    if (!RunsHooks() || waitingBefore >= copies) return;
     // All of them out at once (those already waiting first), then all back: a copy retired at once
     // would only be handed out again by the next Spawn.
     std::vector<GameObject*> made;
@@ -120,24 +121,29 @@ void Scene::Prewarm(const GameObject& original, int copies) {
     }
     EndBatch();
     int colliders = 0;
-    for (GameObject* copy : made) {
-        // Its first hand-out should take no new memory: its components size their buffers now
-        // (while its objects still read as alive), room is made for its colliders in the physics
-        // world, and spare lives wait for the case that the lives it gives up are still held by
-        // old handles when it is handed out again.
+    for (size_t i = 0; i < made.size(); ++i) {
+        GameObject* copy = made[i];
         PooledCopy& p = *copy->pooled;
-        for (auto& entry : p.Components) {
-            Component* c = entry.second; // a plain name: clang takes no structured binding into a lambda
-            Guarded(c, "OnPrewarm", [c] { c->OnPrewarm(); });
-            if (dynamic_cast<const Collider*>(c)) ++colliders;
-        }
+        // A copy made now (the first ones out were waiting: made ahead or used before, so warm):
+        // its first hand-out should take no new memory. Its components size their buffers (while
+        // its objects still read as alive), room is made for its colliders in the physics world,
+        // and spare lives wait for the case that the lives it gives up are still held by old
+        // handles when it is handed out again.
+        const bool fresh = i >= static_cast<size_t>(waitingBefore);
+        if (fresh)
+            for (auto& entry : p.Components) {
+                Component* c = entry.second; // a plain name: clang takes no structured binding into a lambda
+                Guarded(c, "OnPrewarm", [c] { c->OnPrewarm(); });
+                if (dynamic_cast<const Collider*>(c)) ++colliders;
+            }
         MarkDestroyed(copy); // as a destroyed copy is when it retires
         if (!Retire(copy)) { // a template whose copies cannot wait
             DestroyNow(copy);
             continue;
         }
-        for (size_t i = 0; i < p.Nodes.size() + p.Components.size(); ++i)
-            spentLives.push_back(std::make_shared<LifeToken>(LifeToken{false}));
+        if (fresh)
+            for (size_t k = 0; k < p.Nodes.size() + p.Components.size(); ++k)
+                spentLives.push_back(std::make_shared<LifeToken>(LifeToken{false}));
     }
     engine->Physics().ReserveColliders(colliders);
     roots.reserve(roots.size() + waitingCopies.size()); // each may come out as a root of the scene

@@ -197,4 +197,13 @@ TEST_F(ScenePool, PrewarmedCopiesWaitWithoutALifecycleCallAndComeOutFresh) {
     engine.Step(0.01f);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.Start"), 3);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.OnDestroy"), 0);
+
+    // Back in the pool and topped up: only the copy made now is prepared, the used ones are warm.
+    for (GameObject* o : out)
+        scene.Destroy(o);
+    engine.Step(0.01f);
+    calls.clear();
+    scene.Prewarm(*thing, 4);
+    EXPECT_EQ(scene.WaitingCopies(), 4);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.OnPrewarm"), 1);
 }
