@@ -1,4 +1,5 @@
 #include "Platform/Desktop/DesktopFrontEnd.h"
+#include "Platform/Desktop/ShaderProgram.h"
 
 #include "Platform/Audio/AudioSystem.h"
 #include "Platform/Desktop/GL.h"
@@ -170,7 +171,7 @@ bool DesktopFrontEnd::Start(std::string& why) {
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForOpenGL(window, context);
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui_ImplOpenGL3_Init(ShaderProgram::Dialect() == ShaderDialect::GlslEs300 ? "#version 300 es" : "#version 330 core");
     imguiUp = true;
 
     textures = std::make_unique<TextureCache>();

@@ -19,7 +19,7 @@
 #include <algorithm>
 
 namespace {
-const char* litVS = R"(#version 330 core
+const char* litVS = R"(
 in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUV;
@@ -95,7 +95,7 @@ void main() {
 }
 )";
 
-const char* unlitVS = R"(#version 330 core
+const char* unlitVS = R"(
 in vec3 aPosition;
 in vec2 aUV;
 in vec4 aColor;
@@ -111,7 +111,7 @@ void main() {
 }
 )";
 
-const char* unlitFS = R"(#version 330 core
+const char* unlitFS = R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -123,14 +123,14 @@ void main() {
 }
 )";
 
-const char* depthVS = R"(#version 330 core
+const char* depthVS = R"(
 in vec3 aPosition;
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
 )";
 
-const char* depthFS = R"(#version 330 core
+const char* depthFS = R"(
 void main() {}
 )";
 
@@ -192,7 +192,7 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::Init(std::string& error) {
     for (int k = 0; k < 3; ++k) {
-        const std::string fs = "#version 330 core\n#define SHADOWS " + std::to_string(k) + "\n" + litFS;
+        const std::string fs = "#define SHADOWS " + std::to_string(k) + "\n" + litFS;
         if (!lit[k].Build("lit", litVS, fs.c_str(), error)) return false;
     }
     if (!unlit.Build("unlit", unlitVS, unlitFS, error) || !depth.Build("shadow", depthVS, depthFS, error))

@@ -9,9 +9,12 @@ ShaderProgram::~ShaderProgram() {
 }
 
 namespace {
+ShaderDialect dialect = ShaderDialect::Glsl330Core;
+
 GLuint Compile(GLenum kind, const char* source, const char* name, std::string& error) {
     GLuint s = gl::CreateShader(kind);
-    gl::ShaderSource(s, 1, &source, nullptr);
+    const char* parts[2] = {ShaderProgram::Header(), source};
+    gl::ShaderSource(s, 2, parts, nullptr);
     gl::CompileShader(s);
     GLint ok = 0;
     gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -25,6 +28,20 @@ GLuint Compile(GLenum kind, const char* source, const char* name, std::string& e
     return s;
 }
 } // namespace
+
+void ShaderProgram::SetDialect(ShaderDialect d) {
+    dialect = d;
+}
+
+ShaderDialect ShaderProgram::Dialect() {
+    return dialect;
+}
+
+const char* ShaderProgram::Header() {
+    if (dialect == ShaderDialect::GlslEs300)
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+    return "#version 330 core\n";
+}
 
 bool ShaderProgram::Build(const char* name, const char* vs, const char* fs, std::string& error) {
     GLuint v = Compile(GL_VERTEX_SHADER, vs, name, error);

@@ -1,5 +1,7 @@
 #pragma once
-// A linked GLSL 3.30 program with its uniform locations looked up once by name.
+// A linked GLSL program with its uniform locations looked up once by name. Shader sources carry no
+// `#version` line: the header of the dialect chosen at start (GLSL 3.30 core on desktop OpenGL, GLSL ES
+// 3.00 on WebGL2) goes in front of every source, so one source serves both.
 #include "Platform/Desktop/GL.h"
 #include "Platform/Math.h"
 
@@ -7,8 +9,16 @@
 #include <utility>
 #include <vector>
 
+enum class ShaderDialect { Glsl330Core, GlslEs300 };
+
 class ShaderProgram {
 public:
+    // Chosen once, before the first Build, by the front end that made the context.
+    static void SetDialect(ShaderDialect d);
+    static ShaderDialect Dialect();
+    // The `#version` line (and, for GLSL ES, the default precisions) put in front of every source.
+    static const char* Header();
+
     ShaderProgram() = default;
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
