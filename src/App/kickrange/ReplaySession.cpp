@@ -16,6 +16,7 @@
 #include "Platform/UI/EventSystem.h"
 #include "ProgressionScene/ProgressionData.h"
 #include "Scoring/ScoringSystem.h"
+#include "Shooting/BallLauncher.h"
 #include "Shooting/BallProjectile.h"
 #include "Storage/AccountManager.h"
 #include "Storage/UserData.h"
@@ -168,6 +169,15 @@ std::vector<std::pair<std::string, std::string>> ReplaySession::CheckFields(Engi
             stock += (id ? " " : "") + std::to_string(game->GetBallCount(id));
     f.emplace_back("stock", stock);
     f.emplace_back("stage", game ? fmt::format("{} {}", game->StageID(), game->SurvivalStage()) : "-");
+    // The aim: a drag changes it long before a ball flies.
+    std::string aim = "-";
+    if (const BallLauncher* launcher = engine.ActiveScene().FindFirst<BallLauncher>()) {
+        StateHash h;
+        h.Add(launcher->CurrentAim().x);
+        h.Add(launcher->CurrentAim().y);
+        aim = h.Text();
+    }
+    f.emplace_back("aim", aim);
     f.emplace_back("balls", Positions<BallProjectile>(engine.ActiveScene()));
     f.emplace_back("targets", Positions<BallTarget>(engine.ActiveScene()));
     return f;
