@@ -9,7 +9,7 @@
 #include <limits>
 
 namespace {
-constexpr std::array<const char*, 8> KindNames{"down", "move", "up", "keydown", "keyup", "focus", "pause", "size"};
+constexpr std::array<const char*, 9> KindNames{"down", "move", "up", "keydown", "keyup", "focus", "pause", "size", "ad"};
 
 // Reads one line's members with errors that name the line.
 class LineReader {
@@ -141,6 +141,11 @@ void ReadEvent(const LineReader& r, int64_t frame, int line, ReplayFile& file) {
     case ReplayEventKind::ScreenSize:
         e.Width = static_cast<int>(r.Int("w", 1, 65536));
         e.Height = static_cast<int>(r.Int("h", 1, 65536));
+        break;
+    case ReplayEventKind::Ad:
+        e.On = r.Bool("on");
+        e.Sync = r.Bool("sync");
+        e.Drawn = r.Has("drawn") && r.Bool("drawn");
         break;
     }
     file.Events.push_back(e);
@@ -277,6 +282,8 @@ std::string ReplayFormat::EventLine(const ReplayEvent& e) {
         return fmt::format("{},\"on\":{}}}", head, e.On);
     case ReplayEventKind::ScreenSize:
         return fmt::format("{},\"w\":{},\"h\":{}}}", head, e.Width, e.Height);
+    case ReplayEventKind::Ad:
+        return fmt::format("{},\"on\":{},\"sync\":{},\"drawn\":{}}}", head, e.On, e.Sync, e.Drawn);
     }
     return head + "}";
 }

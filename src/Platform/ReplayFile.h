@@ -43,7 +43,9 @@ struct ReplayHeader {
     std::string Prefs;              // the preferences file the run started from
 };
 
-enum class ReplayEventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Focus, Pause, ScreenSize };
+// Ad: a rewarded video's end, watched (On) or closed early; Sync: it ended inside its show call;
+// Drawn: while the frame drew (a window's video card), else at the start of the frame.
+enum class ReplayEventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Focus, Pause, ScreenSize, Ad };
 
 struct ReplayEvent {
     int64_t Frame = 0;
@@ -52,7 +54,8 @@ struct ReplayEvent {
     float X = 0, Y = 0;           // pixels from the bottom left
     int Width = 0, Height = 0;    // the screen's size in pixels
     int Key = 0;
-    bool On = false;              // focus gained, paused
+    bool On = false;              // focus gained, paused, the video watched
+    bool Sync = false, Drawn = false;
     int Line = 0;                 // where it was read
 };
 

@@ -49,6 +49,9 @@ void ReplayPlayer::AfterEventsPolled(Engine& e) {
         case ReplayEventKind::ScreenSize:
             input.SetScreenSize(r.Width, r.Height);
             break;
+        case ReplayEventKind::Ad:
+            if (OnOther) OnOther(r);
+            break;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "Platform/Engine.h"
 #include "Platform/ReplayFile.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,8 @@ public:
     std::optional<std::string> CompareSummary(const Json& summary) const;
 
     void AfterEventsPolled(Engine& engine) override;
+    // Events the input does not play (a rewarded video's end), at their frame's feed.
+    std::function<void(const ReplayEvent&)> OnOther;
     void ApplicationEvent(bool, bool) override {}
 
 private:

@@ -91,6 +91,17 @@ void ReplayRecorder::AfterEventsPolled(Engine& e) {
     Write(ReplayFormat::EventLine(r));
 }
 
+void ReplayRecorder::AdEnded(bool watched, bool sync, bool drawn) {
+    if (ended) return;
+    ReplayEvent r;
+    r.Frame = Frame();
+    r.Drawn = drawn && !sync;
+    r.Kind = ReplayEventKind::Ad;
+    r.On = watched;
+    r.Sync = sync;
+    Write(ReplayFormat::EventLine(r));
+}
+
 void ReplayRecorder::ApplicationEvent(bool focus, bool on) {
     if (ended) return;
     ReplayEvent r;

@@ -25,6 +25,9 @@ public:
     bool CheckDue(int64_t frame) const { return frame % header.CheckEvery == 0; }
     void Check(int64_t frame, const std::vector<std::pair<std::string, std::string>>& fields);
     void Press(int64_t frame, std::string_view scene, std::string_view element);
+    // A rewarded video ended: watched or closed early, inside its show call (sync), as this frame
+    // drew (drawn) or at its start.
+    void AdEnded(bool watched, bool sync, bool drawn);
     // The last line; nothing is written after it.
     void End(int64_t frames, const Json& summary, const Json& report = Json());
 

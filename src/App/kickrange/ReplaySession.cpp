@@ -12,6 +12,8 @@
 #include "Platform/ReplayPlayer.h"
 #include "Platform/ReplayRecorder.h"
 #include "Platform/Scene.h"
+#include "Platform/Sdk/AdNetwork.h"
+#include "Platform/Sdk/MainThreadQueue.h"
 #include "Platform/Transform.h"
 #include "Platform/UI/EventSystem.h"
 #include "ProgressionScene/ProgressionData.h"
@@ -67,6 +69,73 @@ template <class T> std::string Positions(Scene& scene) {
 }
 } // namespace
 
+// Shows each video with the presenter there was and notes how and when it ended: the window's
+// card ends a video while it draws a frame, the headless stand-in at the start of one (through the
+// main-thread queue) or inside the show.
+class ReplaySession::RecordingAds : public IAdPresenter {
+public:
+    RecordingAds(IAdPresenter* inner, ReplayRecorder& recorder) : inner(inner), recorder(recorder) {}
+    void Present(float seconds, std::function<void()> onFinished, std::function<void()> onSkipped) override {
+        presenting = true;
+        IAdPresenter& to = inner ? *inner : AdNetwork::Headless();
+        const bool drawn = inner != nullptr;
+        to.Present(
+            seconds,
+            [this, drawn, f = std::move(onFinished)] {
+                recorder.AdEnded(true, presenting, drawn);
+                if (f) f();
+            },
+            [this, drawn, s = std::move(onSkipped)] {
+                recorder.AdEnded(false, presenting, drawn);
+                if (s) s();
+            });
+        presenting = false;
+    }
+
+private:
+    IAdPresenter* inner;
+    ReplayRecorder& recorder;
+    bool presenting = false;
+};
+
+// Ends each video as the recording did: inside the show call, at the start of its frame (through
+// the main-thread queue, as the headless stand-in does) or once its frame is drawn.
+class ReplaySession::ReplayedAds : public IAdPresenter {
+public:
+    explicit ReplayedAds(const ReplayFile& file) {
+        for (const ReplayEvent& e : file.Events)
+            if (e.Kind == ReplayEventKind::Ad) ends.push_back(e);
+    }
+    void Present(float, std::function<void()> onFinished, std::function<void()> onSkipped) override {
+        // A show the recording never saw end stays up, as it did.
+        if (next >= ends.size()) return;
+        const ReplayEvent& end = ends[next++];
+        std::function<void()> done = end.On ? std::move(onFinished) : std::move(onSkipped);
+        if (end.Sync) {
+            if (done) done();
+            return;
+        }
+        pending = std::move(done);
+        pendingEnd = end;
+    }
+    // The recorded end reached in the feed.
+    void Ended(const ReplayEvent& e) {
+        if (e.Sync || e.Drawn || e.Line != pendingEnd.Line || !pending) return;
+        MainThreadQueue::Post(std::move(pending));
+        pending = nullptr;
+    }
+    void AfterFrame(int64_t frame) {
+        if (!pending || !pendingEnd.Drawn || frame < pendingEnd.Frame) return;
+        std::exchange(pending, nullptr)();
+    }
+
+private:
+    std::vector<ReplayEvent> ends;
+    size_t next = 0;
+    std::function<void()> pending;
+    ReplayEvent pendingEnd;
+};
+
 ReplaySession::ReplaySession(Engine& e) : engine(e) {
     ProgressionData::Detached map = ProgressionData::LoadDetached();
     if (map.Data)
@@ -81,6 +150,7 @@ ReplaySession::ReplaySession(Engine& e) : engine(e) {
 }
 
 ReplaySession::~ReplaySession() {
+    if (ads) AdNetwork::SetPresenter(adsBefore);
     if (EventSystem* events = EventSystem::CurrentOrNull()) events->RemovePressListener(pressListener);
 }
 
@@ -105,6 +175,9 @@ std::unique_ptr<ReplaySession> ReplaySession::Record(Engine& engine, const std::
     h.Prefs = ReadSave(PrefsFile);
     h.Settings = PlaySettings(h.PlayerData);
     s->recorder = std::make_unique<ReplayRecorder>(engine, path, std::move(h));
+    s->adsBefore = AdNetwork::Presenter();
+    s->ads = std::make_unique<RecordingAds>(s->adsBefore, *s->recorder);
+    AdNetwork::SetPresenter(s->ads.get());
     return s;
 }
 
@@ -113,6 +186,12 @@ std::unique_ptr<ReplaySession> ReplaySession::Play(Engine& engine, const ReplayF
     s->file = &file;
     s->verify = verify;
     s->player = std::make_unique<ReplayPlayer>(engine, file);
+    s->adsBefore = AdNetwork::Presenter();
+    auto replayed = std::make_unique<ReplayedAds>(file);
+    s->replayedAds = replayed.get();
+    s->player->OnOther = [r = replayed.get()](const ReplayEvent& e) { r->Ended(e); };
+    s->ads = std::move(replayed);
+    AdNetwork::SetPresenter(s->ads.get());
     return s;
 }
 
@@ -150,6 +229,7 @@ void ReplaySession::AfterFrame() {
     Track();
     const int64_t frame = Frame();
     if (recorder && recorder->CheckDue(frame)) recorder->Check(frame, CheckFields(engine));
+    if (replayedAds) replayedAds->AfterFrame(frame);
     if (player) {
         if (player->CheckDue(frame))
             if (auto why = player->Compare(frame, CheckFields(engine))) Diverged(*why);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Engine;
+class IAdPresenter;
 class ReplayPlayer;
 class ReplayRecorder;
 
@@ -62,6 +63,8 @@ private:
     ReplaySession(Engine& engine);
     void Track();
     void Diverged(std::string why);
+    class RecordingAds;
+    class ReplayedAds;
 
     Engine& engine;
     std::unique_ptr<ReplayRecorder> recorder;
@@ -70,6 +73,11 @@ private:
     bool verify = false;
     std::optional<std::string> divergence;
     int pressListener = -1;
+    // Rewarded videos end when the viewer is done, which no frame count foretells: the recording
+    // notes when, the playback ends them then.
+    std::unique_ptr<IAdPresenter> ads;
+    IAdPresenter* adsBefore = nullptr;
+    ReplayedAds* replayedAds = nullptr;
     std::vector<std::string> stageKeys;
     // The last game scene's figures: a session may end on the map, after its manager is gone.
     int score = 0, hits = 0, stageID = -1, survivalStage = 0;
