@@ -9,7 +9,8 @@
 #include <limits>
 
 namespace {
-constexpr std::array<const char*, 9> KindNames{"down", "move", "up", "keydown", "keyup", "focus", "pause", "size", "ad"};
+constexpr std::array<const char*, 10> KindNames{"down", "move", "up",   "keydown", "keyup",
+                                                "focus", "pause", "size", "ad",      "console"};
 
 // Reads one line's members with errors that name the line.
 class LineReader {
@@ -146,6 +147,9 @@ void ReadEvent(const LineReader& r, int64_t frame, int line, ReplayFile& file) {
         e.On = r.Bool("on");
         e.Sync = r.Bool("sync");
         e.Drawn = r.Has("drawn") && r.Bool("drawn");
+        break;
+    case ReplayEventKind::Console:
+        e.Text = r.Text("text");
         break;
     }
     file.Events.push_back(e);
@@ -284,6 +288,8 @@ std::string ReplayFormat::EventLine(const ReplayEvent& e) {
         return fmt::format("{},\"w\":{},\"h\":{}}}", head, e.Width, e.Height);
     case ReplayEventKind::Ad:
         return fmt::format("{},\"on\":{},\"sync\":{},\"drawn\":{}}}", head, e.On, e.Sync, e.Drawn);
+    case ReplayEventKind::Console:
+        return fmt::format("{},\"text\":{}}}", head, Json(e.Text).dump());
     }
     return head + "}";
 }

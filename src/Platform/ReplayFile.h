@@ -45,7 +45,8 @@ struct ReplayHeader {
 
 // Ad: a rewarded video's end, watched (On) or closed early; Sync: it ended inside its show call;
 // Drawn: while the frame drew (a window's video card), else at the start of the frame.
-enum class ReplayEventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Focus, Pause, ScreenSize, Ad };
+// Console: a debug console line typed in the window, run once its frame is drawn.
+enum class ReplayEventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Focus, Pause, ScreenSize, Ad, Console };
 
 struct ReplayEvent {
     int64_t Frame = 0;
@@ -56,6 +57,7 @@ struct ReplayEvent {
     int Key = 0;
     bool On = false;              // focus gained, paused, the video watched
     bool Sync = false, Drawn = false;
+    std::string Text;             // the console line
     int Line = 0;                 // where it was read
 };
 

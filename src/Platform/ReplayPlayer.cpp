@@ -50,6 +50,7 @@ void ReplayPlayer::AfterEventsPolled(Engine& e) {
             input.SetScreenSize(r.Width, r.Height);
             break;
         case ReplayEventKind::Ad:
+        case ReplayEventKind::Console:
             if (OnOther) OnOther(r);
             break;
         }

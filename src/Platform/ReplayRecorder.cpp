@@ -2,6 +2,7 @@
 
 #include "Platform/Log.h"
 #include "Platform/ReplayData.h"
+#include "Platform/Sdk/DebugConsole.h"
 
 ReplayRecorder::ReplayRecorder(Engine& e, const std::string& p, ReplayHeader h)
     : engine(e), path(p), header(std::move(h)), writer(p, false) {
@@ -17,11 +18,19 @@ ReplayRecorder::ReplayRecorder(Engine& e, const std::string& p, ReplayHeader h)
     });
     engine.SetReplayHook(this);
     engine.GetInput().SetTap(this);
+    DebugConsole::SetExecuteObserver([this](std::string_view line) {
+        ReplayEvent r;
+        r.Frame = Frame();
+        r.Kind = ReplayEventKind::Console;
+        r.Text = std::string(line);
+        if (!ended) Write(ReplayFormat::EventLine(r));
+    });
 }
 
 ReplayRecorder::~ReplayRecorder() {
     ReplayData::SetListener(nullptr);
     if (writer.IsOpen()) {
+        DebugConsole::SetExecuteObserver(nullptr);
         engine.SetReplayHook(nullptr);
         engine.GetInput().SetTap(nullptr);
     }

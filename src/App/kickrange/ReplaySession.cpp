@@ -13,6 +13,7 @@
 #include "Platform/ReplayRecorder.h"
 #include "Platform/Scene.h"
 #include "Platform/Sdk/AdNetwork.h"
+#include "Platform/Sdk/DebugConsole.h"
 #include "Platform/Sdk/MainThreadQueue.h"
 #include "Platform/Transform.h"
 #include "Platform/UI/EventSystem.h"
@@ -189,7 +190,11 @@ std::unique_ptr<ReplaySession> ReplaySession::Play(Engine& engine, const ReplayF
     s->adsBefore = AdNetwork::Presenter();
     auto replayed = std::make_unique<ReplayedAds>(file);
     s->replayedAds = replayed.get();
-    s->player->OnOther = [r = replayed.get()](const ReplayEvent& e) { r->Ended(e); };
+    s->player->OnOther = [raw = s.get()](const ReplayEvent& e) {
+        if (e.Kind == ReplayEventKind::Ad) raw->replayedAds->Ended(e);
+        // A line typed in the window ran as its frame drew: it runs once the frame is done.
+        if (e.Kind == ReplayEventKind::Console) raw->consoleLines.push_back(e.Text);
+    };
     s->ads = std::move(replayed);
     AdNetwork::SetPresenter(s->ads.get());
     return s;
@@ -230,6 +235,8 @@ void ReplaySession::AfterFrame() {
     const int64_t frame = Frame();
     if (recorder && recorder->CheckDue(frame)) recorder->Check(frame, CheckFields(engine));
     if (replayedAds) replayedAds->AfterFrame(frame);
+    for (const std::string& line : std::exchange(consoleLines, {}))
+        DebugConsole::Execute(line);
     if (player) {
         if (player->CheckDue(frame))
             if (auto why = player->Compare(frame, CheckFields(engine))) Diverged(*why);

@@ -78,6 +78,8 @@ private:
     std::unique_ptr<IAdPresenter> ads;
     IAdPresenter* adsBefore = nullptr;
     ReplayedAds* replayedAds = nullptr;
+    std::vector<std::string> consoleLines; // typed during the frame being played
+
     std::vector<std::string> stageKeys;
     // The last game scene's figures: a session may end on the map, after its manager is gone.
     int score = 0, hits = 0, stageID = -1, survivalStage = 0;

@@ -1,12 +1,14 @@
-// Rewarded videos end when the viewer is done, not after a count of frames: a recording notes
-// when each ended, and its playback ends it where the game first saw it end, whether the video
-// ended inside its show call, at the start of a later frame or while a window drew a frame.
+// What a window session does besides pointer and keys. Rewarded videos end when the viewer is
+// done, not after a count of frames: a recording notes when each ended, and its playback ends it
+// where the game first saw it end, whether inside its show call, at the start of a later frame or
+// while a window drew a frame. A line typed into the debug console runs again at its frame.
 #include "ReplaySession.h"
 #include "ShippedGame.h"
 
 #include "Platform/FrontEnd.h"
 #include "Platform/ReplayFile.h"
 #include "Platform/Sdk/AdNetwork.h"
+#include "Platform/Sdk/DebugConsole.h"
 #include "Platform/Sdk/IAdPresenter.h"
 
 #include <gtest/gtest.h>
@@ -96,3 +98,51 @@ INSTANTIATE_TEST_SUITE_P(Videos, ReplayAds,
                          ::testing::Values(AdCase{"inside the show", 0}, AdCase{"five frames later", 5},
                                            AdCase{"drawn by a window", -1}),
                          [](const auto& info) { return std::string(info.param.headlessFrames < 0 ? "Window" : info.param.headlessFrames ? "Later" : "AtOnce"); });
+
+namespace {
+// A window whose console has a line typed into it while it draws frame 12.
+struct TypingWindow : FrontEnd {
+    void Render(Engine& engine) override {
+        if (engine.GetTime().FrameCount == 12) DebugConsole::Execute("bump 3");
+    }
+};
+
+// Frame and argument of every run of the test's "bump" command.
+std::vector<std::pair<int64_t, int>> PlayWithConsole(Engine& engine, ReplaySession& session) {
+    std::vector<std::pair<int64_t, int>> runs;
+    DebugConsole::RegisterCommand("bump", "test", std::function<void(int)>([&](int n) {
+                                      runs.emplace_back(static_cast<int64_t>(engine.GetTime().FrameCount), n);
+                                  }));
+    for (int frame = 1; frame <= 30; ++frame) {
+        engine.Step(1.0f / 60.0f);
+        session.AfterFrame();
+    }
+    session.Finish();
+    DebugConsole::UnregisterCommand("bump");
+    return runs;
+}
+} // namespace
+
+TEST(ReplayConsole, ALineTypedInTheWindowRunsAgainAtItsFrame) {
+    FreshShippedSave("replay-console");
+    const std::string file = (Files::PersistentDataPath() / "console.replay").string();
+    std::vector<std::pair<int64_t, int>> recorded, replayed;
+    {
+        Engine engine;
+        UseShippedData(engine);
+        engine.SetFrontEnd(std::make_unique<TypingWindow>());
+        ReplayLaunch launch;
+        launch.Scene = "demo";
+        auto session = ReplaySession::Record(engine, file, launch);
+        recorded = PlayWithConsole(engine, *session);
+    }
+    ASSERT_EQ(recorded, (std::vector<std::pair<int64_t, int>>{{12, 3}}));
+    const ReplayFile replay = ReplayFormat::Load(file);
+    {
+        Engine engine;
+        UseShippedData(engine);
+        auto session = ReplaySession::Play(engine, replay, true);
+        replayed = PlayWithConsole(engine, *session);
+    }
+    EXPECT_EQ(replayed, recorded);
+}
