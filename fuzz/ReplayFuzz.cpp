@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         file = ReplayFormat::Parse(text, "fuzz");
     } catch (const ReplayError& e) {
-        if (std::string(e.what()).rfind("fuzz line ", 0) != 0) Finding(std::string("error without its line: ") + e.what());
+        if (std::string(e.what()).rfind("fuzz line ", 0) != 0)
+            Finding(std::string("error without its line: ") + e.what());
         return 0;
     }
     // Events and checks written back (each kind in frame order) read as they were.
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Finding("a read replay reads back with other lines:\n" + written);
     for (size_t i = 0; i < file.Events.size(); ++i)
         if (ReplayFormat::EventLine(again.Events[i]) != ReplayFormat::EventLine(file.Events[i]))
-            Finding("event " + std::to_string(i) + " reads back otherwise: " + ReplayFormat::EventLine(file.Events[i]));
+            Finding("event " + std::to_string(i) +
+                    " reads back otherwise: " + ReplayFormat::EventLine(file.Events[i]));
 
     Engine engine;
     ReplayPlayer player(engine, file);

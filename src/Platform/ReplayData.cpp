@@ -9,8 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <mutex>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -47,7 +47,8 @@ void ReplayData::Install() {
         FileHash entry;
         {
             std::lock_guard<std::mutex> g(r.lock);
-            if (std::any_of(r.reads.begin(), r.reads.end(), [&](const FileHash& f) { return f.first == relative; }))
+            if (std::any_of(r.reads.begin(), r.reads.end(),
+                            [&](const FileHash& f) { return f.first == relative; }))
                 return;
             entry = {std::move(relative), Hash(text)};
             r.reads.push_back(entry);
@@ -78,8 +79,9 @@ std::vector<std::string> ReplayData::Differences(const std::vector<FileHash>& re
     for (const auto& [file, hash] : recorded) {
         // A recorded name that climbs out of the data folder names no data file: it differs.
         const fs::path relative(file);
-        const bool inside = !relative.is_absolute() &&
-                            std::none_of(relative.begin(), relative.end(), [](const fs::path& p) { return p == ".."; });
+        const bool inside =
+            !relative.is_absolute() &&
+            std::none_of(relative.begin(), relative.end(), [](const fs::path& p) { return p == ".."; });
         std::optional<std::string> now;
         if (inside) {
             std::ifstream in(Assets::DataDir() / relative, std::ios::binary);

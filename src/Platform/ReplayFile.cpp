@@ -9,7 +9,7 @@
 #include <limits>
 
 namespace {
-constexpr std::array<const char*, 10> KindNames{"down", "move", "up",   "keydown", "keyup",
+constexpr std::array<const char*, 10> KindNames{"down",  "move",  "up",   "keydown", "keyup",
                                                 "focus", "pause", "size", "ad",      "console"};
 
 // Reads one line's members with errors that name the line.
@@ -40,7 +40,8 @@ public:
         const Json& v = Member(key);
         if (!v.is_number()) Fail(fmt::format("\"{}\" is not a number", key));
         const double d = v.get<double>();
-        if (!(std::abs(d) <= std::numeric_limits<float>::max())) Fail(fmt::format("\"{}\" is not a finite number", key));
+        if (!(std::abs(d) <= std::numeric_limits<float>::max()))
+            Fail(fmt::format("\"{}\" is not a finite number", key));
         return static_cast<float>(d);
     }
     bool Bool(const char* key) const {
@@ -53,7 +54,9 @@ public:
         if (!v.is_string()) Fail(fmt::format("\"{}\" is not a text", key));
         return v.get<std::string>();
     }
-    std::string TextOr(const char* key, std::string fallback) const { return Has(key) ? Text(key) : fallback; }
+    std::string TextOr(const char* key, std::string fallback) const {
+        return Has(key) ? Text(key) : fallback;
+    }
 
 private:
     const Json& j;
@@ -213,7 +216,8 @@ ReplayFile ReplayFormat::Parse(std::string_view text, const std::string& name) {
         }
         const int64_t frame = r.Int("f", 0, std::numeric_limits<int32_t>::max());
         if (frame < lastFrame)
-            r.Fail(fmt::format("frame {} comes after frame {}: lines must keep the order of play", frame, lastFrame));
+            r.Fail(fmt::format("frame {} comes after frame {}: lines must keep the order of play", frame,
+                               lastFrame));
         lastFrame = frame;
         if (j.contains("e")) {
             ReadEvent(r, frame, line, file);
@@ -276,8 +280,8 @@ std::string ReplayFormat::EventLine(const ReplayEvent& e) {
     case ReplayEventKind::PointerDown:
     case ReplayEventKind::PointerMove:
     case ReplayEventKind::PointerUp:
-        return fmt::format("{},\"id\":{},\"b\":{},\"x\":{},\"y\":{},\"w\":{},\"h\":{}}}", head, e.Pointer, e.Button,
-                           FloatText(e.X), FloatText(e.Y), e.Width, e.Height);
+        return fmt::format("{},\"id\":{},\"b\":{},\"x\":{},\"y\":{},\"w\":{},\"h\":{}}}", head, e.Pointer,
+                           e.Button, FloatText(e.X), FloatText(e.Y), e.Width, e.Height);
     case ReplayEventKind::KeyDown:
     case ReplayEventKind::KeyUp:
         return fmt::format("{},\"key\":{}}}", head, e.Key);
@@ -294,7 +298,8 @@ std::string ReplayFormat::EventLine(const ReplayEvent& e) {
     return head + "}";
 }
 
-std::string ReplayFormat::CheckLine(int64_t frame, const std::vector<std::pair<std::string, std::string>>& fields) {
+std::string ReplayFormat::CheckLine(int64_t frame,
+                                    const std::vector<std::pair<std::string, std::string>>& fields) {
     Json check = Json::object();
     for (const auto& [name, value] : fields)
         check[name] = value;

@@ -26,17 +26,17 @@ public:
 struct ReplayHeader {
     static constexpr int FormatVersion = 1;
     int Version = FormatVersion;
-    std::string Build;              // the game's version text
+    std::string Build;               // the game's version text
     std::string Origin = "headless"; // "window" or "headless"
     uint64_t Seed = 0;
     std::string Scene;
-    std::optional<int> Stage;  // --stage of a launched campaign
-    bool Playlist = false;     // the scene's own playlist
+    std::optional<int> Stage; // --stage of a launched campaign
+    bool Playlist = false;    // the scene's own playlist
     std::string Platform = "other";
     std::string Ads = "available";
-    bool Debris = false;       // broken targets' pieces were made (the window always makes them)
+    bool Debris = false; // broken targets' pieces were made (the window always makes them)
     float FrameTime = 1.0f / 60.0f;
-    int CheckEvery = 60;       // frames between check lines
+    int CheckEvery = 60; // frames between check lines
     int ScreenWidth = 1280, ScreenHeight = 720;
     Json Settings = Json::object(); // the stored settings that change play (aim sensitivity, inversion)
     std::string PlayerData;         // the player-data file the run started from ("" when there was none)
@@ -46,19 +46,30 @@ struct ReplayHeader {
 // Ad: a rewarded video's end, watched (On) or closed early; Sync: it ended inside its show call;
 // Drawn: while the frame drew (a window's video card), else at the start of the frame.
 // Console: a debug console line typed in the window, run once its frame is drawn.
-enum class ReplayEventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Focus, Pause, ScreenSize, Ad, Console };
+enum class ReplayEventKind {
+    PointerDown,
+    PointerMove,
+    PointerUp,
+    KeyDown,
+    KeyUp,
+    Focus,
+    Pause,
+    ScreenSize,
+    Ad,
+    Console
+};
 
 struct ReplayEvent {
     int64_t Frame = 0;
     ReplayEventKind Kind = ReplayEventKind::PointerDown;
     int Pointer = 0, Button = 0;
-    float X = 0, Y = 0;           // pixels from the bottom left
-    int Width = 0, Height = 0;    // the screen's size in pixels
+    float X = 0, Y = 0;        // pixels from the bottom left
+    int Width = 0, Height = 0; // the screen's size in pixels
     int Key = 0;
-    bool On = false;              // focus gained, paused, the video watched
+    bool On = false; // focus gained, paused, the video watched
     bool Sync = false, Drawn = false;
-    std::string Text;             // the console line
-    int Line = 0;                 // where it was read
+    std::string Text; // the console line
+    int Line = 0;     // where it was read
 };
 
 // The values of one check, by field, in the order the recorder wrote them.
@@ -82,7 +93,7 @@ struct ReplayFile {
     std::vector<ReplayPress> Presses;
     std::optional<int64_t> EndFrame; // none: the file stops before its end line
     Json Summary = Json::object();
-    Json Report;                     // null unless the run wrote one
+    Json Report; // null unless the run wrote one
     int Lines = 0;
 
     // The last frame anything was recorded for.
@@ -94,7 +105,8 @@ namespace ReplayFormat {
 ReplayFile Parse(std::string_view text, const std::string& name);
 ReplayFile Load(const std::string& path);
 
-std::string HeaderLine(const ReplayHeader& header, const std::vector<std::pair<std::string, std::string>>& data);
+std::string HeaderLine(const ReplayHeader& header,
+                       const std::vector<std::pair<std::string, std::string>>& data);
 std::string EventLine(const ReplayEvent& event);
 std::string CheckLine(int64_t frame, const std::vector<std::pair<std::string, std::string>>& fields);
 std::string PressLine(int64_t frame, std::string_view scene, std::string_view element);

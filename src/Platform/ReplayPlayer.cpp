@@ -61,8 +61,8 @@ bool ReplayPlayer::CheckDue(int64_t frame) const {
     return nextCheck < file.Checks.size() && file.Checks[nextCheck].Frame == frame;
 }
 
-std::optional<std::string> ReplayPlayer::Compare(int64_t frame,
-                                                 const std::vector<std::pair<std::string, std::string>>& fields) {
+std::optional<std::string>
+ReplayPlayer::Compare(int64_t frame, const std::vector<std::pair<std::string, std::string>>& fields) {
     std::optional<std::string> out;
     for (; nextCheck < file.Checks.size() && file.Checks[nextCheck].Frame <= frame; ++nextCheck) {
         const ReplayCheck& c = file.Checks[nextCheck];
@@ -81,21 +81,23 @@ std::optional<std::string> ReplayPlayer::Compare(int64_t frame,
     return out;
 }
 
-std::optional<std::string> ReplayPlayer::Press(int64_t frame, std::string_view scene, std::string_view element) {
+std::optional<std::string> ReplayPlayer::Press(int64_t frame, std::string_view scene,
+                                               std::string_view element) {
     if (nextPress >= file.Presses.size())
         return fmt::format("frame {}: \"ui\" differs: recorded no press, replayed a press of {} in {}", frame,
                            element, scene);
     const ReplayPress& p = file.Presses[nextPress++];
     if (p.Frame == frame && p.Scene == scene && p.Element == element) return std::nullopt;
-    return fmt::format("frame {}: \"ui\" differs: recorded a press of {} in {} at frame {}, replayed {} in {}", frame,
-                       p.Element, p.Scene, p.Frame, element, scene);
+    return fmt::format(
+        "frame {}: \"ui\" differs: recorded a press of {} in {} at frame {}, replayed {} in {}", frame,
+        p.Element, p.Scene, p.Frame, element, scene);
 }
 
 std::optional<std::string> ReplayPlayer::MissedPress(int64_t frame) const {
     if (nextPress < file.Presses.size() && file.Presses[nextPress].Frame < frame) {
         const ReplayPress& p = file.Presses[nextPress];
-        return fmt::format("frame {}: \"ui\" differs: recorded a press of {} in {}, replayed none", p.Frame, p.Element,
-                           p.Scene);
+        return fmt::format("frame {}: \"ui\" differs: recorded a press of {} in {}, replayed none", p.Frame,
+                           p.Element, p.Scene);
     }
     return std::nullopt;
 }

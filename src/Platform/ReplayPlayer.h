@@ -21,7 +21,8 @@ public:
     bool CheckDue(int64_t frame) const;
     // The first field of this frame's check that differs: "frame F: \"field\" differs: recorded A,
     // replayed B". Fields the replay does not have count as differing.
-    std::optional<std::string> Compare(int64_t frame, const std::vector<std::pair<std::string, std::string>>& fields);
+    std::optional<std::string> Compare(int64_t frame,
+                                       const std::vector<std::pair<std::string, std::string>>& fields);
     // A UI press the replay made; differs when it is not the next recorded one.
     std::optional<std::string> Press(int64_t frame, std::string_view scene, std::string_view element);
     // Recorded presses up to `frame` that the replay never made.

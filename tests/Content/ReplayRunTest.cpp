@@ -58,9 +58,9 @@ public:
 
     // The automatic player's run, recorded; its report beside it.
     ProgramResult Record(const std::string& args) {
-        return RunProgram("kickrange", "--headless --autoplay --seed 11 --save-dir '" + (dir / "save").string() +
-                                           "' --record '" + Replay().string() + "' --report '" +
-                                           (dir / "recorded.json").string() + "' " + args);
+        return RunProgram("kickrange", "--headless --autoplay --seed 11 --save-dir '" +
+                                           (dir / "save").string() + "' --record '" + Replay().string() +
+                                           "' --report '" + (dir / "recorded.json").string() + "' " + args);
     }
     ProgramResult Verify(const fs::path& replay, const std::string& extra = "") {
         return RunProgram("kickrange", "--headless --replay '" + replay.string() + "' --verify --report '" +
@@ -100,8 +100,9 @@ TEST_P(ShippedReplay, PlaysBackToTheSameReport) {
     const StageRun& run = GetParam();
     ReplayRun r(run.Scene + std::to_string(run.Stage));
     // One stage's time, and a bit of the next where the player gets there.
-    const std::string args = run.Stage < 0 ? "--scene survival --seconds 90"
-                                           : fmt::format("--scene {} --stage {} --seconds 75", run.Scene, run.Stage);
+    const std::string args = run.Stage < 0
+                                 ? "--scene survival --seconds 90"
+                                 : fmt::format("--scene {} --stage {} --seconds 75", run.Scene, run.Stage);
     ProgramResult recorded = r.Record(args);
     ASSERT_EQ(recorded.ExitCode, 0) << recorded.Output;
     const std::string replay = ReplayText(r.Replay());
@@ -110,7 +111,8 @@ TEST_P(ShippedReplay, PlaysBackToTheSameReport) {
     ProgramResult replayed = r.Verify(r.Replay());
     ASSERT_EQ(replayed.ExitCode, 0) << replayed.Output;
     EXPECT_NE(replayed.Output.find("played as recorded"), std::string::npos) << replayed.Output;
-    const Json a = ReportWithoutWallTime(r.dir / "recorded.json"), b = ReportWithoutWallTime(r.dir / "replayed.json");
+    const Json a = ReportWithoutWallTime(r.dir / "recorded.json"),
+               b = ReportWithoutWallTime(r.dir / "replayed.json");
     ASSERT_TRUE(a.is_object() && a.contains("stages"));
     EXPECT_GT(a["stages"].size(), 0u);
     EXPECT_EQ(a, b);
@@ -119,7 +121,8 @@ TEST_P(ShippedReplay, PlaysBackToTheSameReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedReplay, ::testing::ValuesIn(ShippedRuns()), [](const auto& info) {
-    return info.param.Stage < 0 ? std::string("survival") : info.param.Scene + std::to_string(info.param.Stage);
+    return info.param.Stage < 0 ? std::string("survival")
+                                : info.param.Scene + std::to_string(info.param.Stage);
 });
 
 // One recorded run of the first campaign stage, edited in several ways.
@@ -164,11 +167,14 @@ TEST_F(EditedReplay, OnePointerEventMovedStopsVerifyAtTheNextCheck) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(edited[move], m, std::regex("\"x\":([-0-9.e]+)")));
     const float x = std::stof(m[1]);
-    edited[move] = std::regex_replace(edited[move], std::regex("\"x\":[-0-9.e]+"), fmt::format("\"x\":{}", x - 150));
-    edited[kickUp] = std::regex_replace(edited[kickUp], std::regex("\"x\":[-0-9.e]+"), fmt::format("\"x\":{}", x - 150));
+    edited[move] =
+        std::regex_replace(edited[move], std::regex("\"x\":[-0-9.e]+"), fmt::format("\"x\":{}", x - 150));
+    edited[kickUp] =
+        std::regex_replace(edited[kickUp], std::regex("\"x\":[-0-9.e]+"), fmt::format("\"x\":{}", x - 150));
     ProgramResult r = run->Verify(Edited("moved.replay", edited));
     EXPECT_EQ(r.ExitCode, 1) << r.Output;
-    ASSERT_TRUE(std::regex_search(r.Output, m, std::regex("frame (\\d+): \"(\\w+)\" differs: recorded (.+), replayed (.+)")))
+    ASSERT_TRUE(std::regex_search(
+        r.Output, m, std::regex("frame (\\d+): \"(\\w+)\" differs: recorded (.+), replayed (.+)")))
         << r.Output;
     const int64_t stopped = std::stoll(m[1]);
     // The first check at or after the kick: the ball is launched a moment after the release.
@@ -213,7 +219,8 @@ TEST_F(EditedReplay, ChangedDataIsRefusedNamingTheFiles) {
     EXPECT_NE(r.Output.find("stages/range/01-warehouse.stage (recorded"), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("templates/target.json (recorded"), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("now missing"), std::string::npos) << r.Output;
-    EXPECT_EQ(r.Output.find("scenes.json ("), std::string::npos) << "an unchanged file was named:\n" << r.Output;
+    EXPECT_EQ(r.Output.find("scenes.json ("), std::string::npos) << "an unchanged file was named:\n"
+                                                                 << r.Output;
     fs::remove_all(data);
 }
 

@@ -97,7 +97,11 @@ TEST_P(ReplayAds, EndWhereTheRecordingEndedThem) {
 INSTANTIATE_TEST_SUITE_P(Videos, ReplayAds,
                          ::testing::Values(AdCase{"inside the show", 0}, AdCase{"five frames later", 5},
                                            AdCase{"drawn by a window", -1}),
-                         [](const auto& info) { return std::string(info.param.headlessFrames < 0 ? "Window" : info.param.headlessFrames ? "Later" : "AtOnce"); });
+                         [](const auto& info) {
+                             return std::string(info.param.headlessFrames < 0 ? "Window"
+                                                : info.param.headlessFrames   ? "Later"
+                                                                              : "AtOnce");
+                         });
 
 namespace {
 // A window whose console has a line typed into it while it draws frame 12.

@@ -25,7 +25,8 @@ std::string RunShell(const std::string& command, int& status) {
     if (!p) return out;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
     const int s = ::pclose(p);
     status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
     return out;
@@ -48,16 +49,18 @@ TEST(ReplayWindow, APlayersSessionReplaysHeadlessToTheSameGame) {
     fs::create_directories(dir / "other" / "replays");
     // 25 older sessions: the new one makes 26, and only the newest 20 may stay.
     for (int i = 0; i < 25; ++i)
-        std::ofstream(dir / "other" / "replays" / fmt::format("session-20200101-0000{:02}.replay", i)) << "{}\n";
+        std::ofstream(dir / "other" / "replays" / fmt::format("session-20200101-0000{:02}.replay", i))
+            << "{}\n";
     std::ofstream(dir / "other" / "replays" / "notes.txt") << "the player's own file\n";
     const std::string game = (fs::path(KICKRANGE_BINARY_DIR) / "src" / "App" / "kickrange").string();
     const fs::path replay = dir / "window.replay";
     int status = -1;
-    const std::string session = RunShell(
-        OnVirtualScreen("1280x720x24", "bash '" KICKRANGE_SOURCE_DIR "/tests/Desktop/replay-window-session.sh' '" +
-                                           game + "' '" + (dir / "save").string() + "' '" + replay.string() +
-                                           "' 3300 '" + (dir / "other").string() + "'"),
-        status);
+    const std::string session =
+        RunShell(OnVirtualScreen("1280x720x24",
+                                 "bash '" KICKRANGE_SOURCE_DIR "/tests/Desktop/replay-window-session.sh' '" +
+                                     game + "' '" + (dir / "save").string() + "' '" + replay.string() +
+                                     "' 3300 '" + (dir / "other").string() + "'"),
+                 status);
     ASSERT_EQ(status, 0) << session;
 
     const Json end = Json::parse(LastLine(replay), nullptr, false);
@@ -66,9 +69,9 @@ TEST(ReplayWindow, APlayersSessionReplaysHeadlessToTheSameGame) {
     EXPECT_EQ(window["frames"], 3300);
 
     const fs::path report = dir / "replayed.json";
-    const std::string replayed =
-        RunShell("'" + game + "' --headless --replay '" + replay.string() + "' --verify --report '" + report.string() + "'",
-            status);
+    const std::string replayed = RunShell("'" + game + "' --headless --replay '" + replay.string() +
+                                              "' --verify --report '" + report.string() + "'",
+                                          status);
     EXPECT_EQ(status, 0) << replayed;
     std::ifstream in(report);
     std::stringstream text;

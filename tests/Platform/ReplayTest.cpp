@@ -21,9 +21,9 @@ struct ReplaySeen {
     std::vector<std::string> lines;
     void Attach(Engine& engine) {
         engine.GetInput().SetRouter([this, &engine](const PointerEvent& e) {
-            lines.push_back(fmt::format("{} {} {} {} {} {} {} {}", engine.GetTime().FrameCount, static_cast<int>(e.Phase),
-                                        e.PointerId, e.Position.x, e.Position.y, e.Delta.x, e.Delta.y,
-                                        engine.GetInput().ScreenWidth()));
+            lines.push_back(fmt::format("{} {} {} {} {} {} {} {}", engine.GetTime().FrameCount,
+                                        static_cast<int>(e.Phase), e.PointerId, e.Position.x, e.Position.y,
+                                        e.Delta.x, e.Delta.y, engine.GetInput().ScreenWidth()));
         });
     }
 };
@@ -43,7 +43,8 @@ void PlayInput(Engine& engine, ReplaySeen& seen) {
         if (frame == 20) in.ScriptTap(1, {5, 7});
         if (frame == 30) engine.SetApplicationFocused(false);
         engine.Step(1.0f / 60.0f);
-        seen.lines.push_back(fmt::format("{} held {} down {}", frame, in.GetKey(Keys::Space), in.GetKeyDown(Keys::Space)));
+        seen.lines.push_back(
+            fmt::format("{} held {} down {}", frame, in.GetKey(Keys::Space), in.GetKeyDown(Keys::Space)));
     }
 }
 
@@ -83,7 +84,8 @@ TEST(Replay, PlaysBackWhatTheGameSawFrameForFrame) {
             engine.GetInput().PointerPressed(3, {1, 1});
             engine.GetInput().KeyPressed('x');
             engine.Step(1.0f / 60.0f);
-            replayed.lines.push_back(fmt::format("{} held {} down {}", frame, engine.GetInput().GetKey(Keys::Space),
+            replayed.lines.push_back(fmt::format("{} held {} down {}", frame,
+                                                 engine.GetInput().GetKey(Keys::Space),
                                                  engine.GetInput().GetKeyDown(Keys::Space)));
         }
         EXPECT_FALSE(engine.GetInput().GetKey('x'));
@@ -102,20 +104,25 @@ TEST(Replay, RefusesDamagedFilesNamingTheLine) {
         {"empty", "", "r line 1: the file is empty"},
         {"no header", "{\"f\":1,\"e\":\"down\"}\n", "r line 1: not a replay"},
         {"not JSON", header + "\n{\"f\":1,\"e\":\"down\"\n{\"end\":1}\n", "r line 2: not a JSON object"},
-        {"cut off", header + "\n{\"f\":1,\"e\":\"up\",\"id\":0,\"x\":1,\"y\":2,\"w\":10,\"h\":10}\n{\"f\":2,\"e\":\"do",
+        {"cut off",
+         header + "\n{\"f\":1,\"e\":\"up\",\"id\":0,\"x\":1,\"y\":2,\"w\":10,\"h\":10}\n{\"f\":2,\"e\":\"do",
          "r line 3: the line is cut off"},
-        {"unknown event", header + "\n{\"f\":1,\"e\":\"jump\"}\n", "r line 2: \"jump\" is no kind of input event"},
+        {"unknown event", header + "\n{\"f\":1,\"e\":\"jump\"}\n",
+         "r line 2: \"jump\" is no kind of input event"},
         {"missing field", header + "\n{\"f\":1,\"e\":\"move\",\"id\":0,\"x\":1,\"w\":10,\"h\":10}\n",
          "r line 2: \"y\" is missing"},
-        {"frames backwards", header + "\n{\"f\":9,\"e\":\"keydown\",\"key\":1}\n{\"f\":8,\"e\":\"keyup\",\"key\":1}\n",
+        {"frames backwards",
+         header + "\n{\"f\":9,\"e\":\"keydown\",\"key\":1}\n{\"f\":8,\"e\":\"keyup\",\"key\":1}\n",
          "r line 3: frame 8 comes after frame 9"},
         {"text after the end", header + "\n{\"end\":5}\n{\"f\":6,\"e\":\"keyup\",\"key\":1}\n",
          "r line 3: more follows the end line"},
         {"newer format", "{\"replay\":99}\n", "r line 1: replay format 99 is newer"},
-        {"bad screen", "{\"replay\":1,\"build\":\"b\",\"seed\":1,\"scene\":\"s\",\"frameTime\":0.01,\"checkEvery\":6,"
-                       "\"screen\":[0,5],\"data\":{}}\n",
+        {"bad screen",
+         "{\"replay\":1,\"build\":\"b\",\"seed\":1,\"scene\":\"s\",\"frameTime\":0.01,\"checkEvery\":6,"
+         "\"screen\":[0,5],\"data\":{}}\n",
          "r line 1: \"screen\" is not [width, height]"},
-        {"check not texts", header + "\n{\"f\":60,\"check\":{\"score\":5}}\n", "r line 2: \"check\" member \"score\""},
+        {"check not texts", header + "\n{\"f\":60,\"check\":{\"score\":5}}\n",
+         "r line 2: \"check\" member \"score\""},
     };
     for (const Case& c : cases) {
         try {
@@ -128,10 +135,11 @@ TEST(Replay, RefusesDamagedFilesNamingTheLine) {
 }
 
 TEST(Replay, ComparesChecksFieldByFieldAndKeepsTheFilesOrder) {
-    const std::string text = ReplayFormat::HeaderLine(SmallHeader(), {}) + "\n" +
-                             ReplayFormat::CheckLine(60, {{"random", "12"}, {"score", "300"}, {"balls", "1 ab"}}) +
-                             "\n" + ReplayFormat::CheckLine(120, {{"random", "20"}, {"score", "500"}}) + "\n" +
-                             ReplayFormat::EndLine(130, {{"score", 500}}, Json()) + "\n";
+    const std::string text =
+        ReplayFormat::HeaderLine(SmallHeader(), {}) + "\n" +
+        ReplayFormat::CheckLine(60, {{"random", "12"}, {"score", "300"}, {"balls", "1 ab"}}) + "\n" +
+        ReplayFormat::CheckLine(120, {{"random", "20"}, {"score", "500"}}) + "\n" +
+        ReplayFormat::EndLine(130, {{"score", 500}}, Json()) + "\n";
     const ReplayFile file = ReplayFormat::Parse(text, "r");
     ASSERT_EQ(file.Checks.size(), 2u);
     EXPECT_EQ(file.Checks[0].Fields[2].first, "balls");
@@ -141,6 +149,7 @@ TEST(Replay, ComparesChecksFieldByFieldAndKeepsTheFilesOrder) {
     EXPECT_FALSE(player.Compare(60, {{"random", "12"}, {"score", "300"}, {"balls", "1 ab"}}));
     EXPECT_EQ(player.Compare(120, {{"random", "20"}, {"score", "450"}}),
               "frame 120: \"score\" differs: recorded 500, replayed 450");
-    EXPECT_EQ(player.CompareSummary({{"score", 400}}), "frame 130: summary \"score\" differs: recorded 500, replayed 400");
+    EXPECT_EQ(player.CompareSummary({{"score", 400}}),
+              "frame 130: summary \"score\" differs: recorded 500, replayed 400");
     EXPECT_FALSE(player.CompareSummary({{"score", 500}, {"extra", 1}}));
 }

@@ -10,11 +10,10 @@
 #include "Logic/ASeqenceElement.h"
 #include "Logic/Stage.h"
 #include "Platform/Cosmetics.h"
-#include "Platform/ReplayFile.h"
-#include "ReplaySession.h"
 #include "Platform/Engine.h"
 #include "Platform/Files.h"
 #include "Platform/Log.h"
+#include "Platform/ReplayFile.h"
 #include "Platform/SaveWriter.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
@@ -22,6 +21,7 @@
 #include "Platform/UI/EventSystem.h"
 #include "ProgressionScene/ProgRoomGenerator.h"
 #include "ProgressionScene/ProgressionData.h"
+#include "ReplaySession.h"
 #include "Scoring/ScoringSystem.h"
 #include "Shop/ShopContainer.h"
 #include "Storage/AccountManager.h"
@@ -270,8 +270,9 @@ int HeadlessRun::Run() {
     if (options.Replay) {
         replay = ReplaySession::Play(engine, *options.Replay, options.Verify);
     } else if (!options.Record.empty()) {
-        ReplayLaunch launch{"headless", options.Seed, options.Scene, options.StageIndex, options.Playlist,
-                            options.Platform, options.Ads, options.Debris, FrameTime};
+        ReplayLaunch launch{"headless",         options.Seed,     options.Scene,
+                            options.StageIndex, options.Playlist, options.Platform,
+                            options.Ads,        options.Debris,   FrameTime};
         replay = ReplaySession::Record(engine, options.Record, launch);
         if (!replay->Ok()) return Fail(fmt::format("--record: cannot write {}", options.Record));
     }

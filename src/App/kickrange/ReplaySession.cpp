@@ -302,8 +302,9 @@ std::optional<std::string> ReplaySession::Finish(const Json& report) {
         for (auto it = file->Report.begin(); it != file->Report.end(); ++it) {
             auto live = report.find(it.key());
             if (live == report.end() || *live != it.value()) {
-                Diverged(fmt::format("frame {}: report \"{}\" differs: recorded {}, replayed {}", Frame(), it.key(),
-                                     it.value().dump(), live == report.end() ? "(none)" : live->dump()));
+                Diverged(fmt::format("frame {}: report \"{}\" differs: recorded {}, replayed {}", Frame(),
+                                     it.key(), it.value().dump(),
+                                     live == report.end() ? "(none)" : live->dump()));
                 break;
             }
         }
@@ -313,8 +314,9 @@ std::optional<std::string> ReplaySession::Finish(const Json& report) {
 
 std::string ReplaySession::PrepareStart(const ReplayFile& file) {
     std::string folder = (fs::temp_directory_path() / "kickrange-replay-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) throw ReplayError("cannot make a save folder for the replay in " +
-                                                     fs::temp_directory_path().string());
+    if (!::mkdtemp(folder.data()))
+        throw ReplayError("cannot make a save folder for the replay in " +
+                          fs::temp_directory_path().string());
     // The replay plays on its own copy of the saves it started from: the player's are never touched.
     auto put = [&](const char* name, const std::string& text) {
         if (!text.empty() && !Files::WriteAllTextAtomic(fs::path(folder) / name, text))
@@ -335,7 +337,8 @@ std::string NewSessionReplayPath(int keep) {
     std::vector<fs::path> old;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(ec) && name.rfind("session-", 0) == 0 && entry.path().extension() == ".replay")
+        if (entry.is_regular_file(ec) && name.rfind("session-", 0) == 0 &&
+            entry.path().extension() == ".replay")
             old.push_back(entry.path());
     }
     std::sort(old.begin(), old.end());

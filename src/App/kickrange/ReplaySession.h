@@ -30,7 +30,8 @@ public:
     static constexpr int CheckEvery = 60; // one check a second of play
 
     // Records to `path`; Ok() says whether the file could be opened.
-    static std::unique_ptr<ReplaySession> Record(Engine& engine, const std::string& path, const ReplayLaunch& launch);
+    static std::unique_ptr<ReplaySession> Record(Engine& engine, const std::string& path,
+                                                 const ReplayLaunch& launch);
     // Plays `file` back; with `verify` the first difference stops the run.
     static std::unique_ptr<ReplaySession> Play(Engine& engine, const ReplayFile& file, bool verify);
     ~ReplaySession();

@@ -219,17 +219,18 @@ int RunDesktop(const Options& o) {
         replay = ReplaySession::Play(engine, *o.replayFile, o.verify);
     } else if (!o.record.empty() || (!shot && !o.watch && o.stageScript.empty())) {
         const std::string path = o.record.empty() ? NewSessionReplayPath() : o.record;
-        ReplayLaunch launch{"window", Random::CurrentSeed(), o.scene, o.stage, o.playlist, o.platform, o.ads, true,
-                            1.0f / 60.0f};
+        ReplayLaunch launch{"window", Random::CurrentSeed(), o.scene, o.stage, o.playlist, o.platform, o.ads,
+                            true,     1.0f / 60.0f};
         replay = ReplaySession::Record(engine, path, launch);
         if (!replay->Ok()) {
             if (!o.record.empty()) return Fail(fmt::format("--record: cannot write {}", o.record));
             replay.reset();
         } else {
             Log::Info("This session is recorded to {}", path);
-            DebugConsole::RegisterCommand("replay", "This session is recorded to " + path +
-                                                        " (replays/ in the save folder keeps the last 20)",
-                                          std::function<void()>([path] { Log::Info("This session is recorded to {}", path); }));
+            DebugConsole::RegisterCommand(
+                "replay",
+                "This session is recorded to " + path + " (replays/ in the save folder keeps the last 20)",
+                std::function<void()>([path] { Log::Info("This session is recorded to {}", path); }));
         }
     }
     // A campaign scene starts as the progression map starts it, unless its own playlist is asked for.
@@ -425,7 +426,8 @@ int main(int argc, char** argv) {
         ->needs(autoplay);
     // Replays: record a run, play one back (headless, or in the window to watch it) and verify it.
     CLI::Option* replayOption =
-        app.add_option("--replay", o.replay, "play back a recorded run (its scene, seed and saves) through the same input")
+        app.add_option("--replay", o.replay,
+                       "play back a recorded run (its scene, seed and saves) through the same input")
             ->type_name("FILE")
             ->excludes(autoplay);
     app.add_option("--record", o.record, "record this run's input and state checks to FILE")
@@ -434,7 +436,8 @@ int main(int argc, char** argv) {
     app.add_flag("--verify", o.verify,
                  "with --replay: stop at the first check that differs from the recording and exit 1")
         ->needs(replayOption);
-    app.add_option("--speed", o.speed, "with --replay in the window: play at this speed, 0.25 to 8 (default 1)")
+    app.add_option("--speed", o.speed,
+                   "with --replay in the window: play at this speed, 0.25 to 8 (default 1)")
         ->check(Finite)
         ->check(CLI::Range(0.25f, 8.0f))
         ->type_name("FACTOR")
@@ -468,8 +471,8 @@ int main(int argc, char** argv) {
         }
     } replaySaves;
     if (!o.replay.empty()) {
-        for (const char* chosen : {"--scene", "--stage", "--seed", "--playlist", "--save-dir", "--platform", "--ads",
-                                   "--debris", "--stage-script", "--frames", "--seconds"})
+        for (const char* chosen : {"--scene", "--stage", "--seed", "--playlist", "--save-dir", "--platform",
+                                   "--ads", "--debris", "--stage-script", "--frames", "--seconds"})
             if (app.count(chosen) > 0)
                 return Fail(fmt::format("--replay plays the recorded run's own start; leave out {}", chosen));
         if (o.headless && app.count("--speed") > 0)
@@ -480,17 +483,20 @@ int main(int argc, char** argv) {
             return Fail(e.what());
         }
         if (!replayFile.EndFrame)
-            std::fprintf(stderr, "kickrange: %s line %d: the replay stops without its end line (the session did not "
-                                 "end); it plays to frame %lld\n",
+            std::fprintf(stderr,
+                         "kickrange: %s line %d: the replay stops without its end line (the session did not "
+                         "end); it plays to frame %lld\n",
                          o.replay.c_str(), replayFile.Lines, static_cast<long long>(replayFile.LastFrame()));
         if (const auto differ = ReplayData::Differences(replayFile.DataFiles); !differ.empty()) {
             std::string list;
             for (const std::string& d : differ)
                 list += "\n  " + d;
-            return Fail(fmt::format("{} was recorded on other game data; these files differ:{}", o.replay, list));
+            return Fail(
+                fmt::format("{} was recorded on other game data; these files differ:{}", o.replay, list));
         }
         if (replayFile.Header.Build != AppInfo::Version())
-            std::fprintf(stderr, "kickrange: %s was recorded by build %s, this is %s; it may play differently\n",
+            std::fprintf(stderr,
+                         "kickrange: %s was recorded by build %s, this is %s; it may play differently\n",
                          o.replay.c_str(), replayFile.Header.Build.c_str(), AppInfo::Version().c_str());
         try {
             replaySaves.path = ReplaySession::PrepareStart(replayFile);
