@@ -16,6 +16,7 @@ ReplayRecorder::ReplayRecorder(Engine& e, const std::string& p, ReplayHeader h)
     ReplayData::SetListener([this](const ReplayData::FileHash& f) {
         if (!ended) Write(ReplayFormat::DataLine(Frame(), f.first, f.second));
     });
+    attached = true;
     engine.SetReplayHook(this);
     engine.GetInput().SetTap(this);
     DebugConsole::SetExecuteObserver([this](std::string_view line) {
@@ -29,7 +30,8 @@ ReplayRecorder::ReplayRecorder(Engine& e, const std::string& p, ReplayHeader h)
 
 ReplayRecorder::~ReplayRecorder() {
     ReplayData::SetListener(nullptr);
-    if (writer.IsOpen()) {
+    // Also after End closed the file: nothing may call into a recorder that is gone.
+    if (attached) {
         DebugConsole::SetExecuteObserver(nullptr);
         engine.SetReplayHook(nullptr);
         engine.GetInput().SetTap(nullptr);

@@ -46,4 +46,5 @@ private:
     LineWriter writer;
     int width = 0, height = 0; // the screen size last written
     bool failed = false, ended = false;
+    bool attached = false; // to the engine's input, frame and the console
 };
