@@ -258,6 +258,11 @@ TEST_F(EditedReplay, ReplayOptionsThatWouldChangeItsStartAreRefused) {
     }
     ProgramResult r = RunProgram("kickrange", "--headless --verify");
     EXPECT_EQ(r.ExitCode, 2) << r.Output;
+    r = RunProgram("kickrange", "--headless --scene range --record '" + (run->dir / "x.replay").string() +
+                                    "' --stage-script '" +
+                                    (DataDir() / "stages" / "range" / "02-garden.stage").string() + "'");
+    EXPECT_EQ(r.ExitCode, 2) << r.Output;
+    EXPECT_NE(r.Output.find("--record cannot keep a --stage-script run"), std::string::npos) << r.Output;
     r = RunProgram("kickrange", "--replay '" + run->Replay().string() + "' --speed 9");
     EXPECT_EQ(r.ExitCode, 2) << r.Output;
 }

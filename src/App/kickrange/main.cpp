@@ -193,6 +193,10 @@ int RunDesktop(const Options& o) {
     if (o.replayFile) { // the recorded screen, so that recorded pixels point where they pointed
         d.Width = o.replayFile->Header.ScreenWidth;
         d.Height = o.replayFile->Header.ScreenHeight;
+        d.Title = fmt::format("kickrange: replay of {} at {}x speed",
+                              std::filesystem::path(o.replay).filename().string(), o.speed);
+        Log::Info("Replaying {}: {} frames at {}x speed; the window's own input is not played", o.replay,
+                  o.replayFile->LastFrame(), o.speed);
     }
     d.Fullscreen = o.fullscreen;
     // A screenshot run draws a fixed number of frames into a hidden window at a fixed frame time.
@@ -470,6 +474,9 @@ int main(int argc, char** argv) {
             if (!path.empty()) std::filesystem::remove_all(path, ec);
         }
     } replaySaves;
+    // A script from outside the data folder is neither hashed nor kept: its replay would play the room's own.
+    if (!o.record.empty() && !o.stageScript.empty())
+        return Fail("--record cannot keep a --stage-script run: the script is not part of the game data");
     if (!o.replay.empty()) {
         for (const char* chosen : {"--scene", "--stage", "--seed", "--playlist", "--save-dir", "--platform",
                                    "--ads", "--debris", "--stage-script", "--frames", "--seconds"})
