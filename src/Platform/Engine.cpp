@@ -46,10 +46,11 @@ void Engine::SetFrontEnd(std::unique_ptr<FrontEnd> fe) {
     frontEnd = fe ? std::move(fe) : std::make_unique<FrontEnd>();
 }
 
-void Engine::Step(float frameSeconds) {
+void Engine::Step(float frameSeconds, bool render) {
     // The frame, in this order:
     //  1. clocks advance (scaled time follows the time scale)
-    //  2. window events, then components meeting their first frame get Start
+    //  2. window events (then a replay's recorded ones), then components meeting their first
+    //     frame get Start
     //  3. pending pointer events go to the router (screen UI first, then the game)
     //     and callbacks that outside services handed over from their own threads
     //  4. physics: fixed 0.02 s steps of scaled time, at most 5 per frame; each step runs the
@@ -68,6 +69,14 @@ void Engine::Step(float frameSeconds) {
     routines.SetClock(time.FrameCount, time.Time, time.UnscaledTime);
 
     if (!frontEnd->PollEvents(*this)) quitRequested = true;
+    if (replayHook) {
+        input->SetLiveMuted(false);
+        const bool muted = liveInputMuted;
+        liveInputMuted = false;
+        replayHook->AfterEventsPolled(*this);
+        liveInputMuted = muted;
+        input->SetLiveMuted(muted);
+    }
     scene->RunStarts();
 
     input->BeginFrame();
@@ -94,7 +103,7 @@ void Engine::Step(float frameSeconds) {
     scene->RunUpdates();
     routines.ResumeDue();
     scene->RunLateUpdates();
-    frontEnd->Render(*this);
+    if (render) frontEnd->Render(*this);
     scene->FlushDestroys(time.Time);
 
     if (!pendingScene.empty()) {
@@ -122,10 +131,19 @@ void Engine::LoadSceneNow(const std::string& name) {
     sceneLoader(*scene, name);
 }
 
+void Engine::SetLiveInputMuted(bool muted) {
+    liveInputMuted = muted;
+    input->SetLiveMuted(muted);
+}
+
 void Engine::SetApplicationPaused(bool paused) {
+    if (liveInputMuted) return;
+    if (replayHook) replayHook->ApplicationEvent(false, paused);
     scene->BroadcastPause(paused);
 }
 void Engine::SetApplicationFocused(bool focused) {
+    if (liveInputMuted) return;
+    if (replayHook) replayHook->ApplicationEvent(true, focused);
     scene->BroadcastFocus(focused);
 }
 

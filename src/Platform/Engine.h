@@ -13,6 +13,16 @@ class PhysicsWorld;
 class InputSystem;
 class FrontEnd;
 class Random;
+class Engine;
+
+// A replay's hold on the frame: after the window's events each frame, before anything consumes
+// input (a playback feeds the frame's recorded events there), and every focus or pause change.
+class ReplayHook {
+public:
+    virtual ~ReplayHook() = default;
+    virtual void AfterEventsPolled(Engine& engine) = 0;
+    virtual void ApplicationEvent(bool focus, bool on) = 0; // focus: focus changed, else pause
+};
 
 class Engine {
 public:
@@ -35,8 +45,8 @@ public:
     void SetFrontEnd(std::unique_ptr<FrontEnd> frontEnd);
     FrontEnd* GetFrontEnd() { return frontEnd.get(); }
 
-    // Runs one frame of `frameSeconds` real time.
-    void Step(float frameSeconds);
+    // Runs one frame of `frameSeconds` real time; a window catching up on frames draws only the last.
+    void Step(float frameSeconds, bool render = true);
     // Headless driver: n frames of a fixed frame time.
     void RunFrames(int frames, float frameSeconds = 1.0f / 60.0f);
 
@@ -52,6 +62,10 @@ public:
     void Quit(); // OnApplicationQuit now; the main loop ends
     bool QuitRequested() const { return quitRequested; }
 
+    void SetReplayHook(ReplayHook* hook) { replayHook = hook; }
+    // A playback mutes the window's input, focus and pause; its hook's own feed goes through.
+    void SetLiveInputMuted(bool muted);
+
     static constexpr int MaxPhysicsStepsPerFrame = 5;
 
 private:
@@ -65,5 +79,7 @@ private:
     SceneLoaderFn sceneLoader;
     std::string pendingScene;
     bool quitRequested = false;
+    ReplayHook* replayHook = nullptr;
+    bool liveInputMuted = false;
     Engine* previous = nullptr;
 };

@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 std::optional<fs::path> overridePath;
 Files::WriteFault writeFault;
+Files::ReadObserver readObserver;
 
 fs::path DefaultDataPath() {
     if (const char* d = std::getenv("KICKRANGE_SAVE_DIR"); d && *d) return d;
@@ -67,7 +68,13 @@ std::optional<std::string> Files::ReadAllText(const fs::path& path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad()) return std::nullopt;
-    return ss.str();
+    std::string text = ss.str();
+    if (readObserver) readObserver(path, text);
+    return text;
+}
+
+void Files::SetReadObserver(ReadObserver observer) {
+    readObserver = std::move(observer);
 }
 
 bool Files::WriteAllTextAtomic(const fs::path& path, std::string_view text, std::string* error) {

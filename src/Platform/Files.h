@@ -20,6 +20,9 @@ public:
     static const std::filesystem::path& PersistentDataFolder();
 
     static std::optional<std::string> ReadAllText(const std::filesystem::path& path);
+    // Told of every file ReadAllText read, with its text (the replay's list of data files read).
+    using ReadObserver = std::function<void(const std::filesystem::path&, const std::string&)>;
+    static void SetReadObserver(ReadObserver observer);
     // False (and the old file untouched) on any failure; `error` says why.
     static bool WriteAllTextAtomic(const std::filesystem::path& path, std::string_view text,
                                    std::string* error = nullptr);

@@ -15,6 +15,7 @@ InputSystem::PointerState& InputSystem::State(int pointerId) {
 }
 
 void InputSystem::PointerPressed(int pointerId, Vec2 position, int button) {
+    if (liveMuted) return;
     PointerState& s = State(pointerId);
     s.Held = true;
     s.Last = s.Press = position;
@@ -24,6 +25,7 @@ void InputSystem::PointerPressed(int pointerId, Vec2 position, int button) {
 }
 
 void InputSystem::PointerMoved(int pointerId, Vec2 position) {
+    if (liveMuted) return;
     PointerState& s = State(pointerId);
     Vec2 delta = position - s.Last;
     pointerPosition = position;
@@ -33,6 +35,7 @@ void InputSystem::PointerMoved(int pointerId, Vec2 position) {
 }
 
 void InputSystem::PointerReleased(int pointerId, Vec2 position) {
+    if (liveMuted) return;
     PointerState& s = State(pointerId);
     if (position != s.Last) PointerMoved(pointerId, position);
     s.Held = false;
@@ -40,15 +43,20 @@ void InputSystem::PointerReleased(int pointerId, Vec2 position) {
 }
 
 void InputSystem::KeyPressed(int key) {
+    if (liveMuted) return;
+    if (tap) keyJournal.emplace_back(key, true);
     keysDownQueued.push_back(key);
     if (std::find(keysHeld.begin(), keysHeld.end(), key) == keysHeld.end()) keysHeld.push_back(key);
 }
 
 void InputSystem::KeyReleased(int key) {
+    if (liveMuted) return;
+    if (tap) keyJournal.emplace_back(key, false);
     keysHeld.erase(std::remove(keysHeld.begin(), keysHeld.end(), key), keysHeld.end());
 }
 
 void InputSystem::SetScreenSize(int w, int h) {
+    if (liveMuted) return;
     width = w;
     height = h;
     if (!safeAreaSet) safeArea = {0, 0, static_cast<float>(w), static_cast<float>(h)};
@@ -89,6 +97,13 @@ void InputSystem::BeginFrame() {
     keysDownQueued.clear();
     delivering.swap(queue);
     queue.clear();
+    if (tap) {
+        for (auto [key, down] : keyJournal)
+            tap->KeyConsumed(key, down);
+        for (const PointerEvent& e : delivering)
+            tap->PointerConsumed(e, width, height);
+    }
+    keyJournal.clear();
     if (router)
         for (const PointerEvent& e : delivering)
             router(e);

@@ -26,6 +26,14 @@ constexpr int F7 = 0x1007, F8 = 0x1008, F9 = 0x1009, F10 = 0x100a, F11 = 0x100b,
 constexpr int Left = 0x1101, Right = 0x1102, Up = 0x1103, Down = 0x1104, Plus = '+', Minus = '-';
 } // namespace Keys
 
+// Sees every pointer event and key as a frame consumes it (the replay recorder).
+class InputTap {
+public:
+    virtual ~InputTap() = default;
+    virtual void PointerConsumed(const PointerEvent& e, int screenWidth, int screenHeight) = 0;
+    virtual void KeyConsumed(int key, bool down) = 0;
+};
+
 struct ScreenRect {
     float X = 0, Y = 0, Width = 0, Height = 0;
     bool Contains(const Vec2& p) const { return p.x >= X && p.y >= Y && p.x < X + Width && p.y < Y + Height; }
@@ -65,6 +73,13 @@ public:
     void BeginFrame(); // clears this frame's key presses, then delivers queued pointer events
     size_t QueuedEvents() const { return queue.size(); }
 
+    // --- replays ---
+    void SetTap(InputTap* t) { tap = t; }
+    // While muted, what the front end feeds is dropped: a replay plays its own input, not the
+    // watcher's mouse. The replay unmutes it around its own feed.
+    void SetLiveMuted(bool muted) { liveMuted = muted; }
+    bool LiveMuted() const { return liveMuted; }
+
 private:
     struct PointerState {
         bool Held = false;
@@ -79,6 +94,9 @@ private:
     std::vector<std::pair<int, PointerState>> pointers;
     std::vector<int> keysDownQueued, keysDownThisFrame, keysHeld;
     Router router;
+    InputTap* tap = nullptr;
+    bool liveMuted = false;
+    std::vector<std::pair<int, bool>> keyJournal; // presses and releases since the last frame, for the tap
     Vec2 pointerPosition{0, 0};
     int width = 1280, height = 720;
     ScreenRect safeArea{0, 0, 1280, 720};

@@ -17,7 +17,10 @@ public:
     static Vec3 InsideUnitSphere();
     static Vec3 OnUnitSphere();
     static Vec2 InsideUnitCircle();
+    // How many numbers the game has drawn since the last seed: where the source stands, for the
+    // replay's checks (two runs that drew differently part here first).
+    static uint64_t Draws();
 
 private:
-    static std::mt19937_64& Engine();
+    static uint64_t Next();
 };

@@ -13,6 +13,7 @@
 #include "Platform/Engine.h"
 #include "Platform/Files.h"
 #include "Platform/Log.h"
+#include "Platform/ReplayFile.h"
 #include "Platform/SaveWriter.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
@@ -20,6 +21,7 @@
 #include "Platform/UI/EventSystem.h"
 #include "ProgressionScene/ProgRoomGenerator.h"
 #include "ProgressionScene/ProgressionData.h"
+#include "ReplaySession.h"
 #include "Scoring/ScoringSystem.h"
 #include "Shop/ShopContainer.h"
 #include "Storage/AccountManager.h"
@@ -264,6 +266,16 @@ int HeadlessRun::Run() {
         sceneChanged = true;
         SceneList::Load(scene, name);
     });
+    std::unique_ptr<ReplaySession> replay;
+    if (options.Replay) {
+        replay = ReplaySession::Play(engine, *options.Replay, options.Verify);
+    } else if (!options.Record.empty()) {
+        ReplayLaunch launch{"headless",         options.Seed,     options.Scene,
+                            options.StageIndex, options.Playlist, options.Platform,
+                            options.Ads,        options.Debris,   FrameTime};
+        replay = ReplaySession::Record(engine, options.Record, launch);
+        if (!replay->Ok()) return Fail(fmt::format("--record: cannot write {}", options.Record));
+    }
     engine.LoadSceneNow(options.Scene);
     Log::Info("Loaded scene '{}' ({} objects)", options.Scene, engine.ActiveScene().ObjectCount());
     EventSystem::Get().AddPressListener(
@@ -298,10 +310,16 @@ int HeadlessRun::Run() {
 
     const float seconds =
         options.Seconds.value_or(options.Autoplay ? DefaultAutoplaySeconds : DefaultSeconds);
-    const int64_t frameLimit =
-        options.Frames >= 0 ? options.Frames : static_cast<int64_t>(std::ceil(seconds / FrameTime - 1e-3));
+    const int64_t frameLimit = replay && replay->Playing() ? options.Replay->LastFrame()
+                               : options.Frames >= 0
+                                   ? options.Frames
+                                   : static_cast<int64_t>(std::ceil(seconds / FrameTime - 1e-3));
     for (int64_t frame = 0; frame < frameLimit && !engine.QuitRequested() && !Finished(); ++frame) {
         engine.Step(FrameTime);
+        if (replay) {
+            replay->AfterFrame();
+            if (replay->Stopped()) break;
+        }
         if (frame == 0 && StageUnplayable()) {
             unplayable = true;
             StageRecord r;
@@ -344,6 +362,8 @@ int HeadlessRun::Run() {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     report = BuildReport(engine, wall);
     player = nullptr;
+    std::optional<std::string> parted;
+    if (replay) parted = replay->Finish(report);
     engine.Quit();
     Log::Info("Ran {} frames, {:.2f} s of game time", report["frames"].get<int64_t>(),
               report["simulatedSeconds"].get<double>());
@@ -353,6 +373,15 @@ int HeadlessRun::Run() {
             std::fprintf(stderr, "kickrange: cannot write the report to %s: %s\n", options.Report.c_str(),
                          why.c_str());
             return 1;
+        }
+    }
+    if (replay && replay->Playing()) {
+        if (parted) {
+            std::fprintf(stderr, "kickrange: replay %s: %s\n", options.ReplayName.c_str(), parted->c_str());
+            if (options.Verify) return 1;
+        } else {
+            std::printf("Replay %s: %lld frames played as recorded\n", options.ReplayName.c_str(),
+                        static_cast<long long>(report["frames"].get<int64_t>()));
         }
     }
     return unplayable ? 1 : 0;

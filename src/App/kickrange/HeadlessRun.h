@@ -29,6 +29,13 @@ struct HeadlessOptions {
     bool Playlist = false;   // play the scene's own CampaignPlaylist instead of a launch
     std::string StageScript; // --stage-script: a script played in the launched stage's room
     bool Debris = false;     // build and release the pieces of broken targets (cosmetic only)
+    // Replays: record this run to a file, or play a recorded one (instead of any player) and, with
+    // Verify, stop at the first difference.
+    std::string Record;
+    const struct ReplayFile* Replay = nullptr;
+    std::string ReplayName; // the replay's file, for messages
+    bool Verify = false;
+    std::string Platform = "other", Ads = "available"; // as the header keeps them
 };
 
 class HeadlessRun {

@@ -14,6 +14,7 @@
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/Sdk/AdNetwork.h"
+#include "Platform/Sdk/DebugConsole.h"
 #include "ProgressionScene/ProgRoomGenerator.h"
 #include "ProgressionScene/ProgressionData.h"
 #include "ScreenshotMoment.h"
@@ -24,7 +25,10 @@
 #include "AutoPlayer.h"
 #include "Core/GameManager.h"
 #include "Logic/ParsingException.h"
+#include "Platform/ReplayData.h"
+#include "Platform/ReplayFile.h"
 #include "Platform/SaveWriter.h"
+#include "ReplaySession.h"
 
 #include <cfloat>
 #include <charconv>
@@ -35,6 +39,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <thread>
 
 #ifdef KICKRANGE_HAS_DESKTOP
 #include "Platform/Desktop/DesktopFrontEnd.h"
@@ -65,6 +70,12 @@ struct Options {
     std::string ads = "available";
     std::string stageScript;
     bool debris = false;
+    // Replays
+    std::string record;
+    std::string replay;
+    bool verify = false;
+    float speed = 1;
+    const ReplayFile* replayFile = nullptr;
 };
 
 // The desktop has no ad network; its stand-in answers as the player asks.
@@ -142,6 +153,12 @@ int RunHeadless(const Options& o) {
     h.Playlist = o.playlist;
     h.StageScript = o.stageScript;
     h.Debris = o.debris;
+    h.Record = o.record;
+    h.Replay = o.replayFile;
+    h.ReplayName = o.replay;
+    h.Verify = o.verify;
+    h.Platform = o.platform;
+    h.Ads = o.ads;
     return HeadlessRun(h).Run();
 }
 int RunDesktop(const Options& o) {
@@ -173,6 +190,14 @@ int RunDesktop(const Options& o) {
     DesktopOptions d;
     if (!ParseWindowSize(o.window, d.Width, d.Height))
         return Fail(fmt::format("--window takes WIDTHxHEIGHT, such as 1280x720 (got '{}')", o.window));
+    if (o.replayFile) { // the recorded screen, so that recorded pixels point where they pointed
+        d.Width = o.replayFile->Header.ScreenWidth;
+        d.Height = o.replayFile->Header.ScreenHeight;
+        d.Title = fmt::format("kickrange: replay of {} at {}x speed",
+                              std::filesystem::path(o.replay).filename().string(), o.speed);
+        Log::Info("Replaying {}: {} frames at {}x speed; the window's own input is not played", o.replay,
+                  o.replayFile->LastFrame(), o.speed);
+    }
     d.Fullscreen = o.fullscreen;
     // A screenshot run draws a fixed number of frames into a hidden window at a fixed frame time.
     bool shot = !o.screenshot.empty();
@@ -191,6 +216,27 @@ int RunDesktop(const Options& o) {
     struct Uninstall {
         ~Uninstall() { RemoveDesktopServices(); }
     } uninstall;
+    // Every window session records itself (replays/ in the save folder) unless it is a picture
+    // run or live editing, whose data changes under it; --record chooses the file.
+    std::unique_ptr<ReplaySession> replay;
+    if (o.replayFile) {
+        replay = ReplaySession::Play(engine, *o.replayFile, o.verify);
+    } else if (!o.record.empty() || (!shot && !o.watch && o.stageScript.empty())) {
+        const std::string path = o.record.empty() ? NewSessionReplayPath() : o.record;
+        ReplayLaunch launch{"window", Random::CurrentSeed(), o.scene, o.stage, o.playlist, o.platform, o.ads,
+                            true,     1.0f / 60.0f};
+        replay = ReplaySession::Record(engine, path, launch);
+        if (!replay->Ok()) {
+            if (!o.record.empty()) return Fail(fmt::format("--record: cannot write {}", o.record));
+            replay.reset();
+        } else {
+            Log::Info("This session is recorded to {}", path);
+            DebugConsole::RegisterCommand(
+                "replay",
+                "This session is recorded to " + path + " (replays/ in the save folder keeps the last 20)",
+                std::function<void()>([path] { Log::Info("This session is recorded to {}", path); }));
+        }
+    }
     // A campaign scene starts as the progression map starts it, unless its own playlist is asked for.
     const SceneEntry* sceneEntry = SceneList::Find(o.scene);
     const bool launched = sceneEntry && sceneEntry->Kind == "campaign" && !o.playlist;
@@ -237,8 +283,12 @@ int RunDesktop(const Options& o) {
     follow();
     if (o.autoplay && !player && !mapPlayer)
         return Fail(fmt::format("--autoplay needs a game scene or the map; '{}' is neither", o.scene));
-    auto step = [&](float dt) {
-        engine.Step(dt);
+    auto step = [&](float dt, bool render = true) {
+        engine.Step(dt, render);
+        if (replay) {
+            replay->AfterFrame();
+            if (replay->Stopped() || replay->Done()) engine.Quit();
+        }
         if (sceneLoads != followed) follow();
         if (player) player->Tick(dt);
         if (watch) watch->Tick(dt);
@@ -279,18 +329,44 @@ int RunDesktop(const Options& o) {
         engine.Quit();
         return saved ? 0 : 1;
     }
+    // The game advances in fixed frames of real time whatever the display's pace, so that a session
+    // replays headless frame for frame: a fast display waits for the next frame, a slow one catches
+    // up (drawing only the last frame of a catch-up). A replay can be watched faster or slower.
     using Clock = std::chrono::steady_clock;
+    constexpr double Frame = 1.0 / 60.0;
+    const int catchUp = std::max(4, static_cast<int>(std::ceil(o.speed * 2)));
     auto last = Clock::now();
+    double owed = Frame; // the first frame at once
     int64_t frames = 0;
     while (!engine.QuitRequested() && (o.frames < 0 || frames < o.frames)) {
         auto now = Clock::now();
-        // A long stall (a dragged window) counts as one slow frame, not a burst of catch-up.
-        float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+        // A long stall (a dragged window) counts as a few slow frames, not a burst of catch-up.
+        owed += std::min(std::chrono::duration<double>(now - last).count(), 0.25) * o.speed;
         last = now;
-        step(dt);
-        ++frames;
+        if (owed < Frame) {
+            std::this_thread::sleep_for(std::chrono::duration<double>((Frame - owed) / o.speed));
+            continue;
+        }
+        const int due = std::min(catchUp, static_cast<int>(owed / Frame));
+        for (int i = 0; i < due && !engine.QuitRequested() && (o.frames < 0 || frames < o.frames); ++i) {
+            step(static_cast<float>(Frame), i == due - 1);
+            ++frames;
+        }
+        owed = due == catchUp ? std::fmod(owed, Frame) : owed - due * Frame;
     }
     engine.Quit();
+    if (replay) {
+        const std::optional<std::string> parted = replay->Finish();
+        if (replay->Playing()) {
+            if (parted) {
+                std::fprintf(stderr, "kickrange: replay %s: %s\n", o.replay.c_str(), parted->c_str());
+                if (o.verify) return 1;
+            } else if (replay->Done()) {
+                std::printf("Replay %s: %lld frames played as recorded\n", o.replay.c_str(),
+                            static_cast<long long>(replay->Frame()));
+            }
+        }
+    }
     return 0;
 #else
     (void)o;
@@ -352,6 +428,24 @@ int main(int argc, char** argv) {
         ->type_name("MOMENT")
         ->needs(screenshot)
         ->needs(autoplay);
+    // Replays: record a run, play one back (headless, or in the window to watch it) and verify it.
+    CLI::Option* replayOption =
+        app.add_option("--replay", o.replay,
+                       "play back a recorded run (its scene, seed and saves) through the same input")
+            ->type_name("FILE")
+            ->excludes(autoplay);
+    app.add_option("--record", o.record, "record this run's input and state checks to FILE")
+        ->type_name("FILE")
+        ->excludes(replayOption);
+    app.add_flag("--verify", o.verify,
+                 "with --replay: stop at the first check that differs from the recording and exit 1")
+        ->needs(replayOption);
+    app.add_option("--speed", o.speed,
+                   "with --replay in the window: play at this speed, 0.25 to 8 (default 1)")
+        ->check(Finite)
+        ->check(CLI::Range(0.25f, 8.0f))
+        ->type_name("FACTOR")
+        ->needs(replayOption);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -370,6 +464,61 @@ int main(int argc, char** argv) {
     if (!o.saveDir.empty()) Files::SetPersistentDataPath(o.saveDir);
     // Every run has a seed, so a report names what repeats it.
     Random::Seed(seed ? *seed : std::random_device{}());
+    // A replay's data files are hashed as they are read; a replay brings its own start.
+    ReplayData::Install();
+    ReplayFile replayFile;
+    struct RemoveFolder {
+        std::string path;
+        ~RemoveFolder() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    } replaySaves;
+    // A script from outside the data folder is neither hashed nor kept: its replay would play the room's own.
+    if (!o.record.empty() && !o.stageScript.empty())
+        return Fail("--record cannot keep a --stage-script run: the script is not part of the game data");
+    if (!o.replay.empty()) {
+        for (const char* chosen : {"--scene", "--stage", "--seed", "--playlist", "--save-dir", "--platform",
+                                   "--ads", "--debris", "--stage-script", "--frames", "--seconds"})
+            if (app.count(chosen) > 0)
+                return Fail(fmt::format("--replay plays the recorded run's own start; leave out {}", chosen));
+        if (o.headless && app.count("--speed") > 0)
+            return Fail("--speed paces a replay in the window; a headless replay runs as fast as it can");
+        try {
+            replayFile = ReplayFormat::Load(o.replay);
+        } catch (const ReplayError& e) {
+            return Fail(e.what());
+        }
+        if (!replayFile.EndFrame)
+            std::fprintf(stderr,
+                         "kickrange: %s line %d: the replay stops without its end line (the session did not "
+                         "end); it plays to frame %lld\n",
+                         o.replay.c_str(), replayFile.Lines, static_cast<long long>(replayFile.LastFrame()));
+        if (const auto differ = ReplayData::Differences(replayFile.DataFiles); !differ.empty()) {
+            std::string list;
+            for (const std::string& d : differ)
+                list += "\n  " + d;
+            return Fail(
+                fmt::format("{} was recorded on other game data; these files differ:{}", o.replay, list));
+        }
+        if (replayFile.Header.Build != AppInfo::Version())
+            std::fprintf(stderr,
+                         "kickrange: %s was recorded by build %s, this is %s; it may play differently\n",
+                         o.replay.c_str(), replayFile.Header.Build.c_str(), AppInfo::Version().c_str());
+        try {
+            replaySaves.path = ReplaySession::PrepareStart(replayFile);
+        } catch (const ReplayError& e) {
+            return Fail(e.what());
+        }
+        const ReplayHeader& h = replayFile.Header;
+        o.scene = h.Scene;
+        o.stage = h.Stage;
+        o.playlist = h.Playlist;
+        o.platform = h.Platform;
+        o.ads = h.Ads;
+        o.debris = o.headless && h.Debris;
+        o.replayFile = &replayFile;
+    }
     AppInfo::SetPlatform(o.platform == "android" ? PlatformKind::Android
                          : o.platform == "ios"   ? PlatformKind::IOS
                                                  : PlatformKind::Other);

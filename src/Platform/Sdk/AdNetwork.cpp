@@ -234,6 +234,9 @@ float AdNetwork::VideoSeconds() {
 void AdNetwork::SetPresenter(IAdPresenter* presenter) {
     state.presenter = presenter;
 }
+IAdPresenter* AdNetwork::Presenter() {
+    return state.presenter;
+}
 HeadlessAdPresenter& AdNetwork::Headless() {
     return headless;
 }

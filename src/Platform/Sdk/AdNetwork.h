@@ -65,6 +65,7 @@ public:
     static float VideoSeconds();
     // Not owned; nullptr goes back to the headless presenter. The presenter must outlive its use.
     static void SetPresenter(IAdPresenter* presenter);
+    static IAdPresenter* Presenter(); // null: the headless one
     static HeadlessAdPresenter& Headless();
 
     static const SdkCallLog& Calls();

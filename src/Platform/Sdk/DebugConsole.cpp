@@ -94,8 +94,17 @@ void DebugConsole::UnregisterCommand(const std::string& name) {
     std::erase_if(commands, [&](const Command& c) { return c.Name == name; });
 }
 
+namespace {
+std::function<void(std::string_view)> executeObserver;
+}
+
+void DebugConsole::SetExecuteObserver(std::function<void(std::string_view line)> observer) {
+    executeObserver = std::move(observer);
+}
+
 bool DebugConsole::Execute(std::string_view line) {
     calls.Record("Execute", {{"line", std::string(line)}});
+    if (executeObserver) executeObserver(line);
     auto words = Words(line);
     if (words.empty()) return false;
     Print(fmt::format("> {}", fmt::join(words, " ")));

@@ -34,6 +34,8 @@ public:
     // "name 1 -2": runs the command when the name is known and exactly its number of integer
     // arguments follows; otherwise writes why to the output. True when the command ran.
     static bool Execute(std::string_view line);
+    // Told of every line executed (the replay recorder: a cheat typed in a session plays back).
+    static void SetExecuteObserver(std::function<void(std::string_view line)> observer);
 
     static std::vector<Command> Commands(); // in registration order
     static bool HasCommand(std::string_view name);
