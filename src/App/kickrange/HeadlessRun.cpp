@@ -268,6 +268,9 @@ void HeadlessRun::FollowGame() {
 }
 
 void HeadlessRun::AfterStep(Engine& engine) {
+    // Kept up to date: a stage left for another scene (the map) is reported as it stood when left,
+    // and its scene is gone by the time the next one loads.
+    if (open && game && !stages.empty()) Capture(stages.back());
     if (sceneChanged) {
         sceneChanged = false;
         FollowGame();
