@@ -1,8 +1,11 @@
 // The shipped scenes played through the desktop front end with SDL events, as a keyboard, a mouse
 // wheel, the window's focus and a game controller send them: the menu opens and closes, a message
-// is dismissed, the ball changes, the map scrolls, and what the game acted on is in the session log.
+// is dismissed, the ball changes, the map scrolls, and what the game acted on is in the session log;
+// and an announcement that comes over the game-over popup stands below the popup's header.
 #include "Core/GameManager.h"
+#include "GameUI/Announcer.h"
 #include "GameUI/GameMenu.h"
+#include "GameUI/GameOverPopup.h"
 #include "GameUI/MessagePanel.h"
 #include "Platform/Assets.h"
 #include "Platform/Desktop/DesktopFrontEnd.h"
@@ -13,6 +16,7 @@
 #include "Platform/SceneList.h"
 #include "Platform/SessionLog.h"
 #include "Platform/Time.h"
+#include "Platform/UI/RectTransform.h"
 #include "Shooting/CameraDragger.h"
 #include "Storage/SettingsManager.h"
 #include "Storage/UserData.h"
@@ -254,6 +258,33 @@ TEST_F(ShippedKeys, EnterDismissesTheFirstStagesMessage) {
     Frames(5);
     EXPECT_FALSE(message->IsVisible);
     EXPECT_EQ(KeysActedOn(), std::vector<std::string>{"Return"});
+}
+TEST_F(ShippedKeys, AnAnnouncementOverTheGameOverPopupStandsBelowItsHeader) {
+    PlaySurvival();
+    auto* announcer = engine.ActiveScene().FindFirst<Announcer>();
+    ASSERT_TRUE(announcer);
+    auto top = [&] {
+        Vec2 c[4];
+        announcer->GetComponent<RectTransform>()->GetScreenCorners(c);
+        return std::max(c[1].y, c[2].y);
+    };
+    Announcer::Display("Carry on!", {1, 1, 1, 1}, nullptr, 1);
+    Frames(40);
+    const float home = top();
+    game->SetStageTime(game->stageBonusTimeLimit + 1); // time is up: the popup offers a continue
+    auto* popup = engine.ActiveScene().FindFirst<GameOverPopup>();
+    ASSERT_TRUE(popup);
+    for (int i = 0; i < 300 && !(popup->Panel() && popup->Panel()->IsShown()); ++i)
+        Frame();
+    ASSERT_TRUE(popup->Panel()->IsShown());
+    Announcer::Display("No ads are available right now.", {1, 0, 0, 1}, nullptr, 2);
+    Frames(40);
+    GameObject* header = engine.ActiveScene().Find("Canvas/GameOverPopup/Popup/Box/HighScore");
+    ASSERT_TRUE(header) << "the popup's last header line";
+    Vec2 h[4];
+    header->GetComponent<RectTransform>()->GetScreenCorners(h);
+    EXPECT_LE(top(), std::min(h[0].y, h[3].y) + 1) << "the announcement's top is below the header";
+    EXPECT_LT(top(), home);
 }
 } // namespace
 
