@@ -1,7 +1,9 @@
 // The shipped scenes played through the desktop front end with SDL events, as a keyboard, a mouse
 // wheel, the window's focus and a game controller send them: the menu opens and closes, a message
 // is dismissed, the ball changes, the map scrolls, and what the game acted on is in the session log;
-// and an announcement that comes over the game-over popup stands below the popup's header.
+// an announcement that comes over the game-over popup stands below the popup's header; and the shop
+// sends the stage's HUD away and prices its buy button.
+#include "Core/BallDefinition.h"
 #include "Core/GameManager.h"
 #include "GameUI/Announcer.h"
 #include "GameUI/GameMenu.h"
@@ -12,12 +14,16 @@
 #include "Platform/Engine.h"
 #include "Platform/Files.h"
 #include "Platform/Layers.h"
+#include "Platform/Render/Camera.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/SessionLog.h"
 #include "Platform/Time.h"
 #include "Platform/UI/RectTransform.h"
+#include "Platform/UI/Text.h"
 #include "Shooting/CameraDragger.h"
+#include "Shop/ShopBox.h"
+#include "Shop/ShopContainer.h"
 #include "Storage/SettingsManager.h"
 #include "Storage/UserData.h"
 
@@ -285,6 +291,31 @@ TEST_F(ShippedKeys, AnAnnouncementOverTheGameOverPopupStandsBelowItsHeader) {
     header->GetComponent<RectTransform>()->GetScreenCorners(h);
     EXPECT_LE(top(), std::min(h[0].y, h[3].y) + 1) << "the announcement's top is below the header";
     EXPECT_LT(top(), home);
+}
+TEST_F(ShippedKeys, TheShopSendsTheStageHudAwayAndItsBuyButtonShowsThePrice) {
+    PlaySurvival();
+    Scene& scene = engine.ActiveScene();
+    const char* hud[] = {"HUD/SafeArea/RestartButton", "HUD/SafeArea/StageClock"};
+    for (const char* path : hud)
+        ASSERT_TRUE(scene.Find(path) && scene.Find(path)->ActiveSelf()) << path;
+    game->GoToShop();
+    Frames(60); // the camera flies over
+    for (const char* path : hud)
+        EXPECT_FALSE(scene.Find(path)->ActiveSelf()) << path << " while shopping";
+    ShopContainer* shop = game->shop.Get();
+    ASSERT_TRUE(shop && shop->Boxes().size() > 1);
+    ShopBox* bomb = shop->Boxes()[1];
+    ASSERT_TRUE(bomb->CurrentBall());
+    const Vec3 at = game->MainCamera->WorldToScreenPoint(bomb->transform()->Position());
+    engine.GetInput().ScriptTap(0, {at.x, at.y});
+    Frames(40);
+    ASSERT_EQ(shop->SelectedBox(), bomb) << "a tap on the bomb's stand";
+    auto* caption = scene.Find("Shop/UI/ItemDetails/Buy/Caption")->GetComponent<Text>();
+    EXPECT_EQ(caption->GetText(), "BUY  " + std::to_string(bomb->CurrentBall()->Price));
+    game->ReturnFromShop();
+    Frames(10);
+    for (const char* path : hud)
+        EXPECT_TRUE(scene.Find(path)->ActiveSelf()) << path << " back after the shop";
 }
 } // namespace
 
