@@ -4,6 +4,7 @@
 #include "GameUI/GameMenu.h"
 #include "GameUI/GameOverPopup.h"
 #include "GameUI/MessagePanel.h"
+#include "GameUI/PadAim.h"
 #include "GameUI/StageEndPanel.h"
 #include "GameUI/SurvivalStageEndPanel.h"
 #include "Platform/ComponentRegistry.h"
@@ -133,8 +134,11 @@ void GameKeys::Update() {
             menu->SetFullscreen(!Window::IsFullscreen());
             SessionLog::KeyActedOn(key);
         }
-    for (int key : {Keys::Escape, Keys::PadB})
-        Acted(input, key, &GameKeys::Back);
+    // A drag of the controller's stick takes A and B for itself (kick and cancel).
+    const PadAim* pad = gameObject()->GetComponent<PadAim>();
+    const bool padOwnsButtons = pad && pad->OwnsButtons();
+    Acted(input, Keys::Escape, &GameKeys::Back);
+    if (!padOwnsButtons) Acted(input, Keys::PadB, &GameKeys::Back);
     for (int key : {static_cast<int>('p'), Keys::PadStart})
         if (input.GetKeyDown(key) && menu) {
             if (menu->IsOpen())
@@ -145,7 +149,7 @@ void GameKeys::Update() {
         }
     if (!alt) Acted(input, Keys::Return, &GameKeys::DefaultButton);
     Acted(input, Keys::Space, &GameKeys::DefaultButton);
-    Acted(input, Keys::PadA, &GameKeys::DefaultButton);
+    if (!padOwnsButtons) Acted(input, Keys::PadA, &GameKeys::DefaultButton);
     if (menu && menu->IsOpen()) return; // under the menu nothing else answers
     Acted(input, 'r', &GameKeys::Retry);
     for (int i = 0; i < 3; ++i)

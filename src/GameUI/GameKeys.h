@@ -8,6 +8,8 @@
 //   1 / 2 / 3, shoulders    the ball types
 //   wheel, Up / Down        scroll the map
 //   F11, Alt+Enter          fullscreen
+//   pad B                   back, as Escape
+// (A controller's stick aims and its A kicks: PadAim.)
 // A button only answers while a pointer could press it (on screen, on top, interactable), so a key
 // never reaches a panel under the menu or one still flying in. Every key acted on is logged for the
 // run's report.

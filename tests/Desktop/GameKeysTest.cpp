@@ -9,6 +9,7 @@
 #include "GameUI/GameMenu.h"
 #include "GameUI/GameOverPopup.h"
 #include "GameUI/MessagePanel.h"
+#include "GameUI/PadAim.h"
 #include "Platform/Assets.h"
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Engine.h"
@@ -316,6 +317,36 @@ TEST_F(ShippedKeys, TheShopSendsTheStageHudAwayAndItsBuyButtonShowsThePrice) {
     Frames(10);
     for (const char* path : hud)
         EXPECT_TRUE(scene.Find(path)->ActiveSelf()) << path << " back after the shop";
+}
+TEST_F(ShippedKeys, AHeldStickAimsAndAKicks) {
+    PlaySurvival();
+    const int shots = game->GetBallsShot(0, false);
+    SDL_Event axis{};
+    axis.type = SDL_CONTROLLERAXISMOTION;
+    axis.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+    axis.caxis.value = -20000; // pushed away: the aim rises
+    Push(axis);
+    Frames(20);
+    EXPECT_TRUE(engine.GetInput().PointerHeld(PadAim::PointerId)) << "a held stick is a drag";
+    axis.caxis.value = 0; // let go of the stick: the aim stays
+    Push(axis);
+    Frames(5);
+    EXPECT_EQ(game->GetBallsShot(0, false), shots) << "no kick before A";
+    Pad(SDL_CONTROLLER_BUTTON_A);
+    Frames(30);
+    EXPECT_EQ(game->GetBallsShot(0, false), shots + 1) << "A kicks";
+    EXPECT_FALSE(menu->IsOpen());
+    // B lets go over the cancel zone: no kick, and no menu either.
+    axis.caxis.value = -20000;
+    Push(axis);
+    Frames(10);
+    axis.caxis.value = 0;
+    Push(axis);
+    Pad(SDL_CONTROLLER_BUTTON_B);
+    Frames(30);
+    EXPECT_EQ(game->GetBallsShot(0, false), shots + 1);
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_FALSE(engine.GetInput().PointerHeld(PadAim::PointerId));
 }
 } // namespace
 
