@@ -6,9 +6,9 @@
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
+#include "Platform/Render/Display.h"
 #include "Platform/Scene.h"
 #include "Platform/Time.h"
-#include "Platform/Render/Display.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/RectTransform.h"
 

@@ -15,7 +15,6 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/EventSystem.h"
 #include "Platform/UI/RectTransform.h"
-#include "Platform/Window.h"
 #include "Shooting/BallSwitcherButton.h"
 #include "Shooting/BallSwitcherPanel.h"
 #include "Shooting/CameraDragger.h"
@@ -131,7 +130,7 @@ void GameKeys::Update() {
     const bool alt = input.GetKey(Keys::Alt);
     for (int key : {Keys::F11, Keys::Return})
         if (input.GetKeyDown(key) && (key == Keys::F11 || alt) && menu) {
-            menu->SetFullscreen(!Window::IsFullscreen());
+            menu->ToggleFullscreen();
             SessionLog::KeyActedOn(key);
         }
     // A drag of the controller's stick takes A and B for itself (kick and cancel).

@@ -145,6 +145,15 @@ void GameMenu::SetFullscreen(bool on) {
     if (!open) SaveSettings();
 }
 
+void GameMenu::ToggleFullscreen() {
+    bool now = Window::IsFullscreen();
+    try {
+        if (!Window::Exists()) now = SettingsManager::Get(Pref::Fullscreen).BoolValue();
+    } catch (const std::logic_error&) {
+    }
+    SetFullscreen(!now);
+}
+
 void GameMenu::ResetToDefaults() {
     try {
         for (Pref p : AllPrefs()) {

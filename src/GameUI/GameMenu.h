@@ -45,6 +45,7 @@ public:
     void Hide();
     // Fullscreen on or off, kept as the setting; F11 and the menu's toggle both come here.
     void SetFullscreen(bool on);
+    void ToggleFullscreen(); // from what the window is (the setting, without a window)
     void ResetToDefaults();
     void Quit();
     bool IsOpen() const;

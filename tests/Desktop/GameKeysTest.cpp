@@ -348,6 +348,22 @@ TEST_F(ShippedKeys, AHeldStickAimsAndAKicks) {
     EXPECT_FALSE(menu->IsOpen());
     EXPECT_FALSE(engine.GetInput().PointerHeld(PadAim::PointerId));
 }
+TEST_F(ShippedKeys, F11AndAltEnterToggleTheFullscreenSettingAndAltEnterPressesNothing) {
+    PlaySurvival();
+    SettingsManager::SettingsValue& full = SettingsManager::Get(Pref::Fullscreen);
+    ASSERT_FALSE(full.BoolValue());
+    Key(SDLK_F11);
+    EXPECT_TRUE(full.BoolValue());
+    EXPECT_EQ(UserData::GetString("settings.Fullscreen"), "True") << "kept at once";
+    SDL_Event alt{};
+    alt.type = SDL_KEYDOWN;
+    alt.key.keysym.sym = SDLK_LALT;
+    Push(alt);
+    Key(SDLK_RETURN);
+    EXPECT_FALSE(full.BoolValue());
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(KeysActedOn(), (std::vector<std::string>{"F11", "Return"}));
+}
 } // namespace
 
 TEST(WindowPlacement, TheWindowFitsTheDisplayItOpensOn) {

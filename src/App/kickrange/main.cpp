@@ -132,7 +132,8 @@ std::filesystem::path DefaultDataDir(const char* argv0) {
     return "data";
 }
 
-int RunHeadless(const Options& o) {
+// What the run (and its recorder, in a window) is told of the command line.
+HeadlessOptions RunOptions(const Options& o) {
     HeadlessOptions h;
     h.Scene = o.scene;
     h.StageIndex = o.stage;
@@ -145,7 +146,11 @@ int RunHeadless(const Options& o) {
     h.Playlist = o.playlist;
     h.StageScript = o.stageScript;
     h.Debris = o.debris;
-    return HeadlessRun(h).Run();
+    return h;
+}
+
+int RunHeadless(const Options& o) {
+    return HeadlessRun(RunOptions(o)).Run();
 }
 int RunDesktop(const Options& o) {
 #ifdef KICKRANGE_HAS_DESKTOP
@@ -153,15 +158,7 @@ int RunDesktop(const Options& o) {
     // --report: the run is recorded as a headless one is, and written when the window closes.
     std::unique_ptr<HeadlessRun> recorder;
     if (!o.report.empty()) {
-        HeadlessOptions h;
-        h.Scene = o.scene;
-        h.StageIndex = o.stage;
-        h.Autoplay = o.autoplay;
-        h.Seed = Random::CurrentSeed();
-        h.Report = o.report;
-        h.Playlist = o.playlist;
-        h.StageScript = o.stageScript;
-        recorder = std::make_unique<HeadlessRun>(h);
+        recorder = std::make_unique<HeadlessRun>(RunOptions(o));
         if (int rc = recorder->BeginRecording()) return rc;
     }
     const auto wallStart = std::chrono::steady_clock::now();
