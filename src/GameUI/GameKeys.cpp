@@ -5,6 +5,7 @@
 #include "GameUI/GameOverPopup.h"
 #include "GameUI/MessagePanel.h"
 #include "GameUI/PadAim.h"
+#include "GameUI/PadFocus.h"
 #include "GameUI/StageEndPanel.h"
 #include "GameUI/SurvivalStageEndPanel.h"
 #include "Platform/ComponentRegistry.h"
@@ -148,7 +149,11 @@ void GameKeys::Update() {
         }
     if (!alt) Acted(input, Keys::Return, &GameKeys::DefaultButton);
     Acted(input, Keys::Space, &GameKeys::DefaultButton);
-    if (!padOwnsButtons) Acted(input, Keys::PadA, &GameKeys::DefaultButton);
+    // A presses what the D-pad put the focus on, else the default button.
+    if (!padOwnsButtons && input.GetKeyDown(Keys::PadA)) {
+        auto* focus = gameObject()->GetComponent<PadFocus>();
+        if ((focus && focus->PressFocused()) || DefaultButton()) SessionLog::KeyActedOn(Keys::PadA);
+    }
     if (menu && menu->IsOpen()) return; // under the menu nothing else answers
     Acted(input, 'r', &GameKeys::Retry);
     for (int i = 0; i < 3; ++i)

@@ -9,6 +9,7 @@
 //   wheel, Up / Down        scroll the map
 //   F11, Alt+Enter          fullscreen
 //   pad B                   back, as Escape
+//   pad A                   the button the D-pad focused (PadFocus), else the default button
 // (A controller's stick aims and its A kicks: PadAim.)
 // A button only answers while a pointer could press it (on screen, on top, interactable), so a key
 // never reaches a panel under the menu or one still flying in. Every key acted on is logged for the

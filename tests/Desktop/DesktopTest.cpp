@@ -1,5 +1,6 @@
 // The desktop front end in this process, drawing offscreen (no display needed): what happens
 // without a display, SDL events becoming engine input, and the screen UI drawn where its state says.
+#include "HiddenWindow.h"
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Desktop/DesktopServices.h"
 #include "Platform/Engine.h"
@@ -80,14 +81,8 @@ TEST(DesktopWindow, WindowSizesReadStrictly) {
 class Offscreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        DesktopOptions o;
-        o.Width = 320;
-        o.Height = 240;
-        o.Hidden = true;
-        o.VSync = false;
-        o.Sound = false;
         std::string why;
-        auto fe = CreateDesktopFrontEnd(o, &why);
+        auto fe = OpenHiddenWindow(320, 240, why);
         if (!fe) GTEST_SKIP() << "no offscreen OpenGL here: " << why;
         engine.SetFrontEnd(std::move(fe));
         EXPECT_EQ(engine.GetInput().ScreenWidth(), 320); // sized as soon as it opens

@@ -10,6 +10,8 @@
 #include "GameUI/GameOverPopup.h"
 #include "GameUI/MessagePanel.h"
 #include "GameUI/PadAim.h"
+#include "GameUI/PadFocus.h"
+#include "HiddenWindow.h"
 #include "Platform/Assets.h"
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Engine.h"
@@ -58,14 +60,8 @@ protected:
         Assets::SetDataDir(fs::path(KICKRANGE_SOURCE_DIR) / "data");
         Layers::LoadFromDataDir();
         SessionLog::Clear();
-        DesktopOptions o;
-        o.Width = 1280;
-        o.Height = 720;
-        o.Hidden = true;
-        o.VSync = false;
-        o.Sound = false;
         std::string why;
-        auto fe = CreateDesktopFrontEnd(o, &why);
+        auto fe = OpenHiddenWindow(1280, 720, why);
         if (!fe) GTEST_SKIP() << "no offscreen OpenGL here: " << why;
         engine.SetFrontEnd(std::move(fe));
         engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });
@@ -363,6 +359,34 @@ TEST_F(ShippedKeys, F11AndAltEnterToggleTheFullscreenSettingAndAltEnterPressesNo
     EXPECT_FALSE(full.BoolValue());
     EXPECT_FALSE(menu->IsOpen());
     EXPECT_EQ(KeysActedOn(), (std::vector<std::string>{"F11", "Return"}));
+}
+TEST_F(ShippedKeys, TheDPadFocusesTheMenusButtonsAndAPressesTheFocusedOne) {
+    PlaySurvival();
+    auto* focus = menu->gameObject()->GetComponent<PadFocus>();
+    ASSERT_TRUE(focus && focus->marker);
+    Pad(SDL_CONTROLLER_BUTTON_START);
+    Frames(30);
+    ASSERT_TRUE(menu->IsOpen());
+    Pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN); // from nothing: the button nearest the middle
+    ASSERT_TRUE(focus->Focused());
+    EXPECT_TRUE(focus->marker->gameObject()->ActiveSelf()) << "the focus can be seen";
+    // Down to the bottom row of buttons, then along it to RESUME in its middle.
+    for (int i = 0; i < 12; ++i)
+        Pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Button* resume = menu->resumeButton.Get();
+    for (int i = 0; i < 3 && focus->Focused() != resume; ++i)
+        Pad(focus->Focused()->gameObject()->Name() == "Reset" ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT
+                                                              : SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    ASSERT_EQ(focus->Focused(), resume) << focus->Focused()->gameObject()->Path();
+    Vec2 m[4], b[4];
+    focus->marker->GetScreenCorners(m);
+    resume->GetComponent<RectTransform>()->GetScreenCorners(b);
+    EXPECT_LT(m[0].x, b[0].x);
+    EXPECT_GT(m[2].x, b[2].x) << "the frame stands round the focused button";
+    Pad(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_FALSE(menu->IsOpen()) << "A pressed RESUME";
+    Frames(30);
+    EXPECT_FALSE(focus->marker->gameObject()->ActiveSelf()) << "the frame goes with its button";
 }
 } // namespace
 
