@@ -33,6 +33,7 @@
 #include "Platform/Sdk/DebugConsole.h"
 #include "Platform/Sdk/GameAnalyticsSdk.h"
 #include "Platform/Sdk/Haptics.h"
+#include "Platform/SessionLog.h"
 #include "Platform/Time.h"
 #include "ProgressionScene/LevelData.h"
 #include "ProgressionScene/PlayTracking.h"
@@ -86,9 +87,12 @@ void GameManager::Update() {
                                  (shadowDistanceTarget - shadowDistanceStart) * Ease(shadowPhase));
         }
     }
-    // 6. debug speed key
-    if (Engine::Current().GetInput().GetKeyDown(KeyM))
+    // 6. debug speed key: debug runs only, and never under the menu (it would undo the pause)
+    if (InputSystem& input = Engine::Current().GetInput();
+        AppInfo::DebugRun() && !input.PlayKeysHeldBack() && input.GetKeyDown(KeyM)) {
+        SessionLog::KeyActedOn(KeyM);
         Time::SetTimeScale(Time::TimeScale() < 1 ? 1.0f : 0.1f);
+    }
     // 7. automatic spawning
     if (Mode == GameMode::Survival || endlessSpawning) StepSpawning();
     // 8. campaign: the stage script and its end

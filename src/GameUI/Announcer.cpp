@@ -1,10 +1,15 @@
 #include "GameUI/Announcer.h"
 
+#include "GameUI/GameOverPopup.h"
+#include "GameUI/StageEndPanel.h"
+#include "GameUI/SurvivalStageEndPanel.h"
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
+#include "Platform/Render/Display.h"
 #include "Platform/Scene.h"
 #include "Platform/Time.h"
+#include "Platform/UI/Canvas.h"
 #include "Platform/UI/RectTransform.h"
 
 #include <algorithm>
@@ -23,7 +28,8 @@ void Announcer::Fields(FieldList<Announcer>& f) {
         .Add("stockAnnouncements", &Announcer::stockAnnouncements)
         .Add("announcerSource", &Announcer::announcerSource)
         .Add("showTexts", &Announcer::showTexts)
-        .Add("playSounds", &Announcer::playSounds);
+        .Add("playSounds", &Announcer::playSounds)
+        .Add("overPopupTop", &Announcer::overPopupTop);
 }
 
 // ---- registry and static operations ----
@@ -176,6 +182,7 @@ void Announcer::TakeNext() {
     }
     // The fading one steps below and shrinks, so the two texts do not print over each other.
     if (hasCurrent) PlaceSteady(true);
+    PlaceForPopups();
     std::swap(incoming, ring[head]);
     ring[head].Sound.reset(); // a free slot holds no clip
     head = (head + 1) % ring.size();
@@ -194,6 +201,33 @@ void Announcer::TakeNext() {
         if (CanvasGroup* g = Group(0)) g->Alpha = 0;
     }
     if (incoming.Sound && playSounds && announcerSource) announcerSource->PlayOneShot(incoming.Sound);
+}
+
+void Announcer::PlaceForPopups() {
+    auto* rect = GetComponent<RectTransform>();
+    if (!rect) return;
+    // The height of what the rectangle hangs in: its parent's rectangle, else the whole canvas.
+    float parentHeight = 0;
+    const Transform* parent = transform()->Parent();
+    if (const auto* parentRect = parent ? parent->Owner()->GetComponent<RectTransform>() : nullptr)
+        parentHeight = parentRect->Size().y;
+    else if (const Canvas* canvas = GetComponentInParent<Canvas>(); canvas && canvas->ScaleFactor() > 0)
+        parentHeight = static_cast<float>(Display::Height()) / canvas->ScaleFactor();
+    if (parentHeight <= 0) return;
+    if (!homeKnown) {
+        home = rect->AnchoredPosition;
+        homeKnown = true;
+    }
+    Scene& scene = *GetScene();
+    auto shown = [](auto* panel) { return panel && panel->Panel() && panel->Panel()->IsVisible(); };
+    const bool overPopup = shown(scene.FindFirst<GameOverPopup>()) ||
+                           shown(scene.FindFirst<StageEndPanel>()) ||
+                           shown(scene.FindFirst<SurvivalStageEndPanel>());
+    rect->AnchoredPosition = home;
+    if (!overPopup) return;
+    // The rectangle hangs from its parent's top edge (anchors and pivot at the top); it only ever
+    // moves down.
+    rect->AnchoredPosition.y = std::min(home.y, overPopupTop - parentHeight * 0.5f);
 }
 
 void Announcer::PlaceSteady(bool aside) {

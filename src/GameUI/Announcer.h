@@ -9,6 +9,7 @@
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
+#include "Platform/Math.h"
 #include "Platform/UI/AnimationCurve.h"
 #include "Platform/UI/CanvasGroup.h"
 #include "Platform/UI/Text.h"
@@ -29,6 +30,9 @@ public:
     Handle<AudioSource> announcerSource;
     bool showTexts = true;
     bool playSounds = true;
+    // While an end panel or the game-over popup is up, an announcement starting then stands with its
+    // top this far above the screen's centre, below the panel's header, instead of at its place.
+    float overPopupTop = 90;
 
     // --- static operations ---
     static Announcer* Instance();
@@ -58,6 +62,7 @@ private:
     CanvasGroup* Group(int i) const;
     void PopIn(float dt);
     void TakeNext();
+    void PlaceForPopups(); // at home, or below a shown panel's header
     void ShowCurrent(float dt);
     void PlaceSteady(bool aside); // the steady label at home, or aside while a cut one fades
     Announcement& Enqueue();
@@ -79,4 +84,6 @@ private:
     bool initDone = false;
     Vec2 steadyHome{0, 0};
     bool steadyHomeKnown = false;
+    Vec2 home{0, 0};
+    bool homeKnown = false;
 };

@@ -1,14 +1,22 @@
 #include "GameUI/GameMenu.h"
 
 #include "Core/GameManager.h"
+#include "Platform/AppInfo.h"
 #include "Platform/Audio/AudioSystem.h"
 #include "Platform/ComponentRegistry.h"
+#include "Platform/Engine.h"
+#include "Platform/InputSystem.h"
 #include "Platform/Log.h"
 #include "Platform/Sdk/DebugConsole.h"
+#include "Platform/SessionLog.h"
 #include "Platform/Time.h"
+#include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Toggle.h"
+#include "Platform/Window.h"
 #include "Storage/SettingsManager.h"
+#include "Storage/SettingsToggle.h"
+#include "Storage/SliderSetting.h"
 
 KR_COMPONENT(GameMenu);
 
@@ -21,6 +29,11 @@ void GameMenu::Fields(FieldList<GameMenu>& f) {
         .Add("downButton", &GameMenu::downButton)
         .Add("leftButton", &GameMenu::leftButton)
         .Add("rightButton", &GameMenu::rightButton)
+        .Add("quitButton", &GameMenu::quitButton)
+        .Add("resetButton", &GameMenu::resetButton)
+        .Add("vibrationRows", &GameMenu::vibrationRows)
+        .Add("settingsList", &GameMenu::settingsList)
+        .Add("rowHeight", &GameMenu::rowHeight)
         .Add("menuAudio", &GameMenu::menuAudio)
         .Add("sliderTick", &GameMenu::sliderTick);
 }
@@ -32,6 +45,16 @@ void GameMenu::Awake() {
         resumeButton->OnClick.AddListener([self] {
             GameManager::PlayClick();
             if (GameMenu* m = self.Get()) m->Hide();
+        });
+    if (quitButton)
+        quitButton->OnClick.AddListener([self] {
+            GameManager::PlayClick();
+            if (GameMenu* m = self.Get()) m->Quit();
+        });
+    if (resetButton)
+        resetButton->OnClick.AddListener([self] {
+            GameManager::PlayClick();
+            if (GameMenu* m = self.Get()) m->ResetToDefaults();
         });
     const std::pair<Handle<Button>*, char> directions[] = {
         {&upButton, 'U'}, {&downButton, 'D'}, {&leftButton, 'L'}, {&rightButton, 'R'}};
@@ -47,6 +70,150 @@ void GameMenu::Awake() {
     ListenToControls();
     SetBlocking(false);
     ApplyAudioSettings();
+    ShowOnlyWhatApplies();
+}
+
+void GameMenu::Start() {
+    // The window opened fullscreen or not from the stored setting or the command line; the setting
+    // shows what the window is, so opening the menu changes nothing.
+    try {
+        if (Window::Exists()) SettingsManager::Get(Pref::Fullscreen).SetBoolValue(Window::IsFullscreen());
+    } catch (const std::logic_error&) {
+    }
+    ApplyWindowSettings();
+}
+
+void GameMenu::ShowOnlyWhatApplies() {
+    const bool desktop = !AppInfo::IsMobilePlatform();
+    if (quitButton) quitButton->gameObject()->SetActive(desktop && Window::Exists());
+    const bool rumble = AppInfo::IsMobilePlatform() || Window::HasRumbleDevice();
+    for (Handle<GameObject>& row : vibrationRows)
+        if (row) row->SetActive(rumble);
+    if (!settingsList) return;
+    Transform& list = settingsList->transform();
+    int shown = 0;
+    for (int i = 0; i < list.ChildCount(); ++i) {
+        GameObject* row = list.GetChild(i)->Owner();
+        if (!row->ActiveSelf()) continue;
+        if (auto* rect = row->GetComponent<RectTransform>())
+            rect->AnchoredPosition = {rect->AnchoredPosition.x, -rowHeight * static_cast<float>(shown)};
+        ++shown;
+    }
+    // The panel loses the height of the rows it leaves out.
+    DynamicUI* panel = Panel();
+    auto* rect = panel ? panel->gameObject()->GetComponent<RectTransform>() : nullptr;
+    if (!rect) return;
+    if (panelHeight < 0) panelHeight = rect->SizeDelta.y;
+    rect->SizeDelta.y = panelHeight - rowHeight * static_cast<float>(list.ChildCount() - shown);
+}
+
+void GameMenu::ApplyWindowSettings() {
+    try {
+        Window::SetFrameCap(Window::FrameCapForChoice(SettingsManager::Get(Pref::FrameRateCap).IntValue()));
+        const bool full = SettingsManager::Get(Pref::Fullscreen).BoolValue();
+        if (Window::Exists() && full != Window::IsFullscreen()) {
+            Window::SetFullscreen(full);
+            SessionLog::FullscreenToggled(full);
+        }
+    } catch (const std::logic_error&) {
+        // A scene without settings leaves the window as it is.
+    }
+}
+
+void GameMenu::PullControls() {
+    std::vector<SettingsToggle*> toggles;
+    gameObject()->GetComponentsInChildren(toggles, true);
+    for (SettingsToggle* t : toggles)
+        t->Pull();
+    std::vector<SliderSetting*> sliders;
+    gameObject()->GetComponentsInChildren(sliders, true);
+    for (SliderSetting* s : sliders)
+        s->Pull();
+}
+
+void GameMenu::SetFullscreen(bool on) {
+    try {
+        SettingsManager::Get(Pref::Fullscreen).SetBoolValue(on);
+    } catch (const std::logic_error&) {
+    }
+    if (Window::Exists() && on != Window::IsFullscreen()) {
+        Window::SetFullscreen(on);
+        SessionLog::FullscreenToggled(on);
+    }
+    PullControls();
+    // Kept at once: a toggle by key does not wait for the menu to close.
+    if (!open) SaveSettings();
+}
+
+void GameMenu::ToggleFullscreen() {
+    bool now = Window::IsFullscreen();
+    try {
+        if (!Window::Exists()) now = SettingsManager::Get(Pref::Fullscreen).BoolValue();
+    } catch (const std::logic_error&) {
+    }
+    SetFullscreen(!now);
+}
+
+void GameMenu::ResetToDefaults() {
+    try {
+        for (Pref p : AllPrefs()) {
+            if (p == Pref::Uninitialized) continue;
+            SettingsManager::SettingsValue& v = SettingsManager::Get(p);
+            const PrefDescription& d = v.Description;
+            switch (d.PrefType) {
+            case PrefType::Bool:
+                v.SetBoolValue(d.DefaultStringValue() == "True");
+                break;
+            case PrefType::Integer:
+                v.SetIntValue(std::stoi(d.DefaultStringValue()));
+                break;
+            case PrefType::Float:
+                v.SetFloatValue(std::stof(d.DefaultStringValue()));
+                break;
+            default:
+                v.SetStringValue(d.DefaultStringValue());
+                break;
+            }
+        }
+    } catch (const std::logic_error& e) {
+        Log::Error("GameMenu: the settings could not be reset: {}", e.what());
+        return;
+    }
+    Log::Info("GameMenu: every setting is back to its default");
+    PullControls();
+    ApplyWindowSettings();
+    ApplyAudioSettings();
+    SettingsManager::ApplyGraphicsQuality();
+}
+
+void GameMenu::Quit() {
+    SaveSettings();
+    Log::Info("GameMenu: quit");
+    if (Engine* e = Engine::CurrentOrNull()) e->Quit();
+}
+
+void GameMenu::SaveSettings() {
+    try {
+        SettingsManager::Save();
+    } catch (const std::exception& e) {
+        Log::Error("GameMenu: the settings were not saved: {}", e.what());
+    }
+}
+
+void GameMenu::OnApplicationFocus(bool focused) {
+    if (focused || open) return; // coming back leaves the menu as it is
+    try {
+        if (!SettingsManager::Get(Pref::PauseOnFocusLoss).BoolValue()) return;
+    } catch (const std::logic_error&) {
+        return;
+    }
+    Show(Why::Focus);
+}
+
+void GameMenu::OnDestroy() {
+    if (open)
+        if (Engine* e = Engine::CurrentOrNull()) e->GetInput().HoldBackPlayKeys(false);
+    GameComponent::OnDestroy();
 }
 
 void GameMenu::ListenToControls() {
@@ -78,8 +245,10 @@ void GameMenu::Tick(float normalized) {
 }
 
 void GameMenu::Update() {
-    // The sliders and toggles change the settings at once; the sound follows them live.
-    if (open) ApplyAudioSettings();
+    // The sliders and toggles change the settings at once; the sound and the window follow live.
+    if (!open) return;
+    ApplyAudioSettings();
+    ApplyWindowSettings();
 }
 
 bool GameMenu::IsOpen() const {
@@ -92,9 +261,13 @@ void GameMenu::SetBlocking(bool on) {
     blocker->RaycastTarget = on;
 }
 
-void GameMenu::Show() {
+void GameMenu::Show(Why why) {
     if (open) return;
     open = true;
+    SessionLog::Paused(why == Why::Focus ? "focus" : "menu");
+    if (Engine* e = Engine::CurrentOrNull()) e->GetInput().HoldBackPlayKeys(true);
+    ShowOnlyWhatApplies(); // a pad plugged in since
+    PullControls();
     SetBlocking(true);
     if (GMgr) GMgr->PauseTheGame(true, PauseRamp);
     if (DynamicUI* panel = Panel()) panel->Show();
@@ -103,12 +276,10 @@ void GameMenu::Show() {
 void GameMenu::Hide() {
     if (!open) return;
     open = false;
-    try {
-        SettingsManager::Save();
-    } catch (const std::exception& e) {
-        Log::Error("GameMenu: the settings were not saved: {}", e.what());
-    }
+    if (Engine* e = Engine::CurrentOrNull()) e->GetInput().HoldBackPlayKeys(false);
+    SaveSettings();
     ApplyAudioSettings();
+    ApplyWindowSettings();
     if (DynamicUI* panel = Panel())
         panel->Hide();
     else

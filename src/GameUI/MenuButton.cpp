@@ -28,7 +28,12 @@ AimPanel* MenuButton::Aim() const {
 }
 
 bool MenuButton::Wanted() const {
-    if (!GMgr || GMgr->ShoppingMode()) return false;
+    // On the map (no game manager) the gear stays, except behind its own menu.
+    if (!GMgr) {
+        const GameMenu* m = menu ? menu.Get() : GetScene()->FindFirst<GameMenu>();
+        return !m || !m->IsOpen();
+    }
+    if (GMgr->ShoppingMode()) return false;
     const AimPanel* aim = Aim();
     return !PlayerInControl() || !aim || !aim->IsDragging();
 }

@@ -6,7 +6,8 @@
 
 namespace {
 PlatformKind platform = PlatformKind::Other;
-}
+bool debugRun = false;
+} // namespace
 
 std::string AppInfo::Version() {
     return KICKRANGE_VERSION;
@@ -30,4 +31,11 @@ const char* AppInfo::PlatformName(PlatformKind kind) {
         return "other";
     }
     return "other";
+}
+
+bool AppInfo::DebugRun() {
+    return debugRun;
+}
+void AppInfo::SetDebugRun(bool on) {
+    debugRun = on;
 }

@@ -12,4 +12,7 @@ public:
     static bool IsMobilePlatform();
     static void SetPlatform(PlatformKind kind);
     static const char* PlatformName(PlatformKind kind); // "android", "ios", "other"
+    // A debug run (--debug): the speed key and the console key act. Off for players.
+    static bool DebugRun();
+    static void SetDebugRun(bool on);
 };

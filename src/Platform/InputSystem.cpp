@@ -55,6 +55,14 @@ void InputSystem::KeyReleased(int key) {
     keysHeld.erase(std::remove(keysHeld.begin(), keysHeld.end(), key), keysHeld.end());
 }
 
+void InputSystem::Scrolled(float notches) {
+    scrollQueued += notches;
+}
+
+void InputSystem::StickMoved(Vec2 s) {
+    stick = s;
+}
+
 void InputSystem::SetScreenSize(int w, int h) {
     if (liveMuted) return;
     width = w;
@@ -95,6 +103,8 @@ bool InputSystem::GetKey(int key) const {
 void InputSystem::BeginFrame() {
     keysDownThisFrame.swap(keysDownQueued);
     keysDownQueued.clear();
+    scrollThisFrame = scrollQueued;
+    scrollQueued = 0;
     delivering.swap(queue);
     queue.clear();
     if (tap) {
@@ -108,4 +118,61 @@ void InputSystem::BeginFrame() {
         for (const PointerEvent& e : delivering)
             router(e);
     delivering.clear();
+}
+
+std::string KeyName(int key) {
+    switch (key) {
+    case Keys::Escape:
+        return "Escape";
+    case Keys::Return:
+        return "Return";
+    case Keys::Space:
+        return "Space";
+    case Keys::Backspace:
+        return "Backspace";
+    case Keys::Tab:
+        return "Tab";
+    case Keys::Left:
+        return "Left";
+    case Keys::Right:
+        return "Right";
+    case Keys::Up:
+        return "Up";
+    case Keys::Down:
+        return "Down";
+    case Keys::Alt:
+        return "Alt";
+    case Keys::PadA:
+        return "PadA";
+    case Keys::PadB:
+        return "PadB";
+    case Keys::PadX:
+        return "PadX";
+    case Keys::PadY:
+        return "PadY";
+    case Keys::PadStart:
+        return "PadStart";
+    case Keys::PadBack:
+        return "PadBack";
+    case Keys::PadLeftShoulder:
+        return "PadLeftShoulder";
+    case Keys::PadRightShoulder:
+        return "PadRightShoulder";
+    case Keys::PadUp:
+        return "PadDpUp";
+    case Keys::PadDown:
+        return "PadDpDown";
+    case Keys::PadLeft:
+        return "PadDpLeft";
+    case Keys::PadRight:
+        return "PadDpRight";
+    default:
+        break;
+    }
+    if (key >= Keys::F1 && key <= Keys::F12) return "F" + std::to_string(key - Keys::F1 + 1);
+    if (key > 32 && key < 127) {
+        const char c = static_cast<char>(key);
+        return std::string(1, c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    return "";
 }

@@ -115,3 +115,14 @@ void CameraDragger::ScrollTo(Vec3 spot, bool instant) {
     animationDelta = 0.5f;
     animating = true;
 }
+
+void CameraDragger::Glide(Vec3 distance) {
+    animating = false;
+    // The glide's steps shrink by inertiaDamp a frame: its sum is the first step / (1 - damp).
+    inertia += distance * (1 - inertiaDamp);
+    // Never past the box's springy edge: a burst of notches there only stops against it.
+    for (int i = 0; i < 3; ++i) {
+        const float room = (inertia[i] > 0 ? boxMax[i] - point[i] : boxMin[i] - point[i]) * (1 - inertiaDamp);
+        if ((inertia[i] > 0 && inertia[i] > room) || (inertia[i] < 0 && inertia[i] < room)) inertia[i] = room;
+    }
+}

@@ -25,6 +25,8 @@ public:
     static void Fields(FieldList<CameraDragger>& f);
 
     void ScrollTo(Vec3 spot, bool instant);
+    // Glides the rig about `distance` as a flick would (the wheel and the arrow keys), within its box.
+    void Glide(Vec3 distance);
     Vec3 Point() const { return point; }
     Vec3 Inertia() const { return inertia; }
     bool Animating() const { return animating; }

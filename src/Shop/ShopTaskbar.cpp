@@ -1,10 +1,15 @@
 #include "Shop/ShopTaskbar.h"
 
 #include "Core/GameManager.h"
+#include "GameUI/Announcer.h"
 #include "GameUI/DynamicUI.h"
+#include "GameUI/RestartButton.h"
+#include "GameUI/StageSlider.h"
 #include "Platform/ComponentRegistry.h"
+#include "Platform/Scene.h"
 #include "Platform/UI/Button.h"
 #include "ProgressionScene/PlayTracking.h"
+#include "Scoring/ScoringSystem.h"
 #include "Shop/ShopContainer.h"
 
 KR_COMPONENT(ShopTaskbar);
@@ -32,7 +37,25 @@ void ShopTaskbar::Awake() {
 }
 
 void ShopTaskbar::Update() {
-    if (DynamicUI* panel = Panel(); panel && GMgr) panel->ChangeState(GMgr->ShoppingMode());
+    if (!GMgr) return;
+    const bool shopping = GMgr->ShoppingMode();
+    if (DynamicUI* panel = Panel()) panel->ChangeState(shopping);
+    if (shopping != hudHidden) HideStageHud(shopping);
+}
+
+void ShopTaskbar::HideStageHud(bool hide) {
+    hudHidden = hide;
+    Scene& scene = *GetScene();
+    // Switched off as a whole (their own per-frame showing stops with them) and on again after.
+    // (The MAP button steps aside by itself.)
+    GameObject* parts[] = {nullptr, nullptr, nullptr};
+    if (auto* restart = scene.FindFirst<RestartButton>(true)) parts[0] = restart->gameObject();
+    if (auto* clock = scene.FindFirst<StageSlider>(true)) parts[1] = clock->gameObject();
+    if (ScoringSystem* scoring = GMgr ? GMgr->Scoring() : nullptr; scoring && scoring->scoreDisplay)
+        parts[2] = scoring->scoreDisplay->gameObject();
+    for (GameObject* part : parts)
+        if (part) part->SetActive(!hide);
+    if (hide) Announcer::HideCurrent(); // a grade title from the stage just ended
 }
 
 void ShopTaskbar::OnBack() {

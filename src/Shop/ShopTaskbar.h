@@ -1,6 +1,8 @@
 #pragma once
 // The bar shown while the shop is open: back (from a box's close-up to the overview) and next (in
-// the campaign back to the map, in survival on to the next stage).
+// the campaign back to the map, in survival on to the next stage). While it is shown the stage's own
+// HUD steps aside (clock, score, RESTART and the last announcement), so nothing covers a stand,
+// a price or the shop's sign.
 #include "Core/GameComponent.h"
 #include "Platform/Fields.h"
 
@@ -19,6 +21,7 @@ public:
 
     void OnBack();
     void OnNextLevel();
+    bool StageHudHidden() const { return hudHidden; }
 
     DynamicUI* Panel() const;
     ShopContainer* Shop() const { return shop.Get(); }
@@ -27,5 +30,8 @@ public:
     void Update() override;
 
 private:
+    void HideStageHud(bool hide);
+
     Handle<ShopContainer> shop;
+    bool hudHidden = false;
 };

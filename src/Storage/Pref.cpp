@@ -27,6 +27,9 @@ const std::array<PrefEntry, PrefCount>& Table() {
     static const BoolPrefDescriptor vibrationEffects("Vibration effects", true);
     // Medium keeps the busiest room within a 120 Hz frame on a software renderer.
     static const IntPrefDescriptor graphicsQuality("Graphics quality", 1, 0, 2);
+    static const BoolPrefDescriptor pauseOnFocusLoss("Pause when the window loses focus", true);
+    static const IntPrefDescriptor frameRateCap("Frame-rate cap", 1, 0, 3);
+    static const BoolPrefDescriptor fullscreen("Fullscreen", false);
     static const std::array<PrefEntry, PrefCount> table{{
         {Pref::Uninitialized, "Uninitialized", uninitialized},
         {Pref::SensitivityX, "SensitivityX", sensitivityX},
@@ -38,6 +41,9 @@ const std::array<PrefEntry, PrefCount>& Table() {
         {Pref::VibrationFeedback, "VibrationFeedback", vibrationFeedback},
         {Pref::VibrationEffects, "VibrationEffects", vibrationEffects},
         {Pref::GraphicsQuality, "GraphicsQuality", graphicsQuality},
+        {Pref::PauseOnFocusLoss, "PauseOnFocusLoss", pauseOnFocusLoss},
+        {Pref::FrameRateCap, "FrameRateCap", frameRateCap},
+        {Pref::Fullscreen, "Fullscreen", fullscreen},
     }};
     return table;
 }

@@ -19,9 +19,14 @@ enum class Pref {
     VibrationFeedback = 7,
     VibrationEffects = 8,
     GraphicsQuality = 9, // 0 low, 1 medium, 2 high: shadow map size and redraws, soft edges, texture filter
+    // The desktop window's own: the menu opens when the window loses focus; the frame-rate cap as an
+    // index into Window::FrameCaps (30, 60, 120, none); desktop fullscreen.
+    PauseOnFocusLoss = 10,
+    FrameRateCap = 11,
+    Fullscreen = 12,
 };
 
-inline constexpr int PrefCount = 10;
+inline constexpr int PrefCount = 13;
 
 // Every member in declaration order.
 const std::array<Pref, PrefCount>& AllPrefs();

@@ -20,7 +20,11 @@ void SliderSetting::Fields(FieldList<SliderSetting>& f) {
         .Add("integerValue", &SliderSetting::integerValue)
         .Add("autoLabel", &SliderSetting::autoLabel)
         .Add("mySlider", &SliderSetting::mySlider)
-        .Add("spinningBall", &SliderSetting::spinningBall);
+        .Add("spinningBall", &SliderSetting::spinningBall)
+        .Add("valueLabel", &SliderSetting::valueLabel)
+        .Add("valueNames", &SliderSetting::valueNames)
+        .Add("valueScale", &SliderSetting::valueScale)
+        .Add("valueSuffix", &SliderSetting::valueSuffix);
 }
 
 SettingsManager::SettingsValue& SliderSetting::Value() const {
@@ -75,7 +79,18 @@ float SliderSetting::SpinAngle() const {
     return -FullTurnsAcrossRange * 360.0f * (v - rangeMin) / (rangeMax - rangeMin);
 }
 
+std::string SliderSetting::ValueText() const {
+    if (!bound) return "";
+    const float v = std::clamp(CurrentValue(), rangeMin, rangeMax);
+    if (integerValue && !valueNames.empty()) {
+        const long i = std::lround(v - rangeMin);
+        if (i >= 0 && i < static_cast<long>(valueNames.size())) return valueNames[static_cast<size_t>(i)];
+    }
+    return std::to_string(std::lround(v * valueScale)) + valueSuffix;
+}
+
 void SliderSetting::TurnBall() {
+    if (Text* label = valueLabel.Get()) label->SetText(ValueText());
     if (spinningBall)
         spinningBall->transform().SetLocalRotation(Rotations::AngleAxis(SpinAngle(), Vectors::Forward));
 }

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class SliderSetting : public Component {
 public:
@@ -23,6 +24,13 @@ public:
     bool integerValue = false;
     // Turned about the screen's normal with the value; optional.
     Handle<GameObject> spinningBall;
+    // Shows the value beside the bar; optional. A whole-number slider with valueNames shows the
+    // name of its value ("Medium"); otherwise the value times valueScale, rounded, then valueSuffix
+    // ("200", "80 %").
+    Handle<Text> valueLabel;
+    std::vector<std::string> valueNames;
+    float valueScale = 1;
+    std::string valueSuffix;
 
     static void Fields(FieldList<SliderSetting>& f);
 
@@ -36,6 +44,8 @@ public:
     float CurrentValue() const;
     // The ball's angle for the current value: 0 at the minimum, -1080 degrees at the maximum.
     float SpinAngle() const;
+    // What valueLabel shows for the current value.
+    std::string ValueText() const;
 
     // Pull: the slider follows the preference when they differ, then the ball turns.
     void Pull();
@@ -57,7 +67,7 @@ protected:
     virtual void ListenToSlider();
 
 private:
-    void TurnBall();
+    void TurnBall(); // and shows the value
     void ReportMissing() const;
 
     bool bound = false;

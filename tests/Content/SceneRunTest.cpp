@@ -87,12 +87,12 @@ TEST_F(SceneRun, TheReportHoldsEveryKey) {
     std::set<std::string> keys, stageKeys;
     for (auto it = report.begin(); it != report.end(); ++it)
         keys.insert(it.key());
-    EXPECT_EQ(keys,
-              (std::set<std::string>{
-                  "scene",     "mode",      "seed",      "frames",        "simulatedSeconds", "wallSeconds",
-                  "score",     "dukats",    "gameOver",  "survivalStage", "stages",           "storedGrades",
-                  "uiPresses", "continues", "restarts",  "effects",       "withoutEffect",    "scenes",
-                  "campaign",  "purchases", "shopVisits"}));
+    EXPECT_EQ(keys, (std::set<std::string>{
+                        "scene",       "mode",          "seed",      "frames",     "simulatedSeconds",
+                        "wallSeconds", "score",         "dukats",    "gameOver",   "survivalStage",
+                        "stages",      "storedGrades",  "uiPresses", "continues",  "restarts",
+                        "effects",     "withoutEffect", "scenes",    "campaign",   "purchases",
+                        "shopVisits",  "keys",          "pauses",    "fullscreen", "window"}));
     EXPECT_EQ(report["scenes"], Json::array({"survival"}));
     std::set<std::string> campaignKeys;
     for (auto it = report["campaign"].begin(); it != report["campaign"].end(); ++it)

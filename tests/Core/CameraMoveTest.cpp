@@ -1,6 +1,7 @@
 // Camera moves: pose moves run on game time (held by a pause), the spin on real time, the rig yaw
 // follows the launcher, the shadow ramp eases, and time-scale ramps and pauses.
 #include "GameTestScene.h"
+#include "Platform/AppInfo.h"
 #include "Platform/InputSystem.h"
 #include "Platform/Render/Shadows.h"
 
@@ -135,6 +136,7 @@ TEST_F(CameraMoves, RoomsAreFrozenOnlyWithMoreThanThreeRooms) {
 
 TEST_F(CameraMoves, SpeedKeyTogglesSlowMotion) {
     Start();
+    AppInfo::SetDebugRun(true);
     engine->GetInput().KeyPressed('m');
     Frames(1);
     EXPECT_NEAR(Time::TimeScale(), 0.1f, 1e-6f);
@@ -143,4 +145,23 @@ TEST_F(CameraMoves, SpeedKeyTogglesSlowMotion) {
     engine->GetInput().KeyPressed('m');
     Frames(1);
     EXPECT_EQ(Time::TimeScale(), 1);
+    AppInfo::SetDebugRun(false);
+}
+
+TEST_F(CameraMoves, SpeedKeyActsOnlyInADebugRunAndNeverUnderAMenu) {
+    Start();
+    struct Case {
+        bool Debug, MenuOpen, Slows;
+    } cases[] = {{false, false, false}, {true, true, false}, {true, false, true}};
+    for (const Case& c : cases) {
+        AppInfo::SetDebugRun(c.Debug);
+        engine->GetInput().HoldBackPlayKeys(c.MenuOpen);
+        Time::SetTimeScale(1);
+        engine->GetInput().KeyPressed('m');
+        Frames(1);
+        engine->GetInput().KeyReleased('m');
+        EXPECT_EQ(Time::TimeScale() < 1, c.Slows) << "debug " << c.Debug << ", menu " << c.MenuOpen;
+    }
+    AppInfo::SetDebugRun(false);
+    engine->GetInput().HoldBackPlayKeys(false);
 }

@@ -1,13 +1,14 @@
 // The desktop front end in this process, drawing offscreen (no display needed): what happens
 // without a display, SDL events becoming engine input, and the screen UI drawn where its state says.
+#include "HiddenWindow.h"
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Desktop/DesktopServices.h"
-#include "Platform/Sdk/AdNetwork.h"
 #include "Platform/Engine.h"
 #include "Platform/InputSystem.h"
 #include "Platform/Log.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Scene.h"
+#include "Platform/Sdk/AdNetwork.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/CanvasGroup.h"
 #include "Platform/UI/Image.h"
@@ -80,14 +81,8 @@ TEST(DesktopWindow, WindowSizesReadStrictly) {
 class Offscreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        DesktopOptions o;
-        o.Width = 320;
-        o.Height = 240;
-        o.Hidden = true;
-        o.VSync = false;
-        o.Sound = false;
         std::string why;
-        auto fe = CreateDesktopFrontEnd(o, &why);
+        auto fe = OpenHiddenWindow(320, 240, why);
         if (!fe) GTEST_SKIP() << "no offscreen OpenGL here: " << why;
         engine.SetFrontEnd(std::move(fe));
         EXPECT_EQ(engine.GetInput().ScreenWidth(), 320); // sized as soon as it opens
@@ -296,28 +291,49 @@ TEST_F(OffscreenUI, TextIsDrawnInsideItsRectangleWithItsOutline) {
     EXPECT_GT(outline, 300);
     EXPECT_EQ(outside, 0);
 }
-} // namespace
-
-// The rewarded video on the desktop: a full-window card that counts down, then pays out.
-TEST_F(OffscreenUI, RewardedVideoCoversTheWindowAndRewardsAtItsEnd) {
-    AdNetwork::Reset();
-    InstallDesktopServices();
-    AdNetwork::Init("desk-key", {"rewardedvideo"});
-    AdNetwork::SetVideoSeconds(1.0f);
-    int rewarded = 0, closed = 0;
-    auto r = AdNetwork::RewardedVideoRewarded().Subscribe([&](const AdPlacement&) { ++rewarded; });
-    auto c = AdNetwork::RewardedVideoClosed().Subscribe([&] { ++closed; });
-    Box("Bright", {0, 0}, {320, 240}, {1, 1, 1, 1}); // the game's picture under the card
-    engine.RunFrames(2, 1.0f / 60);
-    ASSERT_TRUE(AdNetwork::IsRewardedVideoAvailable());
-    AdNetwork::ShowRewardedVideo();
-    engine.RunFrames(10, 1.0f / 60);
-    auto at = Draw();
-    EXPECT_LT(at(160, 60).x, 0.2f) << "the card covers the game";
-    EXPECT_EQ(rewarded, 0);
-    for (int i = 0; i < 90 && closed == 0; ++i) Frame();
-    EXPECT_EQ(rewarded, 1);
-    EXPECT_EQ(closed, 1);
-    RemoveDesktopServices();
-    AdNetwork::Reset();
+TEST_F(OffscreenUI, ShrinkToFitTextStaysInsideItsRectangle) {
+    // A long caption in a box far too narrow for it at its size: with a minimum size it shrinks,
+    // then takes a second line; without one it spills out (which shows the count below can fail).
+    struct Case {
+        const char* Name;
+        float MinFontSize;
+        Vec2 Size;
+        bool Inside;
+        int MinLines;
+    } cases[] = {{"shrinks onto one line", 12, {280, 40}, true, 1},
+                 {"at the minimum, a second line", 30, {280, 90}, true, 2},
+                 {"no minimum: spills", 0, {280, 40}, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GameObject* o = engine.ActiveScene().CreateObject("Long", &canvas->transform());
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->AnchorMin = rt->AnchorMax = rt->Pivot = {0, 0};
+        rt->AnchoredPosition = {20, 100};
+        rt->SizeDelta = c.Size;
+        auto* text = o->AddComponent<Text>();
+        text->SetText("Electro balls zap whatever they pass");
+        text->FontSize = 48;
+        text->MinFontSize = c.MinFontSize;
+        text->Wrap = false;
+        text->Color = {1, 0, 0, 1};
+        auto at = Draw();
+        int inside = 0, outside = 0;
+        std::vector<bool> rows(240, false);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (Near(at(x, y), red)) {
+                    const bool in = x >= 20 && x < 20 + c.Size.x && y >= 100 && y < 100 + c.Size.y;
+                    (in ? inside : outside)++;
+                    rows[static_cast<size_t>(y)] = true;
+                }
+        EXPECT_GT(inside, 100);
+        EXPECT_EQ(outside == 0, c.Inside) << outside << " pixels outside";
+        int lines = 0; // runs of rows with red in them
+        for (size_t y = 1; y < rows.size(); ++y)
+            lines += rows[y] && !rows[y - 1];
+        EXPECT_GE(lines, c.MinLines);
+        engine.ActiveScene().Destroy(o);
+        Frame();
+    }
 }
+} // namespace

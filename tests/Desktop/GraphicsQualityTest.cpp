@@ -1,6 +1,7 @@
 // The graphics quality as the desktop renderer carries it out, in this process (drawing offscreen):
 // which shadow map and filter each quality draws, that the shadows really show at each, and that a
 // shadow map kept from an earlier frame never shows casters where they were.
+#include "HiddenWindow.h"
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Engine.h"
 #include "Platform/Mesh.h"
@@ -56,14 +57,8 @@ const char* Name(GraphicsQuality q) {
 class QualityWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        DesktopOptions o;
-        o.Width = W;
-        o.Height = H;
-        o.Hidden = true;
-        o.VSync = false;
-        o.Sound = false;
         std::string why;
-        auto fe = CreateDesktopFrontEnd(o, &why);
+        auto fe = OpenHiddenWindow(W, H, why);
         if (!fe) GTEST_SKIP() << "no offscreen OpenGL here: " << why;
         engine.SetFrontEnd(std::move(fe));
         Shadows::SetResolution(ShadowResolution::Medium);

@@ -189,7 +189,8 @@ TEST_F(HudPicture, TheMenuShowsTheSettingsOverTheStoppedGame) {
     const Color border = picture.At(c[0] + Vec2{3, 200});
     EXPECT_GT(border.r, 0.8f) << "the menu's yellow frame";
     EXPECT_GT(border.g, 0.7f);
-    const Color inner = picture.At((c[0] + c[2]) * 0.5f + Vec2{-200, 0});
+    // In the margin left of the rows, halfway up (the rows themselves are labels, bars and boxes).
+    const Color inner = picture.At(Vec2{c[0].x + 15, (c[0].y + c[2].y) * 0.5f});
     EXPECT_LT(inner.r, 0.3f) << "the dark inside of the menu";
 }
 } // namespace

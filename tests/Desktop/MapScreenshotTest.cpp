@@ -2,6 +2,7 @@
 // it after three kinds of return: one stage played, the gate just opened, and back from survival
 // with the campaign completed. The pictures are kept in the build folder to be looked at; the test
 // checks that what the start-up placed is on them where the camera puts it.
+#include "HiddenWindow.h"
 #include "Platform/Assets.h"
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Engine.h"
@@ -54,14 +55,8 @@ protected:
         Layers::LoadFromDataDir();
         Files::SetPersistentDataPath(save);
         UserData::ResetForTests();
-        DesktopOptions o;
-        o.Width = W;
-        o.Height = H;
-        o.Hidden = true;
-        o.VSync = false;
-        o.Sound = false;
         std::string why;
-        auto fe = CreateDesktopFrontEnd(o, &why);
+        auto fe = OpenHiddenWindow(W, H, why);
         if (!fe) GTEST_SKIP() << "no offscreen OpenGL here: " << why;
         engine.SetFrontEnd(std::move(fe));
         engine.SetSceneLoader([](Scene& scene, const std::string& name) { SceneList::Load(scene, name); });

@@ -50,7 +50,7 @@ protected:
 
 TEST_F(HudMenu, OpeningStopsTimeBehindABlockerAndClosingSavesAndResumes) {
     Play();
-    const Vec2 middle{Height / 2, Height / 2};
+    const Vec2 middle{Height / 10, Height / 2}; // beside the menu's panel
     EXPECT_EQ(EventSystem::Get().HitTest(middle), nullptr) << "nothing over the aim area while playing";
     Tap("SafeArea/MenuButton/Panel/Button");
     EXPECT_TRUE(menu->IsOpen());

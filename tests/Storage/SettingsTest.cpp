@@ -51,23 +51,27 @@ TEST_P(StoragePrefDescriptors, MatchTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, StoragePrefDescriptors,
-    ::testing::Values(DescriptorCase{Pref::Uninitialized, "Uninitialized", PrefType::Bool, "DUMMY", "", 0, 0},
-                      DescriptorCase{Pref::SensitivityX, "SensitivityX", PrefType::Float,
-                                     "Horizontal sensitivity", "200", 50, 400},
-                      DescriptorCase{Pref::SensitivityY, "SensitivityY", PrefType::Float,
-                                     "Vertical sensitivity", "200", 50, 400},
-                      DescriptorCase{Pref::InvertX, "InvertX", PrefType::Bool, "Invert X", "False", 0, 0},
-                      DescriptorCase{Pref::InvertY, "InvertY", PrefType::Bool, "Invert Y", "False", 0, 0},
-                      DescriptorCase{Pref::SoundMasterMute, "SoundMasterMute", PrefType::Bool, "Mute audio",
-                                     "False", 0, 0},
-                      DescriptorCase{Pref::SoundMasterVolume, "SoundMasterVolume", PrefType::Float,
-                                     "Audio volume", "1", 0, 1},
-                      DescriptorCase{Pref::VibrationFeedback, "VibrationFeedback", PrefType::Bool,
-                                     "Vibration feedback", "True", 0, 0},
-                      DescriptorCase{Pref::VibrationEffects, "VibrationEffects", PrefType::Bool,
-                                     "Vibration effects", "True", 0, 0},
-                      DescriptorCase{Pref::GraphicsQuality, "GraphicsQuality", PrefType::Integer,
-                                     "Graphics quality", "1", 0, 0}));
+    ::testing::Values(
+        DescriptorCase{Pref::Uninitialized, "Uninitialized", PrefType::Bool, "DUMMY", "", 0, 0},
+        DescriptorCase{Pref::SensitivityX, "SensitivityX", PrefType::Float, "Horizontal sensitivity", "200",
+                       50, 400},
+        DescriptorCase{Pref::SensitivityY, "SensitivityY", PrefType::Float, "Vertical sensitivity", "200", 50,
+                       400},
+        DescriptorCase{Pref::InvertX, "InvertX", PrefType::Bool, "Invert X", "False", 0, 0},
+        DescriptorCase{Pref::InvertY, "InvertY", PrefType::Bool, "Invert Y", "False", 0, 0},
+        DescriptorCase{Pref::SoundMasterMute, "SoundMasterMute", PrefType::Bool, "Mute audio", "False", 0, 0},
+        DescriptorCase{Pref::SoundMasterVolume, "SoundMasterVolume", PrefType::Float, "Audio volume", "1", 0,
+                       1},
+        DescriptorCase{Pref::VibrationFeedback, "VibrationFeedback", PrefType::Bool, "Vibration feedback",
+                       "True", 0, 0},
+        DescriptorCase{Pref::VibrationEffects, "VibrationEffects", PrefType::Bool, "Vibration effects",
+                       "True", 0, 0},
+        DescriptorCase{Pref::GraphicsQuality, "GraphicsQuality", PrefType::Integer, "Graphics quality", "1",
+                       0, 0},
+        DescriptorCase{Pref::PauseOnFocusLoss, "PauseOnFocusLoss", PrefType::Bool,
+                       "Pause when the window loses focus", "True", 0, 0},
+        DescriptorCase{Pref::FrameRateCap, "FrameRateCap", PrefType::Integer, "Frame-rate cap", "1", 0, 0},
+        DescriptorCase{Pref::Fullscreen, "Fullscreen", PrefType::Bool, "Fullscreen", "False", 0, 0}));
 
 TEST(StoragePrefDescriptorKinds, DefaultTextsOfEachKind) {
     EXPECT_EQ(IntPrefDescriptor("Stars", -3, -10, 10).DefaultStringValue(), "-3");

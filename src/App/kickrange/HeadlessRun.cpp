@@ -17,6 +17,7 @@
 #include "Platform/SaveWriter.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
+#include "Platform/SessionLog.h"
 #include "Platform/Time.h"
 #include "Platform/UI/EventSystem.h"
 #include "ProgressionScene/ProgRoomGenerator.h"
@@ -49,7 +50,7 @@ int SumOver(int types, auto&& count) {
 
 HeadlessRun::HeadlessRun(HeadlessOptions o) : options(std::move(o)) {}
 
-int HeadlessRun::PrepareLaunch() {
+int HeadlessRun::PrepareLaunch(bool prepare) {
     const SceneEntry* entry = SceneList::Find(options.Scene);
     if (!entry) return Fail(fmt::format("no scene '{}' (see --list-scenes)", options.Scene));
     kind = entry->Kind;
@@ -79,7 +80,7 @@ int HeadlessRun::PrepareLaunch() {
     CampaignLaunch launch = CampaignLaunch::FromScene(*entry);
     for (auto& level : launch.Levels)
         stageKeys.push_back(level.Key);
-    if (options.Playlist) return 0;
+    if (options.Playlist || !prepare) return 0;
     const int stage = options.StageIndex.value_or(0);
     if (stage < 0 || stage >= static_cast<int>(launch.Rooms.size()))
         return Fail(fmt::format("--stage {} is out of range: scene '{}' has stages 0 to {}", stage,
@@ -243,6 +244,63 @@ bool HeadlessRun::Finished() const {
     return player && player->Done();
 }
 
+int HeadlessRun::BeginRecording() {
+    return PrepareLaunch(false);
+}
+
+void HeadlessRun::SceneLoaded(const std::string& name) {
+    scenesLoaded.push_back(name);
+    sceneChanged = true;
+}
+
+void HeadlessRun::Attach(Engine& engine) {
+    EventSystem::Get().AddPressListener(
+        [this, &engine](GameObject& element) { RecordPress(engine, element); });
+    sceneChanged = false;
+    FollowGame();
+}
+
+void HeadlessRun::FollowGame() {
+    if (GameManager* g = GameManager::Existing(); g && g != game.Get()) {
+        game.Reset(g);
+        lastMode = g->Mode == GameMode::Survival ? "survival" : "campaign";
+        open = false;
+        Subscribe(*g);
+    }
+}
+
+void HeadlessRun::AfterStep(Engine& engine) {
+    // Kept up to date: a stage left for another scene (the map) is reported as it stood when left,
+    // and its scene is gone by the time the next one loads.
+    if (open && game && !stages.empty()) Capture(stages.back());
+    if (sceneChanged) {
+        sceneChanged = false;
+        FollowGame();
+    }
+    WatchShop(engine);
+    if (game && game->ShoppingMode() != shopping) {
+        shopping = game->ShoppingMode();
+        if (shopping) ++shopVisits;
+    }
+}
+
+const Json& HeadlessRun::EndRecording(const Engine& engine, double wallSeconds, const Json& window) {
+    // A stage still being played is reported as it stands.
+    if (open && game && !stages.empty()) Capture(stages.back());
+    if (game && !effects.empty() && effects.back().Open) Capture(effects.back());
+    report = BuildReport(engine, wallSeconds, window);
+    return report;
+}
+
+bool HeadlessRun::WriteReport() const {
+    if (options.Report.empty()) return true;
+    std::string why;
+    if (Files::WriteAllTextAtomic(options.Report, report.dump(2) + "\n", &why)) return true;
+    std::fprintf(stderr, "kickrange: cannot write the report to %s: %s\n", options.Report.c_str(),
+                 why.c_str());
+    return false;
+}
+
 int HeadlessRun::Run() {
     if (int rc = PrepareLaunch()) return rc;
 
@@ -262,8 +320,7 @@ int HeadlessRun::Run() {
     Engine engine;
     // Every load is followed (map, stage, map, ...): the report lists them and the player moves along.
     engine.SetSceneLoader([this](Scene& scene, const std::string& name) {
-        scenesLoaded.push_back(name);
-        sceneChanged = true;
+        SceneLoaded(name);
         SceneList::Load(scene, name);
     });
     std::unique_ptr<ReplaySession> replay;
@@ -278,8 +335,7 @@ int HeadlessRun::Run() {
     }
     engine.LoadSceneNow(options.Scene);
     Log::Info("Loaded scene '{}' ({} objects)", options.Scene, engine.ActiveScene().ObjectCount());
-    EventSystem::Get().AddPressListener(
-        [this, &engine](GameObject& element) { RecordPress(engine, element); });
+    Attach(engine);
     std::unique_ptr<AutoPlayer> autoPlayer;
     std::unique_ptr<AutoPlayer::MapPlayer> mapPlayer;
     auto follow = [&] {
@@ -287,12 +343,7 @@ int HeadlessRun::Run() {
         player = nullptr;
         autoPlayer.reset();
         mapPlayer.reset();
-        if (GameManager* g = GameManager::Existing(); g && g != game.Get()) {
-            game.Reset(g);
-            lastMode = g->Mode == GameMode::Survival ? "survival" : "campaign";
-            open = false;
-            Subscribe(*g);
-        }
+        FollowGame();
         if (!options.Autoplay) return;
         if (GameManager* g = GameManager::Existing()) {
             // Each game scene gets its own player; the seed moves on so aim errors do not repeat.
@@ -339,11 +390,7 @@ int HeadlessRun::Run() {
             }
             follow();
         }
-        WatchShop(engine);
-        if (game && game->ShoppingMode() != shopping) {
-            shopping = game->ShoppingMode();
-            if (shopping) ++shopVisits;
-        }
+        AfterStep(engine);
         // The player answers what this frame showed; the next frame delivers its input.
         if (autoPlayer && !Finished()) autoPlayer->Tick(FrameTime);
         if (mapPlayer) mapPlayer->Tick(FrameTime);
@@ -356,25 +403,15 @@ int HeadlessRun::Run() {
                   autoPlayer->StagesAdvanced(), autoPlayer->Retries(), autoPlayer->ContinuesTaken());
     if (!scenesLoaded.empty()) Log::Info("Scenes loaded: {}", fmt::join(scenesLoaded, ", "));
 
-    // A stage still being played is reported as it stands.
-    if (open && game && !stages.empty()) Capture(stages.back());
-    if (game && !effects.empty() && effects.back().Open) Capture(effects.back());
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    report = BuildReport(engine, wall);
+    EndRecording(engine, wall, nullptr);
     player = nullptr;
     std::optional<std::string> parted;
     if (replay) parted = replay->Finish(report);
     engine.Quit();
     Log::Info("Ran {} frames, {:.2f} s of game time", report["frames"].get<int64_t>(),
               report["simulatedSeconds"].get<double>());
-    if (!options.Report.empty()) {
-        std::string why;
-        if (!Files::WriteAllTextAtomic(options.Report, report.dump(2) + "\n", &why)) {
-            std::fprintf(stderr, "kickrange: cannot write the report to %s: %s\n", options.Report.c_str(),
-                         why.c_str());
-            return 1;
-        }
-    }
+    if (!WriteReport()) return 1;
     if (replay && replay->Playing()) {
         if (parted) {
             std::fprintf(stderr, "kickrange: replay %s: %s\n", options.ReplayName.c_str(), parted->c_str());
@@ -387,7 +424,7 @@ int HeadlessRun::Run() {
     return unplayable ? 1 : 0;
 }
 
-Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
+Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds, const Json& window) const {
     Json j = Json::object();
     j["scene"] = options.Scene;
     j["mode"] = lastMode;
@@ -465,5 +502,20 @@ Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
     j["campaign"] = std::move(campaign);
     j["purchases"] = purchases;
     j["shopVisits"] = shopVisits;
+    // What the player did to the session: keys the game acted on, pauses, fullscreen toggles, and
+    // the window's size at the end (null without a window).
+    Json keyList = Json::array();
+    for (const SessionLog::KeyRecord& k : SessionLog::Keys())
+        keyList.push_back({{"frame", k.Frame}, {"key", k.Key}});
+    j["keys"] = std::move(keyList);
+    Json pauseList = Json::array();
+    for (const SessionLog::PauseRecord& p : SessionLog::Pauses())
+        pauseList.push_back({{"frame", p.Frame}, {"why", p.Why}});
+    j["pauses"] = std::move(pauseList);
+    Json toggles = Json::array();
+    for (const SessionLog::FullscreenRecord& f : SessionLog::FullscreenToggles())
+        toggles.push_back({{"frame", f.Frame}, {"on", f.On}});
+    j["fullscreen"] = std::move(toggles);
+    j["window"] = window;
     return j;
 }

@@ -50,6 +50,17 @@ public:
     int Run();
     const Json& Report() const { return report; }
 
+    // The window's run is recorded the same way; it only decides when the report is written.
+    // Before the first scene loads: the scene's kind and stage keys (no launch; the window did it).
+    int BeginRecording();
+    void SceneLoaded(const std::string& name); // from the engine's scene loader, every load
+    void Attach(Engine& engine);               // once the first scene is loaded
+    void AfterStep(Engine& engine);            // after every frame
+    // The report as it stands at the end; the window gives its size ("window": null without one).
+    const Json& EndRecording(const Engine& engine, double wallSeconds, const Json& window);
+    // False, and a message on stderr, when the file cannot be written.
+    bool WriteReport() const;
+
 private:
     struct StageRecord {
         int StageID = 0;
@@ -78,7 +89,8 @@ private:
         Handle<ScoringSystem> Scoring; // gone when the scene unloads under a running effect
     };
 
-    int PrepareLaunch();
+    int PrepareLaunch(bool launch = true);
+    void FollowGame();
     void OnEffectStarted();
     void OnEffectStopped();
     void Capture(EffectRecord& record) const;
@@ -89,7 +101,7 @@ private:
     void OnStageEnded(const char* outcome);
     void Capture(StageRecord& record) const;
     std::optional<std::string> ShownEndPanel() const;
-    Json BuildReport(const Engine& engine, double wallSeconds) const;
+    Json BuildReport(const Engine& engine, double wallSeconds, const Json& window) const;
     bool Finished() const;
     bool StageUnplayable() const;
     void RecordPress(Engine& engine, GameObject& element);

@@ -29,6 +29,7 @@
 #include "Platform/ReplayFile.h"
 #include "Platform/SaveWriter.h"
 #include "ReplaySession.h"
+#include "Storage/UserData.h"
 
 #include <cfloat>
 #include <charconv>
@@ -76,6 +77,8 @@ struct Options {
     bool verify = false;
     float speed = 1;
     const ReplayFile* replayFile = nullptr;
+    bool debug = false;
+    bool windowGiven = false; // --window on the command line: that size, not the remembered one
 };
 
 // The desktop has no ad network; its stand-in answers as the player asks.
@@ -140,7 +143,8 @@ std::filesystem::path DefaultDataDir(const char* argv0) {
     return "data";
 }
 
-int RunHeadless(const Options& o) {
+// What the run (and its recorder, in a window) is told of the command line.
+HeadlessOptions RunOptions(const Options& o) {
     HeadlessOptions h;
     h.Scene = o.scene;
     h.StageIndex = o.stage;
@@ -159,15 +163,27 @@ int RunHeadless(const Options& o) {
     h.Verify = o.verify;
     h.Platform = o.platform;
     h.Ads = o.ads;
-    return HeadlessRun(h).Run();
+    return h;
+}
+
+int RunHeadless(const Options& o) {
+    return HeadlessRun(RunOptions(o)).Run();
 }
 int RunDesktop(const Options& o) {
 #ifdef KICKRANGE_HAS_DESKTOP
     std::unique_ptr<LiveReload> watch;
+    // --report: the run is recorded as a headless one is, and written when the window closes.
+    std::unique_ptr<HeadlessRun> recorder;
+    if (!o.report.empty()) {
+        recorder = std::make_unique<HeadlessRun>(RunOptions(o));
+        if (int rc = recorder->BeginRecording()) return rc;
+    }
+    const auto wallStart = std::chrono::steady_clock::now();
     int sceneLoads = 0; // the automatic player follows every load (map, stage, map, ...)
-    auto PrepareEngine = [&watch, &sceneLoads](Engine& engine, const Options& opts) {
-        engine.SetSceneLoader([&watch, &sceneLoads](Scene& scene, const std::string& name) {
+    auto PrepareEngine = [&watch, &sceneLoads, &recorder](Engine& engine, const Options& opts) {
+        engine.SetSceneLoader([&watch, &sceneLoads, &recorder](Scene& scene, const std::string& name) {
             ++sceneLoads;
+            if (recorder) recorder->SceneLoaded(name);
             if (!watch) {
                 SceneList::Load(scene, name);
                 return;
@@ -198,9 +214,11 @@ int RunDesktop(const Options& o) {
         Log::Info("Replaying {}: {} frames at {}x speed; the window's own input is not played", o.replay,
                   o.replayFile->LastFrame(), o.speed);
     }
-    d.Fullscreen = o.fullscreen;
     // A screenshot run draws a fixed number of frames into a hidden window at a fixed frame time.
     bool shot = !o.screenshot.empty();
+    // Fullscreen as the player left it in the menu, or as asked for this once.
+    d.Fullscreen = o.fullscreen || (!shot && UserData::GetString("settings.Fullscreen", "False") == "True");
+    d.RememberPlace = !shot && !o.windowGiven;
     d.Hidden = shot;
     d.VSync = !shot;
     d.Sound = !shot;
@@ -263,6 +281,21 @@ int RunDesktop(const Options& o) {
         launch.Prepare(stage);
     }
     PrepareEngine(engine, o);
+    if (recorder) recorder->Attach(engine);
+    // Written once, however the window ends: closed, Quit in the menu, a screenshot taken, or
+    // told to stop (the quit path ends the loop below).
+    auto finish = [&](int rc) {
+        engine.Quit();
+        if (!recorder) return rc;
+        Json window = nullptr;
+        if (int w = 0, h = 0; DesktopWindowSize(w, h)) window = {{"width", w}, {"height", h}};
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        recorder->EndRecording(engine, wall, window);
+        const bool written = recorder->WriteReport();
+        recorder.reset();
+        return written ? rc : 1;
+    };
     // The automatic player can play in the window too: to watch it, or to take pictures of real play.
     std::unique_ptr<AutoPlayer> player;
     std::unique_ptr<AutoPlayer::MapPlayer> mapPlayer;
@@ -285,6 +318,7 @@ int RunDesktop(const Options& o) {
         return Fail(fmt::format("--autoplay needs a game scene or the map; '{}' is neither", o.scene));
     auto step = [&](float dt, bool render = true) {
         engine.Step(dt, render);
+        if (recorder) recorder->AfterStep(engine);
         if (replay) {
             replay->AfterFrame();
             if (replay->Stopped() || replay->Done()) engine.Quit();
@@ -312,22 +346,20 @@ int RunDesktop(const Options& o) {
                 break;
             }
         }
-        engine.Quit();
         if (moment.Saved() == 0) {
             std::fprintf(stderr,
                          "kickrange: --screenshot-when %s: no such moment from frame %d %s; nothing saved\n",
                          o.screenshotWhen.c_str(), from,
                          over ? "before the automatic player was done" : "within ten minutes of play");
-            return 1;
+            return finish(1);
         }
-        return failed ? 1 : 0;
+        return finish(failed ? 1 : 0);
     }
     if (shot) {
         for (int i = 0; i < (o.frames >= 0 ? o.frames : 60) && !engine.QuitRequested(); ++i)
             step(1.0f / 60.0f);
         bool saved = SaveScreenshot(o.screenshot);
-        engine.Quit();
-        return saved ? 0 : 1;
+        return finish(saved ? 0 : 1);
     }
     // The game advances in fixed frames of real time whatever the display's pace, so that a session
     // replays headless frame for frame: a fast display waits for the next frame, a slow one catches
@@ -360,14 +392,14 @@ int RunDesktop(const Options& o) {
         if (replay->Playing()) {
             if (parted) {
                 std::fprintf(stderr, "kickrange: replay %s: %s\n", o.replay.c_str(), parted->c_str());
-                if (o.verify) return 1;
+                if (o.verify) return finish(1);
             } else if (replay->Done()) {
                 std::printf("Replay %s: %lld frames played as recorded\n", o.replay.c_str(),
                             static_cast<long long>(replay->Frame()));
             }
         }
     }
-    return 0;
+    return finish(0);
 #else
     (void)o;
     return Fail("this build has no desktop window; use --headless");
@@ -389,7 +421,9 @@ int main(int argc, char** argv) {
     app.add_option("--data", o.dataDir, "game data folder");
     app.add_option("--platform", o.platform, "behave as this platform: android, ios or other")
         ->check(CLI::IsMember({"android", "ios", "other"}));
-    app.add_option("--window", o.window, "window size WIDTHxHEIGHT (default 1280x720)");
+    app.add_option("--window", o.window,
+                   "window size WIDTHxHEIGHT (default: as the window was last closed, else 1280x720; never "
+                   "more than 90 % of the screen)");
     app.add_flag("--fullscreen", o.fullscreen, "fill the screen");
     app.add_option("--stage", o.stage, "campaign stage to start from, counted from 0 (default 0)")
         ->check(NotNegative)
@@ -406,7 +440,8 @@ int main(int argc, char** argv) {
         ->check(AboveZero)
         ->type_name("SECONDS");
     app.add_flag("--debris", o.debris, "headless: break targets into pieces as the window does (the game plays the same)");
-    app.add_option("--report", o.report, "headless: write the run's JSON report to this file at exit");
+    app.add_option("--report", o.report,
+                   "write the run's JSON report to this file at exit (headless, or when the window closes)");
     app.add_option("--stage-script", o.stageScript,
                    "play this stage script in the room of the launched campaign stage instead of its own");
     app.add_flag("--playlist", o.playlist, "play a campaign scene's own playlist instead of launching it");
@@ -446,6 +481,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.25f, 8.0f))
         ->type_name("FACTOR")
         ->needs(replayOption);
+    app.add_flag("--debug", o.debug,
+                 "debug run: the M key toggles slow motion and the back-quote key opens the debug console");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -453,6 +490,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return Fail(fmt::format("{} (see --help)", e.what()));
     }
+    o.windowGiven = app.count("--window") > 0;
+    AppInfo::SetDebugRun(o.debug);
     std::optional<uint64_t> seed;
     if (app.count("--seed") > 0) {
         seed = ParseSeed(o.seed);
@@ -544,7 +583,7 @@ int main(int argc, char** argv) {
         if (!SceneList::Find(o.scene)) return Fail(fmt::format("no scene '{}' (see --list-scenes)", o.scene));
         // The map's campaign list is checked before anything plays (a missing scene is named here).
         ProgressionData::LoadDetached();
-        if (!o.headless && (o.seconds || !o.report.empty())) return Fail("--seconds and --report need --headless");
+        if (!o.headless && o.seconds) return Fail("--seconds needs --headless");
         if (!o.stageScript.empty() && (SceneList::Find(o.scene)->Kind != "campaign" || o.playlist))
             return Fail("--stage-script plays in a launched campaign stage's room: it needs a campaign scene "
                         "without --playlist");

@@ -2,6 +2,7 @@
 #include "Platform/Desktop/ShaderProgram.h"
 
 #include "Platform/Audio/AudioSystem.h"
+#include "Platform/Desktop/DesktopServices.h"
 #include "Platform/Desktop/GL.h"
 #include "Platform/Desktop/MixerOutput.h"
 #include "Platform/Desktop/RenderTarget.h"
@@ -11,8 +12,10 @@
 #include "Platform/Engine.h"
 #include "Platform/InputSystem.h"
 #include "Platform/Log.h"
+#include "Platform/Prefs.h"
 #include "Platform/Render/Application.h"
 #include "Platform/Render/Display.h"
+#include "Platform/Window.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -20,9 +23,13 @@
 #include <imgui.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,6 +62,9 @@ int KeyCode(SDL_Keycode k) {
         return Keys::Plus;
     case SDLK_KP_MINUS:
         return Keys::Minus;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return Keys::Alt;
     default:
         break;
     }
@@ -77,6 +87,10 @@ public:
     bool IsHeadless() const override { return false; }
     bool Screenshot(const std::string& path);
     DesktopFrameStats LastFrame() const { return lastFrameStats; }
+    bool WindowSize(int& w, int& h) const {
+        SDL_GetWindowSize(window, &w, &h);
+        return true;
+    }
 
 private:
     explicit DesktopFrontEnd(const DesktopOptions& o) : options(o) {}
@@ -87,6 +101,9 @@ private:
     int FingerSlot(SDL_FingerID id, bool allocate);
     void Pace();
     void DrawFrame(bool newUI);
+    WindowPlace Place() const;
+    void Remember(); // the window's place, while it is a window and not fullscreen
+    void SetFullscreen(bool on);
 
     DesktopOptions options;
     bool videoUp = false;
@@ -104,8 +121,28 @@ private:
     DesktopFrameStats lastFrameStats; // of the last frame shown, not of a screenshot's redraw
     bool mouseToGame = false;         // the mouse press went to the game, so its release must too
     std::vector<SDL_FingerID> fingers;
-    uint64_t lastFrame = 0;
+    std::chrono::steady_clock::time_point nextFrame{};
+    std::optional<WindowPlace> remembered; // where the window was last seen as a window
 };
+
+// The platform preferences' keys of the remembered window.
+constexpr const char* PlaceKeys[] = {"window.x", "window.y", "window.width", "window.height"};
+
+std::vector<WindowPlace> UsableDisplays() {
+    std::vector<WindowPlace> out;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
+std::optional<WindowPlace> RememberedPlace() {
+    for (const char* key : PlaceKeys)
+        if (!Prefs::HasKey(key)) return std::nullopt;
+    return WindowPlace{Prefs::GetInt(PlaceKeys[0]), Prefs::GetInt(PlaceKeys[1]), Prefs::GetInt(PlaceKeys[2]),
+                       Prefs::GetInt(PlaceKeys[3])};
+}
 
 bool DesktopFrontEnd::Start(std::string& why) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // a mouse is a mouse; touches are fingers
@@ -140,8 +177,8 @@ bool DesktopFrontEnd::Start(std::string& why) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              options.Width, options.Height, flags);
+    const WindowPlace place = Place();
+    window = SDL_CreateWindow(options.Title.c_str(), place.X, place.Y, place.Width, place.Height, flags);
     if (!window) {
         why = std::string("no window could be opened (") + SDL_GetError() + ")";
         return false;
@@ -152,7 +189,9 @@ bool DesktopFrontEnd::Start(std::string& why) {
         return false;
     }
     SDL_GL_MakeCurrent(window, context);
-    SDL_GL_SetSwapInterval(options.VSync ? 1 : 0);
+    // Vsync paces a still scene to the display; the frame-rate cap (Pace) holds where it does not.
+    if (SDL_GL_SetSwapInterval(options.VSync ? 1 : 0) != 0 && options.VSync)
+        Log::Info("No vsync here ({}); the frame-rate cap paces the window", SDL_GetError());
     // Frames go straight to the window: copying the whole picture there each frame is a large share
     // of a frame on a software renderer. Without a depth buffer on the window they are drawn
     // offscreen and copied.
@@ -171,7 +210,8 @@ bool DesktopFrontEnd::Start(std::string& why) {
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForOpenGL(window, context);
-    ImGui_ImplOpenGL3_Init(ShaderProgram::Dialect() == ShaderDialect::GlslEs300 ? "#version 300 es" : "#version 330 core");
+    ImGui_ImplOpenGL3_Init(ShaderProgram::Dialect() == ShaderDialect::GlslEs300 ? "#version 300 es"
+                                                                                : "#version 330 core");
     imguiUp = true;
 
     textures = std::make_unique<TextureCache>();
@@ -197,8 +237,46 @@ bool DesktopFrontEnd::Start(std::string& why) {
     SDL_GetWindowSize(window, &winW, &winH);
     SDL_GL_GetDrawableSize(window, &drawW, &drawH);
     if (Engine* e = Engine::CurrentOrNull()) SyncScreenSize(e->GetInput());
-    lastFrame = SDL_GetPerformanceCounter();
+    nextFrame = std::chrono::steady_clock::now();
+    if (!options.Hidden) {
+        Window::SetHost({[this](bool on) { SetFullscreen(on); },
+                         [this] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; },
+                         [] { return DesktopHasRumble(); }});
+        if (!options.Fullscreen) Remember();
+    }
     return true;
+}
+
+WindowPlace DesktopFrontEnd::Place() const {
+    // A hidden window (screenshots, tests) is drawn at exactly the size asked for.
+    if (options.Hidden) return {0, 0, options.Width, options.Height};
+    const std::vector<WindowPlace> displays = UsableDisplays();
+    std::optional<WindowPlace> last;
+    if (options.RememberPlace && !options.Hidden) last = RememberedPlace();
+    WindowPlace p = PlaceWindow(options.Width, options.Height, last ? &*last : nullptr, displays);
+    if (last && !(p == *last))
+        Log::Info(
+            "The window's last place ({}x{} at {},{}) is not on a display here; it opens at {}x{} at {},{}",
+            last->Width, last->Height, last->X, last->Y, p.Width, p.Height, p.X, p.Y);
+    return p;
+}
+
+void DesktopFrontEnd::Remember() {
+    if (options.Hidden || !window ||
+        (SDL_GetWindowFlags(window) &
+         (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
+        return;
+    WindowPlace p;
+    SDL_GetWindowPosition(window, &p.X, &p.Y);
+    SDL_GetWindowSize(window, &p.Width, &p.Height);
+    remembered = p;
+}
+
+void DesktopFrontEnd::SetFullscreen(bool on) {
+    if (on) Remember(); // the place to come back to
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Warning("The window cannot {} fullscreen: {}", on ? "go" : "leave", SDL_GetError());
+    if (Engine* e = Engine::CurrentOrNull()) SyncScreenSize(e->GetInput());
 }
 
 void DesktopFrontEnd::LoadFonts() {
@@ -212,8 +290,8 @@ void DesktopFrontEnd::LoadFonts() {
     // The first font serves ImGui's own windows; the large ones are scaled down for the game's text.
     ImFont* small = regular.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(regular.c_str(), 17.0f);
     if (!small) io.Fonts->AddFontDefault();
-    // The game's text: Latin letters, and the infinity sign of unlimited ball counts.
-    static const ImWchar gameGlyphs[] = {0x0020, 0x00FF, 0x221E, 0x221E, 0};
+    // The game's text: Latin letters, the infinity sign of unlimited ball counts, the map's gear.
+    static const ImWchar gameGlyphs[] = {0x0020, 0x00FF, 0x221E, 0x221E, 0x2699, 0x2699, 0};
     ImFont* big =
         regular.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(regular.c_str(), 48.0f, nullptr, gameGlyphs);
     ImFont* bigBold =
@@ -232,6 +310,13 @@ void DesktopFrontEnd::LoadFonts() {
 
 DesktopFrontEnd::~DesktopFrontEnd() {
     if (current == this) current = nullptr;
+    if (!options.Hidden && window) Window::SetHost({});
+    if (remembered && options.RememberPlace) {
+        const int values[] = {remembered->X, remembered->Y, remembered->Width, remembered->Height};
+        for (int i = 0; i < 4; ++i)
+            Prefs::SetInt(PlaceKeys[i], values[i]);
+        if (!Prefs::Save()) Log::Warning("The window's place could not be kept");
+    }
     if (AudioSystem::Output() == &mixer) AudioSystem::SetOutput(nullptr);
     mixer.Close();
     // GL objects go while their context still exists.
@@ -291,6 +376,10 @@ bool DesktopFrontEnd::PollEvents(Engine& engine) {
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 SyncScreenSize(input);
+                Remember();
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                Remember();
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 engine.SetApplicationFocused(true);
@@ -347,6 +436,19 @@ bool DesktopFrontEnd::PollEvents(Engine& engine) {
             }
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            if (imguiWantsMouse || ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+            const float y = static_cast<float>(ev.wheel.y);
+            input.Scrolled(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -y : y);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            HandleControllerEvent(ev, input);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (imguiUp && ImGui::GetIO().WantCaptureKeyboard) break;
@@ -403,15 +505,26 @@ void DesktopFrontEnd::DrawFrame(bool newUI) {
 }
 
 void DesktopFrontEnd::Pace() {
-    // Wait out the rest of the frame when the game wants fewer frames than the display gives.
-    int fps = Application::TargetFrameRate();
-    Uint64 freq = SDL_GetPerformanceFrequency();
-    if (fps > 0 && !(options.VSync && fps >= Display::RefreshRate())) {
-        Uint64 due = lastFrame + freq / static_cast<Uint64>(fps);
-        Uint64 now = SDL_GetPerformanceCounter();
-        if (now < due) SDL_Delay(static_cast<Uint32>((due - now) * 1000 / freq));
+    // Sleep out the rest of the frame: the cap of the settings or the game's own rate, whichever is
+    // lower. Vsync, where the driver has it, already waits in the swap and this sleeps little; where
+    // it has none (a software renderer, a virtual display) this is what keeps a still scene from
+    // taking whole cores. Hidden windows (screenshots, tests) draw as fast as they can.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    int fps = Window::FrameCap();
+    const int game = Application::TargetFrameRate();
+    if (game > 0 && (fps <= 0 || game < fps)) fps = game;
+    if (options.Hidden || fps <= 0) {
+        nextFrame = now;
+        return;
     }
-    lastFrame = SDL_GetPerformanceCounter();
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    nextFrame += period;
+    if (nextFrame > now) {
+        std::this_thread::sleep_until(nextFrame);
+    } else if (now - nextFrame > period) {
+        nextFrame = now; // far behind (a stall): start afresh rather than rush to catch up
+    }
 }
 
 bool DesktopFrontEnd::Screenshot(const std::string& path) {
@@ -460,6 +573,36 @@ std::unique_ptr<FrontEnd> CreateDesktopFrontEnd(const DesktopOptions& options, s
     }
     current = fe.get();
     return fe;
+}
+
+WindowPlace PlaceWindow(int width, int height, const WindowPlace* remembered,
+                        const std::vector<WindowPlace>& displays) {
+    auto fit = [](int w, int h, const WindowPlace& area) {
+        // At most 90 % of the area each way, the shape kept.
+        const float scale = std::min({1.0f, WindowShareOfDisplay * area.Width / static_cast<float>(w),
+                                      WindowShareOfDisplay * area.Height / static_cast<float>(h)});
+        return std::pair{std::max(64, static_cast<int>(w * scale)),
+                         std::max(64, static_cast<int>(h * scale))};
+    };
+    if (remembered && remembered->Width > 0 && remembered->Height > 0)
+        for (const WindowPlace& d : displays) {
+            const int cx = remembered->X + remembered->Width / 2, cy = remembered->Y + remembered->Height / 2;
+            if (cx < d.X || cy < d.Y || cx >= d.X + d.Width || cy >= d.Y + d.Height) continue;
+            auto [w, h] = fit(remembered->Width, remembered->Height, d);
+            // Shrunk, it stays whole on that display.
+            const int x = std::clamp(remembered->X, d.X, d.X + d.Width - w);
+            const int y = std::clamp(remembered->Y, d.Y, d.Y + d.Height - h);
+            return {x, y, w, h};
+        }
+    if (displays.empty()) return {0, 0, width, height};
+    const WindowPlace& d = displays.front();
+    auto [w, h] = fit(width, height, d);
+    return {d.X + (d.Width - w) / 2, d.Y + (d.Height - h) / 2, w, h};
+}
+
+bool DesktopWindowSize(int& width, int& height) {
+    if (!current) return false;
+    return current->WindowSize(width, height);
 }
 
 bool LastDesktopFrame(DesktopFrameStats& out) {

@@ -13,11 +13,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct DesktopOptions {
     int Width = 1280;
     int Height = 720;
     bool Fullscreen = false; // the desktop's resolution, no mode change
+    // Open where the window was last closed (size and place kept in the platform's preferences),
+    // unless that place is on no display; otherwise centred at Width x Height. Visible windows only.
+    bool RememberPlace = false;
     std::string Title = "kickrange";
     bool VSync = true;
     bool Hidden = false; // no visible window (screenshots, benchmarks); frames are still drawn
@@ -48,3 +52,18 @@ bool ParseWindowSize(std::string_view text, int& width, int& height);
 
 // Extra ImGui drawing each frame, after the screen UI (the debug console's windows). Empty removes it.
 void SetDesktopOverlay(std::function<void()> drawImGui);
+
+// Where a window opens. `displays` are the displays' usable areas (without panels and docks), the
+// first the primary one. A remembered place is kept when its centre lies on a display, shrunk to fit
+// it; otherwise the asked size, scaled down keeping its shape to at most 90 % of the primary
+// display's usable area, is centred on it. Without displays the asked size is centred at (0, 0).
+struct WindowPlace {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    bool operator==(const WindowPlace&) const = default;
+};
+WindowPlace PlaceWindow(int width, int height, const WindowPlace* remembered,
+                        const std::vector<WindowPlace>& displays);
+constexpr float WindowShareOfDisplay = 0.9f;
+
+// The open window's size in screen coordinates (what the player sees); false without a window.
+bool DesktopWindowSize(int& width, int& height);

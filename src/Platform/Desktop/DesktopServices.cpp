@@ -1,16 +1,20 @@
 #include "Platform/Desktop/DesktopServices.h"
 
+#include "Platform/AppInfo.h"
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Engine.h"
+#include "Platform/InputSystem.h"
 #include "Platform/Log.h"
 #include "Platform/Sdk/AdNetwork.h"
 #include "Platform/Sdk/DebugConsole.h"
 #include "Platform/Sdk/Haptics.h"
+#include "Platform/SessionLog.h"
 
 #include <SDL.h>
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -90,14 +94,51 @@ void OpenController() {
         if (SDL_IsGameController(i)) {
             controller = SDL_GameControllerOpen(i);
             if (controller) {
-                Log::Info("Rumble on {}", SDL_GameControllerName(controller));
+                Log::Info("Game controller: {}", SDL_GameControllerName(controller));
                 return;
             }
         }
 }
 
+int PadKey(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return Keys::PadA;
+    case SDL_CONTROLLER_BUTTON_B:
+        return Keys::PadB;
+    case SDL_CONTROLLER_BUTTON_X:
+        return Keys::PadX;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return Keys::PadY;
+    case SDL_CONTROLLER_BUTTON_START:
+        return Keys::PadStart;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return Keys::PadBack;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return Keys::PadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return Keys::PadRightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return Keys::PadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return Keys::PadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return Keys::PadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return Keys::PadRight;
+    default:
+        return 0;
+    }
+}
+
+// A stick at rest never reads exactly zero: within this share of its travel it counts as centred.
+constexpr float StickDeadZone = 0.2f;
+float StickAxis(Sint16 raw) {
+    const float v = std::clamp(raw / 32767.0f, -1.0f, 1.0f);
+    return std::abs(v) < StickDeadZone ? 0.0f : v;
+}
+Vec2 stick{0, 0};
 void Rumble(HapticKind kind) {
-    OpenController(); // a pad plugged in later still rumbles
     if (!controller) return;
     HapticRumble r = Haptics::RumbleFor(kind);
     SDL_GameControllerRumble(controller, static_cast<Uint16>(r.LowFrequency * 0xffff),
@@ -106,8 +147,12 @@ void Rumble(HapticKind kind) {
 }
 
 void DrawConsole() {
-    // The back-quote key opens and closes the console on the desktop (phones use the menu's sequence).
-    if (ImGui::IsKeyPressed(SDL_SCANCODE_GRAVE, false)) DebugConsole::TogglePopup();
+    // In a debug run the back-quote key opens and closes the console on the desktop (phones, and
+    // players, use the menu's sequence).
+    if (AppInfo::DebugRun() && ImGui::IsKeyPressed(SDL_SCANCODE_GRAVE, false)) {
+        DebugConsole::TogglePopup();
+        SessionLog::KeyActedOn(Keys::Backquote);
+    }
     if (!DebugConsole::IsPopupShown()) return;
     ImGui::SetNextWindowSize({520, 300}, ImGuiCond_FirstUseEver);
     bool open = true;
@@ -129,10 +174,51 @@ void DrawConsole() {
 }
 } // namespace
 
+void HandleControllerEvent(const SDL_Event& ev, InputSystem& input) {
+    switch (ev.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        OpenController(); // the first pad plugged in is the one that plays
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (controller &&
+            SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) == ev.cdevice.which) {
+            Log::Info("Game controller unplugged");
+            SDL_GameControllerClose(controller);
+            controller = nullptr;
+            stick = {0, 0};
+            input.StickMoved(stick);
+            OpenController(); // another one still plugged in takes over
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (int key = PadKey(ev.cbutton.button)) {
+            if (ev.type == SDL_CONTROLLERBUTTONDOWN)
+                input.KeyPressed(key);
+            else
+                input.KeyReleased(key);
+        }
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        // Screen convention: y up, where SDL's stick reads down as positive.
+        if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick.x = StickAxis(ev.caxis.value);
+        if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick.y = -StickAxis(ev.caxis.value);
+        input.StickMoved(stick);
+        break;
+    default:
+        break;
+    }
+}
+
+bool DesktopHasRumble() {
+    return controller && SDL_GameControllerHasRumble(controller);
+}
+
 void InstallDesktopServices() {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         Haptics::SetSink(Rumble);
-    else
+        OpenController();
+    } else
         Log::Warning("No game controller support, so no rumble: {}", SDL_GetError());
     AdNetwork::SetPresenter(&adPresenter);
     SetDesktopOverlay([] {
@@ -147,4 +233,5 @@ void RemoveDesktopServices() {
     Haptics::SetSink({});
     if (controller) SDL_GameControllerClose(controller);
     controller = nullptr;
+    stick = {0, 0};
 }

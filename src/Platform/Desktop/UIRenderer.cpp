@@ -133,27 +133,51 @@ void UIRenderer::DrawText(ImDrawList* list, const UIElement& e, const Text& text
     Color c = Mul(text.Color, e.Tint);
     c.a *= e.Alpha;
     if (c.a <= 0.0f) return;
-    float size = text.FontSize;
-    float scale = size / font->FontSize;
     const UIRect& r = e.Rect;
 
-    // 1. visual lines: paragraphs split at "\n", wrapped at the rectangle's width
-    lines.clear();
-    const char* p = s.data();
-    const char* end = s.data() + s.size();
-    while (p <= end) {
-        const char* nl = std::find(p, end, '\n');
-        const char* q = p;
-        do {
-            const char* cut = nl;
-            if (text.Wrap && r.Size.x > 0) cut = font->CalcWordWrapPositionA(scale, q, nl, r.Size.x);
-            if (cut == q && q < nl) ++cut; // a word wider than the box still moves on
-            lines.emplace_back(q, cut);
-            q = cut;
-            while (q < nl && *q == ' ')
-                ++q;
-        } while (q < nl);
-        p = nl + 1;
+    // 1. visual lines: paragraphs split at "\n", wrapped at the rectangle's width when asked
+    auto breakLines = [&](float fontSize, bool wrap) {
+        const float scale = fontSize / font->FontSize;
+        lines.clear();
+        const char* p = s.data();
+        const char* end = s.data() + s.size();
+        while (p <= end) {
+            const char* nl = std::find(p, end, '\n');
+            const char* q = p;
+            do {
+                const char* cut = nl;
+                if (wrap && r.Size.x > 0) cut = font->CalcWordWrapPositionA(scale, q, nl, r.Size.x);
+                if (cut == q && q < nl) ++cut; // a word wider than the box still moves on
+                lines.emplace_back(q, cut);
+                q = cut;
+                while (q < nl && *q == ' ')
+                    ++q;
+            } while (q < nl);
+            p = nl + 1;
+        }
+    };
+    float size = text.FontSize;
+    if (text.MinFontSize > 0 && text.MinFontSize < text.FontSize && r.Size.x > 0) {
+        // Shrink-to-fit: the largest size, down to the minimum, at which the text fits the rectangle
+        // (outline included) on its own lines, or wrapped when it wraps; below that, the minimum
+        // size with lines broken at the width.
+        auto fits = [&](float fontSize) {
+            breakLines(fontSize, text.Wrap);
+            float widest = 0;
+            for (auto [a, b] : lines)
+                widest = std::max(widest, font->CalcTextSizeA(fontSize, FLT_MAX, 0, a, b).x);
+            const float height = fontSize * (1 + (static_cast<float>(lines.size()) - 1) * text.LineSpacing);
+            return widest + 2 * text.OutlineWidth <= r.Size.x && height <= r.Size.y + 0.5f;
+        };
+        size = text.MinFontSize;
+        for (float tried = text.FontSize; tried > text.MinFontSize; tried *= 0.94f)
+            if (fits(tried)) {
+                size = tried;
+                break;
+            }
+        if (size == text.MinFontSize) breakLines(size, true);
+    } else {
+        breakLines(size, text.Wrap);
     }
 
     // 2. place the block inside the rectangle by the alignment (local units, y up)

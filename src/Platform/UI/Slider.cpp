@@ -50,6 +50,10 @@ void Slider::SetFromPointer(const Vec2& pixels) {
     int axis = vertical ? 1 : 0;
     if (r.Size[axis] <= 0) return;
     float t = Mathf::Clamp01((local[axis] - r.Min[axis]) / r.Size[axis]);
+    // A press on the very end of the bar is its end value, whatever the rounding of screen to bar.
+    constexpr float EndSnap = 1e-4f;
+    if (t < EndSnap) t = 0;
+    if (t > 1 - EndSnap) t = 1;
     if (Direction == SliderDirection::RightToLeft || Direction == SliderDirection::TopToBottom) t = 1 - t;
     SetNormalizedValue(t);
 }

@@ -13,5 +13,6 @@ void Text::Fields(FieldList<Text>& f) {
         .Add("LineSpacing", &Text::LineSpacing)
         .Add("Wrap", &Text::Wrap)
         .Add("OutlineColor", &Text::OutlineColor)
-        .Add("OutlineWidth", &Text::OutlineWidth);
+        .Add("OutlineWidth", &Text::OutlineWidth)
+        .Add("MinFontSize", &Text::MinFontSize);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A text label on the screen UI: font size in canvas units, alignment inside the rectangle,
 // optional outline for bold captions over the game. Lines break at "\n" and, with Wrap, at the
-// rectangle's width.
+// rectangle's width; with MinFontSize the text shrinks to fit its rectangle.
 #include "Platform/Render/TextAnchor.h"
 #include "Platform/UI/Graphic.h"
 
@@ -17,6 +17,9 @@ public:
     bool Wrap = true;
     ::Color OutlineColor = ::Color::Black();
     float OutlineWidth = 0.0f; // canvas units; 0 draws no outline
+    // Above 0: the text shrinks, down to this size, until it fits its rectangle (on its own lines,
+    // or wrapped with Wrap); a text that does not fit even then is broken into more lines.
+    float MinFontSize = 0.0f;
 
     // Labels rarely should swallow touches meant for what lies under them.
     Text() { RaycastTarget = false; }
