@@ -9,6 +9,7 @@
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/Log.h"
 #include "Platform/Render/TextMesh.h"
+#include "Platform/SaveWriter.h"
 #include "Platform/SceneLoader.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Canvas.h"
@@ -18,8 +19,14 @@
 #include "Shop/ShopContainer.h"
 #include "Shop/ShopTaskbar.h"
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -316,4 +323,50 @@ TEST_F(Shop, TheBarsNextButtonLeavesForTheMapInTheCampaign) {
     Frames(1);
     EXPECT_EQ(loads, std::vector<std::string>{"map"});
     EXPECT_TRUE(Sent(VAEv::StoreLeave).empty()); // the visit ends with the scene
+}
+
+// A purchase killed at any moment leaves the Dukats and the ball both paid or both not: children
+// forked from one shop visit buy bombs as fast as they can with saves in the background writer, and
+// are killed at random moments; each file left must balance the Dukats paid with the bombs stored.
+TEST_F(Shop, AKilledPurchaseNeverLeavesTheDukatsPaidAndTheBallMissing) {
+    constexpr int Kills = 300, Price = 50, StartDukats = 1'000'000'000;
+    Start(GameMode::Survival, StartDukats);
+    Enter();
+    TapBox(1);
+    ASSERT_TRUE(DetailsShown());
+    Log::SetPrinting(false);
+    std::mt19937 random(28);
+    int checked = 0;
+    for (int kill = 0; kill < Kills; ++kill) {
+        fs::remove(dir / "player-data.json");
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10); // never outlive a test run that went wrong
+            SaveWriter::SetBackground(true);
+            shop->OnBuyCurrentItem();
+            if (::write(started[1], "b", 1) != 1) ::_exit(4);
+            for (;;)
+                shop->OnBuyCurrentItem();
+        }
+        char c = 0;
+        ::close(started[1]);
+        ASSERT_EQ(::read(started[0], &c, 1), 1);
+        ::close(started[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself";
+        if (!fs::exists(dir / "player-data.json")) continue; // killed before its first save
+        const Json stored = StoredData(dir);
+        const long long dukats = stored.value("account.dukats", 0LL),
+                        bombs = stored.value("account.balls_1", 0LL);
+        ASSERT_EQ(dukats + Price * bombs, StartDukats)
+            << "kill " << kill << ": " << dukats << " Dukats, " << bombs << " bombs";
+        ++checked;
+    }
+    EXPECT_GT(checked, Kills / 2); // most kills land after saves, so the files were really looked at
 }
