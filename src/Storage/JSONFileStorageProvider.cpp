@@ -12,6 +12,10 @@
 #include <limits>
 #include <system_error>
 
+#include <cerrno>
+#include <fmt/format.h>
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -92,10 +96,25 @@ JSONFileStorageProvider::JSONFileStorageProvider(const fs::path& folder) : path(
 }
 
 void JSONFileStorageProvider::Load() {
-    std::error_code ec;
-    bool present = fs::exists(path, ec) || ec; // cannot even tell: treat as present and unreadable
     std::optional<std::string> text;
-    if (present) {
+    struct stat st {};
+    const bool statted = ::stat(path.c_str(), &st) == 0;
+    const bool present = statted || errno != ENOENT; // cannot even tell: present and unreadable
+    if (statted && !S_ISREG(st.st_mode)) {
+        // Opening a FIFO would wait for a writer for ever; a device or a folder holds no store.
+        const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
+                           : S_ISFIFO(st.st_mode) ? "a FIFO"
+                           : S_ISCHR(st.st_mode)  ? "a character device"
+                           : S_ISBLK(st.st_mode)  ? "a block device"
+                                                  : "not a regular file";
+        Log::Error("Player data path {} is {}, not a regular file; started with an empty store (saves are "
+                   "refused until a regular file or nothing is there)",
+                   path.string(), kind);
+    } else if (statted && static_cast<std::uintmax_t>(st.st_size) > MaxFileBytes) {
+        // Never read whole: a file this size is not the game's, and would take its memory.
+        MoveDamagedAside(fmt::format("it is {} MB, over the {} MB a player-data file can be",
+                                     static_cast<std::uintmax_t>(st.st_size) >> 20, MaxFileBytes >> 20));
+    } else if (present) {
         text = Files::ReadAllText(path);
         if (!text) {
             MoveDamagedAside("it cannot be read");
@@ -246,22 +265,7 @@ void JSONFileStorageProvider::Put(std::string_view key, Json value) {
 }
 
 void JSONFileStorageProvider::RemoveStaleTemporaryFiles() const {
-    // Files::WriteAllTextAtomic names its temporary file "." + the file name + "." + six letters or
-    // digits; one is left behind only when a save was killed before its rename.
-    const std::string prefix = "." + std::string(FileName) + ".";
-    std::error_code ec;
-    fs::directory_iterator it(path.parent_path(), ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
-        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                         [](unsigned char c) { return std::isalnum(c); }))
-            continue;
-        std::error_code removeError;
-        if (!it->is_regular_file(removeError)) continue;
-        if (fs::remove(it->path(), removeError))
-            Log::Warning("Removed {}, left behind by a save that did not finish", it->path().string());
-    }
+    Files::RemoveStaleTemporaryFiles(path);
 }
 
 fs::path JSONFileStorageProvider::FreeName(const fs::path& base) const {

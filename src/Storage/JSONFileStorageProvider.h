@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,6 +48,8 @@ public:
 
     // Deeper values make the file damaged: the game writes none, and they would not serialise safely.
     static constexpr int MaxValueDepth = 64;
+    // A larger file is moved aside as damaged without being read: the game's own stay far below.
+    static constexpr std::uintmax_t MaxFileBytes = 64u << 20;
 
 private:
     using Json = nlohmann::json;

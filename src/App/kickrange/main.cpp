@@ -101,6 +101,15 @@ const CLI::Validator AboveZero(
     },
     "");
 
+// Longer runs are no test or balancing run: a week of game time is 36 million frames.
+constexpr double SecondsInAWeek = 7 * 24 * 3600;
+const CLI::Validator AtMostAWeek(
+    [](std::string& text) -> std::string {
+        const double value = std::strtod(text.c_str(), nullptr);
+        return value <= SecondsInAWeek ? std::string() : "'" + text + "' is more than a week (604800 s)";
+    },
+    "");
+
 // Every seed from 0 to 2^64-1, written in decimal; no sign, no wrap-around.
 std::optional<uint64_t> ParseSeed(const std::string& text) {
     uint64_t value = 0;
@@ -335,6 +344,7 @@ int main(int argc, char** argv) {
     app.add_option("--seconds", o.seconds, "headless: stop after this many simulated seconds")
         ->check(Finite)
         ->check(AboveZero)
+        ->check(AtMostAWeek)
         ->type_name("SECONDS");
     app.add_flag("--debris", o.debris,
                  "headless: break targets into pieces as the window does (the game plays the same)");
@@ -412,9 +422,14 @@ int main(int argc, char** argv) {
         if (o.screenshotWhen.empty() &&
             o.screenshot.find(ScreenshotMoment::StagePlaceholder) != std::string::npos)
             return Fail("--screenshot with {stage} in the file name needs --screenshot-when");
+        if (o.headless && !o.screenshot.empty())
+            return Fail("--screenshot needs the window; leave out --headless");
+        if (o.headless && o.watch) return Fail("--watch needs the window; leave out --headless");
+        // One game per save folder, taken before the store is opened (which clears the temporary
+        // files of killed saves: another copy's would be in flight).
+        if (std::string holder; !Files::LockPersistentDataFolder(&holder)) return Fail(holder);
+        if (!o.report.empty()) Files::RemoveStaleTemporaryFiles(o.report);
         if (o.headless) {
-            if (!o.screenshot.empty()) return Fail("--screenshot needs the window; leave out --headless");
-            if (o.watch) return Fail("--watch needs the window; leave out --headless");
             return ExitStatus(RunHeadless(o));
         }
         // Saves never hold up a frame; quitting waits for the last one.
@@ -424,5 +439,9 @@ int main(int argc, char** argv) {
         return ExitStatus(rc);
     } catch (const SceneError& e) {
         return Fail(e.what());
+    } catch (const std::bad_alloc&) {
+        SaveWriter::Flush();
+        std::fprintf(stderr, "kickrange: out of memory; stopped (what was saved before is kept)\n");
+        return 1;
     }
 }
