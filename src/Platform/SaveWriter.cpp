@@ -1,6 +1,7 @@
 #include "Platform/SaveWriter.h"
 
 #include "Platform/Files.h"
+#include "Platform/Log.h"
 
 #include <condition_variable>
 #include <map>
@@ -19,7 +20,7 @@ struct FileState {
 
 class Worker {
 public:
-    ~Worker() { Stop(); }
+    ~Worker() { Stop(false); } // at exit the log may be gone already
 
     void Start() {
         std::lock_guard lock(mutex);
@@ -28,9 +29,17 @@ public:
         thread = std::thread([this] { Run(); });
     }
 
-    // Waits for the queue, then ends the thread.
-    void Stop() {
+    // Waits for the queue, then ends the thread. A failure no later save heard about is told here.
+    void Stop(bool tellFailures = true) {
         Flush();
+        if (tellFailures) {
+            std::lock_guard lock(mutex);
+            for (auto& [path, f] : files)
+                if (!f.lastError.empty()) {
+                    Log::Error("Could not save {}: {}", path.string(), f.lastError);
+                    f.lastError.clear();
+                }
+        }
         {
             std::lock_guard lock(mutex);
             if (!thread.joinable()) return;

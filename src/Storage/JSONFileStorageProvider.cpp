@@ -3,6 +3,7 @@
 #include "Platform/Files.h"
 #include "Platform/Log.h"
 #include "Platform/SaveWriter.h"
+#include "Storage/SaveFailures.h"
 #include "Storage/StoredText.h"
 #include "Storage/UserData.h"
 
@@ -356,9 +357,11 @@ bool JSONFileStorageProvider::Save() {
     }
     std::string error;
     if (!SaveWriter::Write(path, saveText, &error)) {
-        Log::Error("Could not save player data to {}: {}", path.string(), error);
+        // Told once, then counted: a read-only or full disk would otherwise log every save.
+        SaveFailures::Failed(path.string(), error);
         return false;
     }
+    SaveFailures::Succeeded();
     return true;
 }
 
