@@ -44,10 +44,11 @@ protected:
 TEST_P(WindowQuitSignal, RunsTheQuitPathAndExitsWith128PlusTheSignal) {
     const int sig = GetParam();
     const fs::path game = fs::path(KICKRANGE_BINARY_DIR) / "src/App/kickrange";
-    // The game writes its own pid (the shell execs it), which xvfb-run does not give.
-    const std::string inner = "sh -c \"echo \\$\\$ > '" + (dir / "pid").string() + "'; exec '" +
-                              game.string() + "' --seed 3 --window 640x360 --data '" + DataDir().string() +
-                              "' --save-dir '" + (dir / "save").string() + "' --scene survival --autoplay\"";
+    // The shell under xvfb-run tells the game's pid and its exit status, which xvfb-run does not.
+    const std::string inner = "sh -c \"'" + game.string() + "' --seed 3 --window 640x360 --data '" +
+                              DataDir().string() + "' --save-dir '" + (dir / "save").string() +
+                              "' --scene survival --autoplay & echo \\$! > '" + (dir / "pid").string() +
+                              "'; wait \\$!; echo \\$? > '" + (dir / "status").string() + "'\"";
     const pid_t screen = StartInBackground(OnVirtualScreen("640x360x24", inner), dir / "output.txt");
     ASSERT_GT(screen, 0);
     pid_t pid = 0;
@@ -61,9 +62,11 @@ TEST_P(WindowQuitSignal, RunsTheQuitPathAndExitsWith128PlusTheSignal) {
         },
         60);
     if (pid > 0) ::kill(pid, sig);
-    const int status = WaitForExit(screen, 30);
+    WaitForExit(screen, 30); // xvfb-run's own status says how its clean-up went, not the game's
     const std::string output = FileText(dir / "output.txt");
     ASSERT_TRUE(playing) << output;
+    int status = -1;
+    std::ifstream(dir / "status") >> status;
     EXPECT_EQ(status, 128 + sig) << output;
     EXPECT_NE(output.find("Quitting on signal " + std::to_string(sig)), std::string::npos) << output;
 

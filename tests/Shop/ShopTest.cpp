@@ -336,7 +336,6 @@ TEST_F(Shop, AKilledPurchaseNeverLeavesTheDukatsPaidAndTheBallMissing) {
     ASSERT_TRUE(DetailsShown());
     Log::SetPrinting(false);
     std::mt19937 random(28);
-    int checked = 0;
     for (int kill = 0; kill < Kills; ++kill) {
         fs::remove(dir / "player-data.json");
         int started[2];
@@ -347,6 +346,7 @@ TEST_F(Shop, AKilledPurchaseNeverLeavesTheDukatsPaidAndTheBallMissing) {
             ::alarm(10); // never outlive a test run that went wrong
             SaveWriter::SetBackground(true);
             shop->OnBuyCurrentItem();
+            SaveWriter::Flush(); // a file to look at whenever the kill lands
             if (::write(started[1], "b", 1) != 1) ::_exit(4);
             for (;;)
                 shop->OnBuyCurrentItem();
@@ -360,13 +360,10 @@ TEST_F(Shop, AKilledPurchaseNeverLeavesTheDukatsPaidAndTheBallMissing) {
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself";
-        if (!fs::exists(dir / "player-data.json")) continue; // killed before its first save
         const Json stored = StoredData(dir);
         const long long dukats = stored.value("account.dukats", 0LL),
                         bombs = stored.value("account.balls_1", 0LL);
         ASSERT_EQ(dukats + Price * bombs, StartDukats)
             << "kill " << kill << ": " << dukats << " Dukats, " << bombs << " bombs";
-        ++checked;
     }
-    EXPECT_GT(checked, Kills / 2); // most kills land after saves, so the files were really looked at
 }

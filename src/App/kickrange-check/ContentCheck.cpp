@@ -22,6 +22,7 @@
 #include "Platform/SceneList.h"
 #include "Platform/SceneLoader.h"
 #include "Platform/UI/Image.h"
+#include "Platform/Utf8.h"
 #include "Shooting/BallLauncher.h"
 #include "Shooting/BallProjectile.h"
 #include "Targets/BallTarget.h"
@@ -307,7 +308,7 @@ private:
         int line = 1;
         for (size_t at = 0; at < text.size();) {
             const size_t end = std::min(text.find('\n', at), text.size());
-            if (const size_t bad = FirstInvalidUtf8(std::string_view(text).substr(at, end - at));
+            if (const size_t bad = Utf8::FirstInvalid(std::string_view(text).substr(at, end - at));
                 bad != std::string_view::npos)
                 Add({file, line, "", "",
                      fmt::format("the line is not valid UTF-8 (byte {} of the line); it shows as U+FFFD",
@@ -315,26 +316,6 @@ private:
             at = end + 1;
             ++line;
         }
-    }
-
-    static size_t FirstInvalidUtf8(std::string_view s) {
-        for (size_t i = 0; i < s.size();) {
-            const auto c = static_cast<unsigned char>(s[i]);
-            size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-            if (n == 0 || (n == 2 && c < 0xC2) || i + n > s.size()) return i;
-            for (size_t k = 1; k < n; ++k)
-                if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return i;
-            if (n == 3) {
-                const auto c1 = static_cast<unsigned char>(s[i + 1]);
-                if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) return i; // overlong, surrogate
-            }
-            if (n == 4) {
-                const auto c1 = static_cast<unsigned char>(s[i + 1]);
-                if ((c == 0xF0 && c1 < 0x90) || c > 0xF4 || (c == 0xF4 && c1 >= 0x90)) return i;
-            }
-            i += n;
-        }
-        return std::string_view::npos;
     }
 
     // ---- rooms and their scripts ----
