@@ -4,6 +4,7 @@
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
 #include "Platform/Scene.h"
+#include "Storage/SaveFailures.h"
 #include "Storage/UserData.h"
 
 #include <algorithm>
@@ -107,6 +108,10 @@ void AccountManager::OnDestroy() {
     // never in the middle of a trade).
     if (initDone) Write();
     instance.Reset();
+}
+
+void AccountManager::Update() {
+    if (IsInstance()) SaveFailures::EnsureNotice(); // one bool while saves work
 }
 
 void AccountManager::OnApplicationPause(bool paused) {

@@ -49,6 +49,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void Update() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationFocus(bool focused) override;
 

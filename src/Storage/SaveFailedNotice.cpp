@@ -8,9 +8,10 @@
 
 void SaveFailedNotice::Awake() {
     auto* rect = gameObject()->AddComponent<RectTransform>();
-    // Above the HUD's top row, clear of the clock and the Dukats.
-    rect->AnchorMin = {0.02f, 0.90f};
-    rect->AnchorMax = {0.98f, 0.97f};
+    // At the foot of the screen, between the kicker and the ball switcher: the top rows hold the
+    // score, the clock and the announcements.
+    rect->AnchorMin = {0.22f, 0.02f};
+    rect->AnchorMax = {0.78f, 0.08f};
     rect->SizeDelta = {0, 0};
     label = gameObject()->AddComponent<Text>();
     label->FontSize = 20;

@@ -3,6 +3,7 @@
 #include "Platform/Engine.h"
 #include "Platform/GameObject.h"
 #include "Platform/Log.h"
+#include "Platform/Object.h"
 #include "Platform/Scene.h"
 #include "Storage/SaveFailedNotice.h"
 
@@ -29,17 +30,19 @@ std::string WallClock() {
     return text;
 }
 
-// On the active scene's canvas, once: the notice takes itself away when saves work again.
-void ShowNotice() {
+Handle<SaveFailedNotice> notice;
+} // namespace
+
+// On the active scene's canvas, once; it takes itself away when saves work again.
+void SaveFailures::EnsureNotice() {
+    if (failed == 0 || notice) return;
     Engine* engine = Engine::CurrentOrNull();
     if (!engine) return;
     Scene& scene = engine->ActiveScene();
-    if (scene.FindFirst<SaveFailedNotice>(true)) return;
     GameObject* canvas = scene.Find("Canvas");
     if (!canvas) return;
-    scene.CreateObject("SaveFailedNotice", &canvas->transform())->AddComponent<SaveFailedNotice>();
+    notice = scene.CreateObject("SaveFailedNotice", &canvas->transform())->AddComponent<SaveFailedNotice>();
 }
-} // namespace
 
 void SaveFailures::Failed(std::string_view file, std::string_view why) {
     lastWhy.assign(why);
@@ -53,7 +56,7 @@ void SaveFailures::Failed(std::string_view file, std::string_view why) {
         lastCountAt = nowSeconds();
         Log::Error("{} saves failed since {} (last: {})", failed, since, why);
     }
-    ShowNotice();
+    EnsureNotice();
 }
 
 void SaveFailures::Succeeded() {

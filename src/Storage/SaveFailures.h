@@ -14,6 +14,9 @@ public:
     static bool Failing();
     // The notice's text; empty while saves go through.
     static std::string NoticeText();
+    // Puts the notice on the active scene's canvas while saves fail (a scene loaded since the last
+    // failure has none yet); the account calls it every frame.
+    static void EnsureNotice();
 
     // Tests: the clock in seconds instead of the steady clock, and a fresh start.
     static void SetClockForTests(double (*now)());
