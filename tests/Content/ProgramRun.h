@@ -69,3 +69,33 @@ inline int WaitForExit(pid_t pid, double seconds) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+inline std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::optional<std::filesystem::path> FileStartingWith(const std::filesystem::path& folder,
+                                                             const std::string& prefix) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().filename().string().starts_with(prefix)) return e.path();
+    return std::nullopt;
+}
+
+// A fresh folder with a "save" folder in it for one test case, removed afterwards.
+struct ScratchFolder {
+    std::filesystem::path Path;
+    explicit ScratchFolder(const std::string& name)
+        : Path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(Path);
+        std::filesystem::create_directories(Path / "save");
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(Path); }
+};

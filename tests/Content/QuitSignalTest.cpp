@@ -13,30 +13,10 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string FileText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::optional<fs::path> FileStartingWith(const fs::path& folder, const std::string& prefix) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.path().filename().string().starts_with(prefix)) return e.path();
-    return std::nullopt;
-}
-
 class QuitSignal : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kickrange-quit-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "save");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    ScratchFolder scratch{"kickrange-quit-" + std::to_string(GetParam())};
+    const fs::path& dir = scratch.Path;
 };
 } // namespace
 

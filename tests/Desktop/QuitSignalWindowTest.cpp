@@ -14,30 +14,10 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string FileText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::optional<fs::path> Telemetry(const fs::path& folder) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.path().filename().string().starts_with("GameplayTelemetry_")) return e.path();
-    return std::nullopt;
-}
-
 class WindowQuitSignal : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kickrange-window-quit-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "save");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    ScratchFolder scratch{"kickrange-window-quit-" + std::to_string(GetParam())};
+    const fs::path& dir = scratch.Path;
 };
 } // namespace
 
@@ -57,7 +37,7 @@ TEST_P(WindowQuitSignal, RunsTheQuitPathAndExitsWith128PlusTheSignal) {
             std::ifstream in(dir / "pid");
             if (!(in >> pid)) return false;
             // The first stage is on: the telemetry file is open (it gets a row at each stage's end).
-            return Telemetry(dir / "save") &&
+            return FileStartingWith(dir / "save", "GameplayTelemetry_") &&
                    FileText(dir / "output.txt").find("STAGE 1") != std::string::npos;
         },
         60);
@@ -73,7 +53,7 @@ TEST_P(WindowQuitSignal, RunsTheQuitPathAndExitsWith128PlusTheSignal) {
     // Written by the quit path if nothing saved before.
     const Json stored = Json::parse(FileText(dir / "save/player-data.json"));
     EXPECT_TRUE(stored.contains("settings.SensitivityX")) << stored.dump(2);
-    const std::string rows = FileText(*Telemetry(dir / "save"));
+    const std::string rows = FileText(*FileStartingWith(dir / "save", "GameplayTelemetry_"));
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back(), '\n') << "the telemetry file was cut mid-line";
     for (const auto& e : fs::directory_iterator(dir / "save"))
