@@ -20,6 +20,7 @@
 #include "Shop/ShopTaskbar.h"
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -310,6 +311,18 @@ TEST_F(Shop, ACampaignPurchaseAddsToTheStoredStockNotToTheFinishedStagesOwn) {
     Press(shop->buyButton.Get());
     EXPECT_EQ(AccountManager::GetBallCount(1), 8);
     EXPECT_EQ(StoredData(dir)["account.balls_1"], 8);
+}
+
+// A stock already at the top stays there: the count never wraps round to negative (which lost
+// every bomb the player had).
+TEST_F(Shop, ABallBoughtOnAFullStoredStockKeepsTheStockAtTheTop) {
+    storedBombs = INT_MAX;
+    Start(GameMode::ScriptedLevels, 500);
+    Enter();
+    TapBox(1);
+    Press(shop->buyButton.Get());
+    EXPECT_EQ(AccountManager::GetBallCount(1), INT_MAX);
+    EXPECT_EQ(StoredData(dir)["account.balls_1"], INT_MAX);
 }
 
 TEST_F(Shop, TheBarsNextButtonLeavesForTheMapInTheCampaign) {
