@@ -1,6 +1,6 @@
-// A player-data file that is large but under the size limit, read under a memory limit (300 MB of
-// address space: a normal start fits in less than that) it does not
-// fit in: the game stops with a message and exit status 1 instead of aborting, and the file is kept.
+// A player-data file that is large but under the size limit, read under a memory limit it does not
+// fit in (300 MB of address space; a normal start needs less): the game stops with a message and
+// exit status 1 instead of aborting, and the file is kept.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
