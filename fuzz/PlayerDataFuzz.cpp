@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the storage provider as "player-data.json". Loading must never throw;
 // what it keeps must survive a save and a second load unchanged (the account keys read the same).
 #include "Platform/Log.h"
+#include "Platform/Utf8.h"
 #include "Storage/JSONFileStorageProvider.h"
 
 #include <unistd.h>
@@ -11,6 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -38,7 +42,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// The UTF-8 check that the checker and the store use agrees with the JSON writer's own, which
+// refuses exactly the text that is not UTF-8.
+static void CheckUtf8(std::string_view bytes) {
+    bool writes = true;
+    try {
+        (void)nlohmann::json(std::string(bytes)).dump();
+    } catch (const nlohmann::json::type_error&) {
+        writes = false;
+    }
+    if (Utf8::Valid(bytes) != writes) Finding(writes ? "valid UTF-8 called invalid" : "invalid UTF-8 passed");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CheckUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const auto& entry : fs::directory_iterator(folder))
         fs::remove_all(entry.path());
     std::ofstream(folder / JSONFileStorageProvider::FileName, std::ios::binary)

@@ -145,6 +145,8 @@ void GameOverPopup::EndOffer() {
 
 void GameOverPopup::OnPayDukats() {
     GameManager::PlayClick();
+    // The Dukats and whatever the continue stores go to the file in one save.
+    AccountManager::Change trade;
     if (AccountManager::Pay(Price())) {
         ContinueGame();
         GameManager::GA_DukatsCheck("PayToContinue",

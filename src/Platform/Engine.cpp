@@ -9,10 +9,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 Engine* current = nullptr;
+
+volatile std::sig_atomic_t quitSignal = 0;
+
+// Async-signal-safe only: a flag, alarm and _exit.
+extern "C" void OnQuitSignal(int sig) {
+    if (quitSignal != 0) ::_exit(128 + quitSignal); // asked twice: the player means it
+    quitSignal = sig;
+    ::alarm(2);
+}
+
+extern "C" void OnQuitDeadline(int) {
+    ::_exit(128 + (quitSignal != 0 ? quitSignal : SIGALRM));
+}
+} // namespace
+
+void Engine::InstallSignalHandlers() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = OnQuitSignal;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        // A signal the caller chose to ignore (nohup, a background job's SIGINT) stays ignored.
+        struct sigaction before {};
+        if (::sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        ::sigaction(sig, &action, nullptr);
+    }
+    action.sa_handler = OnQuitDeadline;
+    ::sigaction(SIGALRM, &action, nullptr);
+}
+
+int Engine::QuitSignal() {
+    return quitSignal;
 }
 
 Engine::Engine()
@@ -68,7 +102,13 @@ void Engine::Step(float frameSeconds, bool render) {
     time.Time += time.DeltaTime;
     routines.SetClock(time.FrameCount, time.Time, time.UnscaledTime);
 
-    if (!frontEnd->PollEvents(*this)) quitRequested = true;
+    // A close of the window and a quit signal take the one quit path, and the frame goes no further.
+    if (!frontEnd->PollEvents(*this) || quitSignal != 0) {
+        if (quitSignal != 0 && !quitRequested)
+            Log::Info("Quitting on signal {}", static_cast<int>(quitSignal));
+        Quit();
+        return;
+    }
     if (replayHook) {
         input->SetLiveMuted(false);
         const bool muted = liveInputMuted;

@@ -65,6 +65,14 @@ public:
     void SetReplayHook(ReplayHook* hook) { replayHook = hook; }
     // A playback mutes the window's input, focus and pause; its hook's own feed goes through.
     void SetLiveInputMuted(bool muted);
+    // SIGTERM, SIGINT and SIGHUP ask the running engine to quit as a close of the window does: the
+    // next frame runs the quit path (OnApplicationQuit: settings saved, telemetry closed) and the
+    // main loop ends, so the program writes its report and drains its saves on the way out. A second
+    // signal, or a quit path that has not ended 2 s after the first, ends the process at once.
+    // Installed before the window opens, so the window library keeps its hands off them.
+    static void InstallSignalHandlers();
+    // The signal that asked to quit, 0 when none did; the program's exit status is 128 + it.
+    static int QuitSignal();
 
     static constexpr int MaxPhysicsStepsPerFrame = 5;
 

@@ -23,9 +23,19 @@ public:
     // Told of every file ReadAllText read, with its text (the replay's list of data files read).
     using ReadObserver = std::function<void(const std::filesystem::path&, const std::string&)>;
     static void SetReadObserver(ReadObserver observer);
-    // False (and the old file untouched) on any failure; `error` says why.
+    // False (and the old file untouched) on any failure; `error` says why. Only a regular file is
+    // replaced: a device, FIFO or folder at the path is refused (a rename would swap it for a
+    // plain file). A symbolic link is followed and the file it names is replaced, so the link stays
+    // a link: a player who keeps the saves elsewhere (another disk, a synced folder) keeps them there.
     static bool WriteAllTextAtomic(const std::filesystem::path& path, std::string_view text,
                                    std::string* error = nullptr);
+    // Removes the temporary files that WriteAllTextAtomic leaves beside `path` when it is killed
+    // before its rename (".<name>.XXXXXX", regular files only); each removal is logged.
+    static void RemoveStaleTemporaryFiles(const std::filesystem::path& path);
+
+    // One running game per persistent data folder: an advisory lock on "kickrange.lock" in it, held
+    // until the process ends. False when another process holds it; `holder` then says which.
+    static bool LockPersistentDataFolder(std::string* holder);
 
     // Tests inject write failures here (disk full, read-only folder) without a real device.
     using WriteFault = std::function<bool(const std::filesystem::path&)>; // true = fail this write

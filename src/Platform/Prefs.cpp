@@ -80,7 +80,9 @@ void Prefs::DeleteAll() {
 }
 bool Prefs::Save() {
     std::string error;
-    if (Files::WriteAllTextAtomic(StorePath(), Store().dump(2), &error)) return true;
+    if (Files::WriteAllTextAtomic(StorePath(), Store().dump(2, ' ', false, Json::error_handler_t::replace),
+                                  &error))
+        return true;
     Log::Error("Could not save preferences: {}", error);
     return false;
 }

@@ -1,6 +1,7 @@
 #include "Platform/SaveWriter.h"
 
 #include "Platform/Files.h"
+#include "Platform/Log.h"
 
 #include <condition_variable>
 #include <map>
@@ -12,6 +13,7 @@ struct FileState {
     // The newest text not yet being written, and the one being written; the two buffers trade
     // places, so a warm save copies its text without allocating.
     std::string waiting, written;
+    SaveWriter::Producer producer; // makes the waiting text on the writer's thread, when set
     bool hasWaiting = false;
     bool writing = false;
     std::string lastError; // of the last finished write; empty when it went through
@@ -19,7 +21,7 @@ struct FileState {
 
 class Worker {
 public:
-    ~Worker() { Stop(); }
+    ~Worker() { Stop(false); } // at exit the log may be gone already
 
     void Start() {
         std::lock_guard lock(mutex);
@@ -28,9 +30,17 @@ public:
         thread = std::thread([this] { Run(); });
     }
 
-    // Waits for the queue, then ends the thread.
-    void Stop() {
+    // Waits for the queue, then ends the thread. A failure no later save heard about is told here.
+    void Stop(bool tellFailures = true) {
         Flush();
+        if (tellFailures) {
+            std::lock_guard lock(mutex);
+            for (auto& [path, f] : files)
+                if (!f.lastError.empty()) {
+                    Log::Error("Could not save {}: {}", path.string(), f.lastError);
+                    f.lastError.clear();
+                }
+        }
         {
             std::lock_guard lock(mutex);
             if (!thread.joinable()) return;
@@ -51,6 +61,26 @@ public:
                 f.lastError.clear(); // reported once; the next write may go through
             }
             f.waiting.assign(text); // merges into any write still waiting
+            f.producer = nullptr;
+            f.hasWaiting = true;
+        }
+        wake.notify_all();
+        return ok;
+    }
+
+    bool Queue(const std::filesystem::path& path, SaveWriter::Producer produce, std::string* error) {
+        bool ok = true;
+        SaveWriter::Producer replaced; // released outside the lock: it may hold a large snapshot
+        {
+            std::lock_guard lock(mutex);
+            FileState& f = files[path];
+            if (!f.lastError.empty()) {
+                ok = false;
+                if (error) *error = f.lastError;
+                f.lastError.clear();
+            }
+            replaced = std::move(f.producer);
+            f.producer = std::move(produce);
             f.hasWaiting = true;
         }
         wake.notify_all();
@@ -61,7 +91,7 @@ public:
         std::lock_guard lock(mutex);
         FileState& f = files[path];
         f.waiting.reserve(bytes);
-        f.written.reserve(bytes);
+        if (!f.writing) f.written.reserve(bytes); // the writer's own while it writes
     }
 
     void Flush() {
@@ -94,11 +124,18 @@ private:
                 continue;
             }
             FileState& f = next->second;
-            f.written.swap(f.waiting);
+            SaveWriter::Producer produce = std::move(f.producer);
+            f.producer = nullptr;
+            if (!produce) f.written.swap(f.waiting);
             f.hasWaiting = false;
             f.writing = true;
             const std::filesystem::path& path = next->first; // map nodes stay put
             lock.unlock();
+            if (produce) {
+                f.written.clear();
+                produce(f.written);
+                produce = nullptr; // the snapshot goes before the slow part
+            }
             std::string why;
             const bool ok = Files::WriteAllTextAtomic(path, f.written, &why);
             lock.lock();
@@ -136,6 +173,15 @@ bool SaveWriter::Write(const std::filesystem::path& path, std::string_view text,
     Worker& w = TheWorker();
     if (!w.Running()) return Files::WriteAllTextAtomic(path, text, error);
     return w.Queue(path, text, error);
+}
+
+bool SaveWriter::Write(const std::filesystem::path& path, Producer produce, std::string* error) {
+    Worker& w = TheWorker();
+    if (w.Running()) return w.Queue(path, std::move(produce), error);
+    thread_local std::string text; // kept: a warm save takes no new memory for its text
+    text.clear();
+    produce(text);
+    return Files::WriteAllTextAtomic(path, text, error);
 }
 
 void SaveWriter::Prepare(const std::filesystem::path& path, std::size_t bytes) {

@@ -7,6 +7,7 @@
 // Background writing is switched on by the program; switched off (the default, and what tests of
 // the storage rules use) a write happens at once on the caller's thread.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ public:
     // last finished write of this file failed (the failure a caller hears about at its next save).
     // `error` says why.
     static bool Write(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr);
+    // The same, with the text made by `produce` on the writer's thread (on the caller's when
+    // background writing is off): the caller hands over a snapshot, not the text, so a save takes
+    // the same time on the main thread whatever the size of the file. `produce` appends to an empty
+    // text; a newer save replaces one still waiting, unmade.
+    using Producer = std::function<void(std::string& out)>;
+    static bool Write(const std::filesystem::path& path, Producer produce, std::string* error = nullptr);
 
     // Makes room for writes of about `bytes` to `path` in the background writer's buffers, so the
     // first save in the middle of play takes no new memory.

@@ -4,6 +4,7 @@
 #include "Analytics/Reports/StoreLeave.h"
 #include "Analytics/Vornlytics.h"
 #include "Core/GameManager.h"
+#include "Core/Util.h"
 #include "GameUI/DynamicUI.h"
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/ComponentRegistry.h"
@@ -179,6 +180,9 @@ void ShopContainer::OnBuyCurrentItem() {
     const BallDefinition* ball = box ? box->CurrentBall() : nullptr;
     if (!ball) return;
     Log::Info("BUY: {}", ball->Name);
+    // Paid and added in one change of the store and one save: no file ever holds the Dukats paid
+    // and the ball missing (the background writer may write between any two saves).
+    AccountManager::Change trade;
     // A locked box is never sold, even if its button was left enabled.
     if (box->ForceLocked() || !AccountManager::Pay(ball->Price)) return;
     if (SettingsManager::Get(Pref::VibrationFeedback).BoolValue()) Haptics::Selection();
@@ -190,10 +194,10 @@ void ShopContainer::OnBuyCurrentItem() {
     } else {
         // The manager holds the finished campaign stage's own stock, which is not the account's:
         // handing that over would overwrite the stored count. The ball goes to the stored stock.
-        AccountManager::SetBallCount(ball->ID, AccountManager::GetBallCount(ball->ID) + 1);
+        AccountManager::SetBallCount(ball->ID,
+                                     Util::SaturatingAdd(AccountManager::GetBallCount(ball->ID), 1));
     }
-    // Paid and added: both are in the file before anything else can happen.
-    AccountManager::Instance().Save();
+    AccountManager::Instance().Save(); // held: written when the trade ends
     if (buyButton) buyButton->Interactable = !box->ForceLocked() && AccountManager::CanAfford(ball->Price);
     if (ball->ID >= 0 && static_cast<size_t>(ball->ID) < ballsPurchased.size())
         ++ballsPurchased[static_cast<size_t>(ball->ID)];

@@ -4,6 +4,7 @@
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
 #include "Platform/Scene.h"
+#include "Storage/SaveFailures.h"
 #include "Storage/UserData.h"
 
 #include <algorithm>
@@ -16,10 +17,24 @@ namespace {
 // A handle, so an account destroyed with its scene is never used again.
 Handle<AccountManager> instance;
 
+// Changes being made, and whether a save was asked for during them.
+int changesOpen = 0;
+bool saveHeld = false;
+
 std::string BallKey(int id) {
     return "account.balls_" + std::to_string(id);
 }
 } // namespace
+
+AccountManager::Change::Change() {
+    ++changesOpen;
+}
+
+AccountManager::Change::~Change() {
+    if (--changesOpen > 0 || !saveHeld) return;
+    saveHeld = false;
+    if (instance) instance->Save();
+}
 
 AccountManager& AccountManager::Instance() {
     if (!instance) {
@@ -59,6 +74,16 @@ void AccountManager::PullData() {
 void AccountManager::Save() {
     // Only the account that loaded the store may write it back: anything else holds zeros.
     if (!initDone) return;
+    if (changesOpen > 0 && IsInstance()) {
+        // The fields stay in the account until the change ends: a save of anything else (the
+        // settings) meanwhile writes the store as it was before the trade.
+        saveHeld = true;
+        return;
+    }
+    Write();
+}
+
+void AccountManager::Write() {
     UserData::SetInt("account.dukats", dukats);
     UserData::SetInt("score.highscore", highestScore);
     UserData::SetInt("score.stage", latestStage);
@@ -79,8 +104,14 @@ void AccountManager::Awake() {
 
 void AccountManager::OnDestroy() {
     if (!IsInstance()) return; // a second account that removed itself: it holds nothing to save
-    Save();
+    // Gone for good: a held save could not wait for its change (objects go at the end of a frame,
+    // never in the middle of a trade).
+    if (initDone) Write();
     instance.Reset();
+}
+
+void AccountManager::Update() {
+    if (IsInstance()) SaveFailures::EnsureNotice(); // one bool while saves work
 }
 
 void AccountManager::OnApplicationPause(bool paused) {
@@ -107,9 +138,12 @@ bool AccountManager::CanAfford(int price) {
 
 bool AccountManager::Pay(int price) {
     AccountManager& a = Instance();
+    if (price < 0) {
+        Log::Error("ACCOUNT: refused to pay a price of {} Dukats (a price is never below 0)", price);
+        return false;
+    }
     if (a.dukats < price) return false;
-    // A negative price (a refund) stops at the top of the balance instead of wrapping round.
-    a.dukats = static_cast<int>(std::min<long long>(static_cast<long long>(a.dukats) - price, INT_MAX));
+    a.dukats -= price;
     a.Save();
     return true;
 }

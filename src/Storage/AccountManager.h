@@ -11,6 +11,16 @@ class AccountManager : public Component {
 public:
     static constexpr int BallTypeCount = 3;
 
+    // Holds the account's saves while one trade is made (Dukats paid for a ball, for a continue)
+    // and saves once when the last one held ends: no file ever holds half of a trade. Nests.
+    class Change {
+    public:
+        Change();
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+    };
+
     // The account in use: the stored one, else the first in the scene, else a new object
     // "AccountManager" in the active scene.
     static AccountManager& Instance();
@@ -18,7 +28,8 @@ public:
     static int Dukats();
     static void SetDukats(int value); // saves
     static bool CanAfford(int price);
-    // False, and nothing changes, when the balance is short; else pays and saves.
+    // False, and nothing changes, when the balance is short or the price is below 0 (content that
+    // would hand out Dukats); else pays and saves (inside a Change: when the change ends).
     static bool Pay(int price);
     // 0 for ids outside 0..2.
     static int GetBallCount(int id);
@@ -32,17 +43,19 @@ public:
     static bool FirstRun();
     static void SetFirstRun(bool value); // saves
 
-    // Writes every field to its key, then the store to its medium.
+    // Writes every field to its key, then the store to its medium; inside a Change, when it ends.
     void Save();
     void CheckInit();
 
     void Awake() override;
     void OnDestroy() override;
+    void Update() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationFocus(bool focused) override;
 
 private:
     void PullData();
+    void Write();
     bool IsInstance() const;
 
     bool initDone = false;

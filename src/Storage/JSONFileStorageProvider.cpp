@@ -3,6 +3,8 @@
 #include "Platform/Files.h"
 #include "Platform/Log.h"
 #include "Platform/SaveWriter.h"
+#include "Platform/Utf8.h"
+#include "Storage/SaveFailures.h"
 #include "Storage/StoredText.h"
 #include "Storage/UserData.h"
 
@@ -11,6 +13,10 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+
+#include <cerrno>
+#include <fmt/format.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -76,13 +82,61 @@ std::string ParseErrorText(const std::exception& e) {
 
 } // namespace
 
-struct JSONFileStorageProvider::Writer {
-    Writer(std::string& out, Json::error_handler_t onInvalidText)
-        : to(out), json(std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(out),
-                        ' ', onInvalidText) {}
-    std::string& to;
-    nlohmann::detail::serializer<Json> json;
-};
+JSONFileStorageProvider::Entry& JSONFileStorageProvider::Members::Mutable(std::size_t i) {
+    return OwnChunk(i / PageSize, i % PageSize / ChunkSize)[i % ChunkSize];
+}
+
+// What a save still holds is copied before it changes; the save keeps the old one.
+JSONFileStorageProvider::Members::Page& JSONFileStorageProvider::Members::OwnPage(std::size_t page) {
+    std::shared_ptr<Page>& p = pages[page];
+    if (p.use_count() > 1) {
+        auto copy = std::make_shared<Page>();
+        copy->reserve(PageChunks);
+        copy->assign(p->begin(), p->end());
+        p = std::move(copy);
+    }
+    return *p;
+}
+
+JSONFileStorageProvider::Members::Chunk& JSONFileStorageProvider::Members::OwnChunk(std::size_t page,
+                                                                                    std::size_t chunk) {
+    std::shared_ptr<Chunk>& c = OwnPage(page)[chunk];
+    if (c.use_count() > 1) {
+        auto copy = std::make_shared<Chunk>();
+        copy->reserve(ChunkSize);
+        copy->assign(c->begin(), c->end());
+        c = std::move(copy);
+    }
+    return *c;
+}
+
+void JSONFileStorageProvider::Members::push_back(Entry e) {
+    if (count % PageSize == 0) {
+        pages.push_back(std::make_shared<Page>());
+        pages.back()->reserve(PageChunks);
+    }
+    if (count % ChunkSize == 0) {
+        OwnPage(pages.size() - 1).push_back(std::make_shared<Chunk>());
+        pages.back()->back()->reserve(ChunkSize);
+    }
+    OwnChunk(pages.size() - 1, pages.back()->size() - 1).push_back(std::move(e));
+    ++count;
+}
+
+void JSONFileStorageProvider::Members::clear() {
+    pages.clear();
+    count = 0;
+}
+
+void JSONFileStorageProvider::Members::erase(std::size_t at) {
+    std::vector<Entry> rest;
+    rest.reserve(count - 1);
+    for (std::size_t i = 0; i < count; ++i)
+        if (i != at) rest.push_back((*this)[i]);
+    clear();
+    for (Entry& e : rest)
+        push_back(std::move(e));
+}
 
 JSONFileStorageProvider::JSONFileStorageProvider() : JSONFileStorageProvider(Files::PersistentDataPath()) {}
 
@@ -92,10 +146,25 @@ JSONFileStorageProvider::JSONFileStorageProvider(const fs::path& folder) : path(
 }
 
 void JSONFileStorageProvider::Load() {
-    std::error_code ec;
-    bool present = fs::exists(path, ec) || ec; // cannot even tell: treat as present and unreadable
     std::optional<std::string> text;
-    if (present) {
+    struct stat st {};
+    const bool statted = ::stat(path.c_str(), &st) == 0;
+    const bool present = statted || errno != ENOENT; // cannot even tell: present and unreadable
+    if (statted && !S_ISREG(st.st_mode)) {
+        // Opening a FIFO would wait for a writer for ever; a device or a folder holds no store.
+        const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
+                           : S_ISFIFO(st.st_mode) ? "a FIFO"
+                           : S_ISCHR(st.st_mode)  ? "a character device"
+                           : S_ISBLK(st.st_mode)  ? "a block device"
+                                                  : "not a regular file";
+        Log::Error("Player data path {} is {}, not a regular file; started with an empty store (saves are "
+                   "refused until a regular file or nothing is there)",
+                   path.string(), kind);
+    } else if (statted && static_cast<std::uintmax_t>(st.st_size) > MaxFileBytes) {
+        // Never read whole: a file this size is not the game's, and would take its memory.
+        MoveDamagedAside(fmt::format("it is {} MB, over the {} MB a player-data file can be",
+                                     static_cast<std::uintmax_t>(st.st_size) >> 20, MaxFileBytes >> 20));
+    } else if (present) {
         text = Files::ReadAllText(path);
         if (!text) {
             MoveDamagedAside("it cannot be read");
@@ -126,9 +195,7 @@ void JSONFileStorageProvider::Load() {
     CheckStoredValues();
     // Saves come in the middle of play (a Dukat hit): the text they write goes into a buffer
     // made now, with room for the store to grow.
-    saveText.reserve((text ? text->size() : 0) * 2 + 4096);
-    strictWriter = std::make_shared<Writer>(saveText, Json::error_handler_t::strict);
-    SaveWriter::Prepare(path, saveText.capacity());
+    SaveWriter::Prepare(path, (text ? text->size() : 0) * 2 + 4096);
 }
 
 // Builds the top-level members one by one, in file order, as the parser reads them: the plain DOM
@@ -238,7 +305,7 @@ const JSONFileStorageProvider::Json* JSONFileStorageProvider::Find(std::string_v
 
 void JSONFileStorageProvider::Put(std::string_view key, Json value) {
     if (auto it = index.find(key); it != index.end()) {
-        storage[it->second].Value = std::move(value);
+        storage.Mutable(it->second).Value = std::move(value);
         return;
     }
     index.emplace(std::string(key), storage.size());
@@ -246,22 +313,7 @@ void JSONFileStorageProvider::Put(std::string_view key, Json value) {
 }
 
 void JSONFileStorageProvider::RemoveStaleTemporaryFiles() const {
-    // Files::WriteAllTextAtomic names its temporary file "." + the file name + "." + six letters or
-    // digits; one is left behind only when a save was killed before its rename.
-    const std::string prefix = "." + std::string(FileName) + ".";
-    std::error_code ec;
-    fs::directory_iterator it(path.parent_path(), ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
-        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                         [](unsigned char c) { return std::isalnum(c); }))
-            continue;
-        std::error_code removeError;
-        if (!it->is_regular_file(removeError)) continue;
-        if (fs::remove(it->path(), removeError))
-            Log::Warning("Removed {}, left behind by a save that did not finish", it->path().string());
-    }
+    Files::RemoveStaleTemporaryFiles(path);
 }
 
 fs::path JSONFileStorageProvider::FreeName(const fs::path& base) const {
@@ -309,25 +361,29 @@ bool JSONFileStorageProvider::KeepOldVersion() {
     return true;
 }
 
-void JSONFileStorageProvider::Serialise(Json::error_handler_t onInvalidText, std::string& out) {
+void JSONFileStorageProvider::Serialise(const Members::Snapshot& members, std::string& out) {
     // The object's own indented form, written member by member in the store's order.
-    out.clear();
-    if (storage.empty()) {
-        out = "{}";
+    if (members.empty()) {
+        out += "{}";
         return;
     }
-    std::shared_ptr<Writer>& writer =
-        onInvalidText == Json::error_handler_t::strict ? strictWriter : replacingWriter;
-    if (!writer || &writer->to != &out) writer = std::make_shared<Writer>(out, onInvalidText);
+    nlohmann::detail::serializer<Json> json(
+        std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(out), ' ',
+        Json::error_handler_t::replace);
+    Json keyText = Json(std::string());
     out += "{";
-    for (std::size_t i = 0; i < storage.size(); ++i) {
-        out += i == 0 ? "\n  " : ",\n  ";
-        keyText.get_ref<std::string&>() = storage[i].Key;
-        writer->json.dump(keyText, false, false, 0);
-        out += ": ";
-        // A nested value one level further in.
-        writer->json.dump(storage[i].Value, true, false, 2, 2);
-    }
+    bool first = true;
+    for (const auto& page : members)
+        for (const auto& chunk : *page)
+            for (const Entry& e : *chunk) {
+                out += first ? "\n  " : ",\n  ";
+                first = false;
+                keyText.get_ref<std::string&>() = e.Key;
+                json.dump(keyText, false, false, 0);
+                out += ": ";
+                // A nested value one level further in.
+                json.dump(e.Value, true, false, 2, 2);
+            }
     out += "\n}";
 }
 
@@ -342,19 +398,22 @@ bool JSONFileStorageProvider::Save() {
         damagedFileInPlace = false;
     }
     if (oldVersionText && !KeepOldVersion()) return false;
-    try {
-        Serialise(Json::error_handler_t::strict, saveText);
-    } catch (const Json::type_error&) {
+    if (invalidTextSet) {
         // A text that is not UTF-8 must not cost the player every later save.
         Log::Warning(
             "Player data holds text that is not valid UTF-8; the invalid bytes are written as U+FFFD");
-        Serialise(Json::error_handler_t::replace, saveText);
+        invalidTextSet = false;
     }
+    // The writer's thread makes the text from a snapshot of the chunks: the main thread hands over
+    // a few pointers whatever the size of the store.
     std::string error;
-    if (!SaveWriter::Write(path, saveText, &error)) {
-        Log::Error("Could not save player data to {}: {}", path.string(), error);
+    SaveWriter::Producer produce = [members = storage.Snap()](std::string& out) { Serialise(members, out); };
+    if (!SaveWriter::Write(path, std::move(produce), &error)) {
+        // Told once, then counted: a read-only or full disk would otherwise log every save.
+        SaveFailures::Failed(path.string(), error);
         return false;
     }
+    SaveFailures::Succeeded();
     return true;
 }
 
@@ -385,6 +444,7 @@ void JSONFileStorageProvider::SetFloat(std::string_view key, float value) {
 }
 
 void JSONFileStorageProvider::SetString(std::string_view key, std::string_view value) {
+    if (!Utf8::Valid(value)) invalidTextSet = true;
     Put(key, std::string(value));
 }
 
@@ -403,7 +463,7 @@ bool JSONFileStorageProvider::ClearKey(std::string_view key) {
     if (it == index.end()) return false;
     const std::size_t at = it->second;
     index.erase(it);
-    storage.erase(storage.begin() + static_cast<std::ptrdiff_t>(at));
+    storage.erase(at);
     for (auto& [name, position] : index)
         if (position > at) --position;
     return true;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,6 +48,8 @@ public:
 
     // Deeper values make the file damaged: the game writes none, and they would not serialise safely.
     static constexpr int MaxValueDepth = 64;
+    // A larger file is moved aside as damaged without being read: the game's own stay far below.
+    static constexpr std::uintmax_t MaxFileBytes = 64u << 20;
 
 private:
     using Json = nlohmann::json;
@@ -59,6 +62,35 @@ private:
         std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
     };
 
+    // The members in file order, in chunks of entries gathered in pages, shared with the writer's
+    // thread by a save: a change after a save copies only the page and the chunk it touches, so
+    // handing the store over to be written costs next to nothing whatever its size (a million keys
+    // are 245 pages).
+    class Members {
+    public:
+        static constexpr std::size_t ChunkSize = 64, PageChunks = 64, PageSize = ChunkSize * PageChunks;
+        using Chunk = std::vector<Entry>;
+        using Page = std::vector<std::shared_ptr<Chunk>>;
+        using Snapshot = std::vector<std::shared_ptr<const Page>>;
+
+        std::size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        const Entry& operator[](std::size_t i) const {
+            return (*(*pages[i / PageSize])[i % PageSize / ChunkSize])[i % ChunkSize];
+        }
+        Entry& Mutable(std::size_t i);
+        void push_back(Entry e);
+        void clear();
+        void erase(std::size_t i); // in proportion to the store: keys are seldom cleared
+        Snapshot Snap() const { return Snapshot(pages.begin(), pages.end()); }
+
+    private:
+        Page& OwnPage(std::size_t page);
+        Chunk& OwnChunk(std::size_t page, std::size_t chunk);
+        std::vector<std::shared_ptr<Page>> pages;
+        std::size_t count = 0;
+    };
+
     class MemberReader;
 
     void Load();
@@ -67,15 +99,16 @@ private:
     void RemoveStaleTemporaryFiles() const;
     const Json* Find(std::string_view key) const;
     void Put(std::string_view key, Json value);
-    // The file's text into `out` (cleared first); keeps the writer, so a warm save allocates nothing.
-    void Serialise(Json::error_handler_t onInvalidText, std::string& out);
+    // The file's text of `members` appended to `out`; text that is not UTF-8 is written as U+FFFD.
+    // Runs on the writer's thread.
+    static void Serialise(const Members::Snapshot& members, std::string& out);
     bool MoveDamagedAside(const std::string& reason);
     bool KeepOldVersion();
     std::filesystem::path FreeName(const std::filesystem::path& base) const;
 
     std::filesystem::path path;
     // The store in the order keys were first added (the file's order), and where each key is.
-    std::vector<Entry> storage;
+    Members storage;
     std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index;
     // A damaged file still at `path` (it could not be moved aside): no save may replace it.
     bool damagedFileInPlace = false;
@@ -84,9 +117,5 @@ private:
     std::optional<std::string> oldVersionText;
     std::string oldVersionLabel;
 
-    // Kept between saves: the text, a key as JSON and the writers into the text, by error handling.
-    struct Writer;
-    std::string saveText;
-    Json keyText = Json(std::string());
-    std::shared_ptr<Writer> strictWriter, replacingWriter;
+    bool invalidTextSet = false; // a text that is not UTF-8 was set since the last save
 };

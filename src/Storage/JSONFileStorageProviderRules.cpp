@@ -29,10 +29,11 @@ std::optional<IntRule> RuleFor(std::string_view key) {
 
 void JSONFileStorageProvider::CheckStoredValues() {
     for (std::size_t i = 0; i < storage.size(); ++i) {
-        const std::string& key = storage[i].Key;
+        Entry& entry = storage.Mutable(i); // nothing shares the chunks while the file is read
+        const std::string& key = entry.Key;
         const std::optional<IntRule> rule = RuleFor(key);
         if (!rule) continue;
-        Json& value = storage[i].Value;
+        Json& value = entry.Value;
         // The number the value stands for, as a double (every int fits), if it is one.
         std::optional<double> number;
         if (value.is_number_integer() || value.is_number_unsigned())

@@ -1,6 +1,7 @@
 #include "Storage/UserData.h"
 
 #include "Storage/JSONFileStorageProvider.h"
+#include "Storage/SaveFailures.h"
 
 #include <memory>
 
@@ -46,4 +47,5 @@ bool UserData::ClearKey(std::string_view key) {
 
 void UserData::ResetForTests() {
     provider.reset();
+    SaveFailures::ResetForTests();
 }

@@ -129,7 +129,9 @@ TEST_F(Autoplay, TheSameSeedPlaysTheSameGame) {
 }
 
 TEST_F(Autoplay, NeedsAGameScene) {
-    ProgramResult r = RunProgram("kickrange", "--headless --autoplay --scene demo");
+    // Its own save folder: one game runs per folder, and the default one may be in use.
+    ProgramResult r = RunProgram("kickrange", "--headless --autoplay --scene demo --save-dir '" +
+                                                  (dir / "save").string() + "'");
     EXPECT_EQ(r.ExitCode, 2) << r.Output;
     EXPECT_NE(r.Output.find("needs a game scene"), std::string::npos) << r.Output;
 }

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -70,6 +73,8 @@ std::string NestedBlocks(int depth) {
         s += std::string(static_cast<size_t>(i), '\t') + "Hit all:\n";
     return s + std::string(static_cast<size_t>(depth) + 1, '\t') + "+A.0\n";
 }
+
+int heldLock = -1; // the lock of "another copy", held by the test while the game runs
 
 // What every row starts from: an account with progress, as a player would have it.
 const char* const StoredFile = R"({
@@ -272,6 +277,100 @@ std::vector<BadInput> Rows() {
              EXPECT_TRUE(fs::exists(save / ".player-data.json.notours"));
          }},
 
+        {"stage title that is not UTF-8, with a report",
+         stage("range/01-warehouse.stage", "Title The warehouse", "Title The \xff\xfewarehouse"),
+         "--scene range --frames 30 --report '{save}/report.json'",
+         0,
+         {},
+         [](const fs::path& save) {
+             StoredProgressKept(save);
+             const Json report = Json::parse(ReadText(save / "report.json"));
+             EXPECT_EQ(report["stages"][0]["title"], "The \uFFFD\uFFFDwarehouse");
+         }},
+        {"player data path that is a FIFO",
+         [](const fs::path&, const fs::path& save) {
+             fs::remove(save / "player-data.json");
+             ASSERT_EQ(::mkfifo((save / "player-data.json").c_str(), 0644), 0);
+         },
+         Range,
+         0,
+         {"player-data.json is a FIFO, not a regular file",
+          "is a FIFO, not a regular file; it is not replaced"},
+         [](const fs::path& save) { EXPECT_TRUE(fs::is_fifo(save / "player-data.json")); }},
+        {"player data path that is a folder",
+         [](const fs::path&, const fs::path& save) {
+             fs::remove(save / "player-data.json");
+             fs::create_directory(save / "player-data.json");
+         },
+         Range,
+         0,
+         {"player-data.json is a folder, not a regular file"},
+         [](const fs::path& save) { EXPECT_TRUE(fs::is_directory(save / "player-data.json")); }},
+        {"player data over 64 MB",
+         [](const fs::path&, const fs::path& save) {
+             fs::resize_file(save / "player-data.json", 65u << 20); // sparse: no disk, no time
+         },
+         Range,
+         0,
+         {"is damaged (it is 65 MB, over the 64 MB", "player-data.json.damaged"},
+         [](const fs::path& save) {
+             EXPECT_EQ(fs::file_size(save / "player-data.json.damaged"), 65u << 20);
+             EXPECT_LT(fs::file_size(save / "player-data.json"), 4096u);
+         }},
+        {"player data behind a symbolic link",
+         [](const fs::path&, const fs::path& save) {
+             fs::create_directory(save / "elsewhere");
+             fs::rename(save / "player-data.json", save / "elsewhere/kept.json");
+             fs::create_symlink("elsewhere/kept.json", save / "player-data.json");
+         },
+         Range,
+         0,
+         {},
+         [](const fs::path& save) {
+             EXPECT_TRUE(fs::is_symlink(save / "player-data.json")) << "the link was replaced by a file";
+             const Json stored = Json::parse(ReadText(save / "elsewhere/kept.json"));
+             EXPECT_EQ(stored.value("score.highscore", 0), 4321);
+             EXPECT_TRUE(stored.contains("settings.SensitivityX")) << "the run's save did not reach the file";
+         }},
+        {"report over a device",
+         none,
+         "--scene range --frames 30 --report /dev/null",
+         1,
+         {"cannot write the report to /dev/null", "is a character device, not a regular file"},
+         [](const fs::path& save) {
+             StoredProgressKept(save);
+             EXPECT_TRUE(fs::is_character_file("/dev/null"));
+         }},
+        {"temporary files of a killed report",
+         [](const fs::path&, const fs::path& save) { WriteText(save / ".report.json.Xy12Ab", "{\"half"); },
+         "--scene range --frames 30 --report '{save}/report.json'",
+         0,
+         {"Removed", ".report.json.Xy12Ab"},
+         [](const fs::path& save) {
+             EXPECT_FALSE(fs::exists(save / ".report.json.Xy12Ab"));
+             EXPECT_TRUE(fs::exists(save / "report.json"));
+         }},
+        {"save folder held by another copy",
+         [](const fs::path&, const fs::path& save) {
+             heldLock = ::open((save / "kickrange.lock").c_str(), O_RDWR | O_CREAT, 0644);
+             ASSERT_EQ(::flock(heldLock, LOCK_EX | LOCK_NB), 0);
+             const std::string pid = std::to_string(::getpid());
+             ASSERT_EQ(::write(heldLock, pid.data(), pid.size()), static_cast<ssize_t>(pid.size()));
+         },
+         Range,
+         2,
+         {"is in use by process " + std::to_string(::getpid()), "--save-dir"},
+         [](const fs::path& save) {
+             ::close(heldLock);
+             StoredUnchanged(save);
+         }},
+        {"seconds past a week",
+         none,
+         "--scene range --seconds 1e30",
+         2,
+         {"--seconds", "more than a week"},
+         StoredUnchanged},
+
         {"aim error NaN",
          none,
          "--scene range --autoplay --aim-error nan",
@@ -344,9 +443,12 @@ TEST_P(BadInputs, FailCleanlyNamingThePlaceAndKeepWhatWasStored) {
     row.Break(dir / "data", dir / "save");
     ASSERT_FALSE(HasFatalFailure());
     const std::string seed = row.Arguments.find("--seed") == std::string::npos ? "--seed 7 " : "";
+    std::string arguments = row.Arguments;
+    if (auto at = arguments.find("{save}"); at != std::string::npos)
+        arguments.replace(at, 6, (dir / "save").string());
     const ProgramResult r =
         RunProgram("kickrange", "--headless " + seed + "--data '" + (dir / "data").string() +
-                                    "' --save-dir '" + (dir / "save").string() + "' " + row.Arguments);
+                                    "' --save-dir '" + (dir / "save").string() + "' " + arguments);
     EXPECT_EQ(r.ExitCode, row.ExitCode) << r.Output;
     for (const std::string& piece : row.Message)
         EXPECT_NE(r.Output.find(piece), std::string::npos) << "no '" << piece << "' in:\n" << r.Output;

@@ -97,6 +97,18 @@ TEST_F(ContentCheckTest, EachFaultIsFoundWithItsLineOrObjectAndField) {
                            "'stages/arena2.stage'"},
         // the layer table itself, and the target the moved layer leaves behind
         {"targets-layer-moved", "/layers.json: field 'Targets': error: the layer \"Targets\" is 7", 2},
+        // content the checker once passed or stopped on: a layer table that is not JSON (the templates
+        // that name its layers fail too), an image that does not decode, prices and room lists
+        {"layers-not-json", "/layers.json: error: expected an object of layer names to numbers", 4},
+        {"corrupt-texture",
+         "/scenes/arena.json: object 'Canvas/Dot': field 'Sprite': error: the texture 'dot' "
+         "(textures/dot.png) is not an image the game can read"},
+        {"negative-price", "/scenes/arena.json: object 'Game': field 'ballTypes[0].Price': error: the price "
+                           "-2147483648 is below 0"},
+        {"empty-survival-list",
+         "/scenes/arena.json: object 'Game': field 'SurvivalData': error: the survival room list is empty"},
+        {"script-not-utf8",
+         "/stages/arena.stage:1: error: the line is not valid UTF-8 (byte 11 of the line)"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.Fault);

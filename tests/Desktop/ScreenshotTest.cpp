@@ -114,13 +114,16 @@ protected:
         png = fs::temp_directory_path() / ("kr-shot-" + std::to_string(::getpid()) + ".png");
         fs::path data = fs::path(KICKRANGE_SOURCE_DIR) / "data";
         std::ostringstream cmd;
-        cmd << Program() << " --data " << data << " --scene demo --screenshot " << png
-            << " --frames 30 --window " << W << "x" << H;
+        // A save folder of its own: one game runs per folder, and ctest runs these side by side.
+        save = fs::temp_directory_path() / ("kr-shot-save-" + std::to_string(::getpid()));
+        cmd << Program() << " --data " << data << " --save-dir " << save << " --scene demo --screenshot "
+            << png << " --frames 30 --window " << W << "x" << H;
         output = Shell(OnVirtualScreen("1280x1024x24", cmd.str()), status);
         exitStatus = status;
     }
     static void TearDownTestSuite() {
         if (!png.empty()) fs::remove(png);
+        if (!save.empty()) fs::remove_all(save);
     }
     void SetUp() override {
         if (!skipReason.empty()) GTEST_SKIP() << skipReason;
@@ -156,6 +159,7 @@ protected:
 
     static inline std::string skipReason, output;
     static inline fs::path png;
+    static inline fs::path save;
     static inline int exitStatus = 0;
     Picture picture;
     Engine engine;

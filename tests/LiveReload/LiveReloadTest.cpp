@@ -137,6 +137,50 @@ TEST_F(LiveReloadTest, AnEditedTemplateReloadsTheSceneAtTheNextStageStartUnlessI
     EXPECT_EQ(engine->PendingScene(), "test");
 }
 
+// A watched file deleted while playing: the game says so, on screen too, goes on with what it read,
+// holds back a scene reload that would need the file, and reads the file again when it comes back.
+TEST_F(LiveReloadTest, ADeletedFileIsReportedKeepsItsLastVersionAndIsReadAgainWhenItComesBack) {
+    Begin();
+    Edit("templates/prop.json", R"({"name": "Prop", "components": [{"type": "BoxCollider"}]})");
+    watch->Poll();
+    ASSERT_TRUE(watch->SceneReloadPending());
+    const fs::path script = dir / "stages" / "room1.stage";
+    const std::string kept = Title(1);
+    fs::remove(script);
+    watch->Poll();
+    EXPECT_NE(watch->ErrorText().find(script.string() + " was deleted; the version read last stays in use"),
+              std::string::npos)
+        << watch->ErrorText();
+    Text* label = ErrorLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->GetText().find("was deleted"), std::string::npos) << label->GetText();
+    EXPECT_EQ(Title(1), kept) << "the stage keeps the script it read";
+    ASSERT_TRUE(gm->RestartStage());
+    EXPECT_EQ(engine->PendingScene(), "") << "a reload would lose the deleted script";
+
+    Edit("stages/room1.stage", StageScript("Back"));
+    watch->Poll();
+    EXPECT_EQ(watch->ErrorText(), "");
+    EXPECT_EQ(Title(1), "Back");
+    ASSERT_TRUE(gm->RestartStage());
+    EXPECT_EQ(engine->PendingScene(), "test") << "the held-back reload goes ahead";
+}
+
+// A scene reload that failed leaves no scene: the error still shows, on a screen of its own, and the
+// next file that changes or comes back tries the load again.
+TEST_F(LiveReloadTest, AFailedSceneLoadShowsItsErrorAndTriesAgainWhenAFileChanges) {
+    Begin();
+    engine->ActiveScene().DestroyAll(); // what the scene loader leaves when the load throws
+    watch->SceneLoadFailed("scenes/test.json: object 'Room': field 'stageData': no stage script");
+    Text* label = ErrorLabel();
+    ASSERT_NE(label, nullptr) << "the error is on the screen";
+    EXPECT_NE(label->GetText().find("no stage script"), std::string::npos) << label->GetText();
+    EXPECT_EQ(engine->PendingScene(), "");
+    Edit("stages/room1.stage", StageScript("Back"));
+    watch->Poll();
+    EXPECT_EQ(engine->PendingScene(), "test");
+}
+
 // The same on the shipped campaign, loaded as the window game loads it with --watch: an edit of a
 // stage not being played is in use at once, and an edited template reloads the scene on the stage
 // being played.

@@ -1,11 +1,13 @@
 // Lifecycle hooks: order, activation, creation-order determinism and destruction during iteration.
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Engine.h"
+#include "Platform/FrontEnd.h"
 #include "Platform/Scene.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,7 @@ struct Recorder : Component {
     void OnDisable() override { calls.push_back(Label + ".OnDisable"); }
     void OnDestroy() override { calls.push_back(Label + ".OnDestroy"); }
     void OnApplicationPause(bool p) override { calls.push_back(Label + (p ? ".Pause" : ".Resume")); }
+    void OnApplicationQuit() override { calls.push_back(Label + ".Quit"); }
     static void Fields(FieldList<Recorder>& f) { f.Add("Label", &Recorder::Label); }
 };
 KR_COMPONENT(Recorder);
@@ -146,6 +149,26 @@ TEST_F(Lifecycle, ApplicationPauseReachesActiveComponents) {
     engine.SetApplicationPaused(true);
     engine.SetApplicationPaused(false);
     EXPECT_EQ(calls, (std::vector<std::string>{"a.Pause", "a.Resume"}));
+}
+
+// A window the window manager closes: the quit hooks run once, the frame goes no further, and a
+// later quit (the program's own on its way out) does not run them again.
+TEST_F(Lifecycle, ClosingTheWindowRunsTheQuitHooksOnceAndEndsTheFrame) {
+    struct ClosedWindow : FrontEnd {
+        bool open = true;
+        bool PollEvents(Engine&) override { return open; }
+    };
+    auto window = std::make_unique<ClosedWindow>();
+    ClosedWindow* w = window.get();
+    engine.SetFrontEnd(std::move(window));
+    Make(scene, "a");
+    engine.Step(0.02f);
+    calls.clear();
+    w->open = false;
+    engine.Step(0.02f);
+    EXPECT_TRUE(engine.QuitRequested());
+    engine.Quit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Quit"}));
 }
 
 TEST_F(Lifecycle, FindFirstFollowsHierarchyOrder) {

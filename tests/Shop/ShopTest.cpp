@@ -9,6 +9,7 @@
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/Log.h"
 #include "Platform/Render/TextMesh.h"
+#include "Platform/SaveWriter.h"
 #include "Platform/SceneLoader.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Canvas.h"
@@ -18,8 +19,15 @@
 #include "Shop/ShopContainer.h"
 #include "Shop/ShopTaskbar.h"
 
+#include <chrono>
+#include <climits>
+#include <csignal>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -305,6 +313,18 @@ TEST_F(Shop, ACampaignPurchaseAddsToTheStoredStockNotToTheFinishedStagesOwn) {
     EXPECT_EQ(StoredData(dir)["account.balls_1"], 8);
 }
 
+// A stock already at the top stays there: the count never wraps round to negative (which lost
+// every bomb the player had).
+TEST_F(Shop, ABallBoughtOnAFullStoredStockKeepsTheStockAtTheTop) {
+    storedBombs = INT_MAX;
+    Start(GameMode::ScriptedLevels, 500);
+    Enter();
+    TapBox(1);
+    Press(shop->buyButton.Get());
+    EXPECT_EQ(AccountManager::GetBallCount(1), INT_MAX);
+    EXPECT_EQ(StoredData(dir)["account.balls_1"], INT_MAX);
+}
+
 TEST_F(Shop, TheBarsNextButtonLeavesForTheMapInTheCampaign) {
     Start(GameMode::ScriptedLevels, 500);
     gm->ProgressionScene = "map";
@@ -316,4 +336,47 @@ TEST_F(Shop, TheBarsNextButtonLeavesForTheMapInTheCampaign) {
     Frames(1);
     EXPECT_EQ(loads, std::vector<std::string>{"map"});
     EXPECT_TRUE(Sent(VAEv::StoreLeave).empty()); // the visit ends with the scene
+}
+
+// A purchase killed at any moment leaves the Dukats and the ball both paid or both not: children
+// forked from one shop visit buy bombs as fast as they can with saves in the background writer, and
+// are killed at random moments; each file left must balance the Dukats paid with the bombs stored.
+TEST_F(Shop, AKilledPurchaseNeverLeavesTheDukatsPaidAndTheBallMissing) {
+    constexpr int Kills = 300, Price = 50, StartDukats = 1'000'000'000;
+    Start(GameMode::Survival, StartDukats);
+    Enter();
+    TapBox(1);
+    ASSERT_TRUE(DetailsShown());
+    Log::SetPrinting(false);
+    std::mt19937 random(28);
+    for (int kill = 0; kill < Kills; ++kill) {
+        fs::remove(dir / "player-data.json");
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10); // never outlive a test run that went wrong
+            SaveWriter::SetBackground(true);
+            shop->OnBuyCurrentItem();
+            SaveWriter::Flush(); // a file to look at whenever the kill lands
+            if (::write(started[1], "b", 1) != 1) ::_exit(4);
+            for (;;)
+                shop->OnBuyCurrentItem();
+        }
+        char c = 0;
+        ::close(started[1]);
+        ASSERT_EQ(::read(started[0], &c, 1), 1);
+        ::close(started[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself";
+        const Json stored = StoredData(dir);
+        const long long dukats = stored.value("account.dukats", 0LL),
+                        bombs = stored.value("account.balls_1", 0LL);
+        ASSERT_EQ(dukats + Price * bombs, StartDukats)
+            << "kill " << kill << ": " << dukats << " Dukats, " << bombs << " bombs";
+    }
 }

@@ -122,11 +122,14 @@ TEST_F(StorageAccount, PayingMoreThanTheBalanceChangesNothing) {
     EXPECT_EQ(saves.Count(), 1);
 }
 
-TEST_F(StorageAccount, ARefundAtTheTopOfTheBalanceStopsThere) {
+// A price below 0 is a content fault: paying it would hand out Dukats (INT_MIN would give INT_MAX).
+TEST_F(StorageAccount, APriceBelowZeroIsRefusedAndChangesNothing) {
     StartAccount();
     AccountManager::SetDukats(INT_MAX - 3);
-    EXPECT_TRUE(AccountManager::Pay(-10));
-    EXPECT_EQ(AccountManager::Dukats(), INT_MAX);
+    for (int price : {-10, INT_MIN}) {
+        EXPECT_FALSE(AccountManager::Pay(price)) << price;
+        EXPECT_EQ(AccountManager::Dukats(), INT_MAX - 3) << price;
+    }
 }
 
 // High score and stage share one rule: only a strictly better value is stored, and only then saved.

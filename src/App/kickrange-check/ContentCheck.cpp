@@ -22,6 +22,7 @@
 #include "Platform/SceneList.h"
 #include "Platform/SceneLoader.h"
 #include "Platform/UI/Image.h"
+#include "Platform/Utf8.h"
 #include "Shooting/BallLauncher.h"
 #include "Shooting/BallProjectile.h"
 #include "Targets/BallTarget.h"
@@ -30,6 +31,10 @@
 #include "Targets/TargetSpawner.h"
 
 #include <fmt/format.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <functional>
@@ -61,8 +66,13 @@ public:
         Assets::SetDataDir(dataDir);
         AudioClip::ClearCache();
         SceneList::Reload();
-        Layers::LoadFromDataDir();
-        CheckLayers();
+        try {
+            Layers::LoadFromDataDir();
+            CheckLayers();
+        } catch (const SceneError& e) {
+            // The game refuses to start on it; the rest of the folder is still checked.
+            AddLoadError(e.what());
+        }
         LoadTemplates();
         LoadScenes();
         for (GameObject* root : Assets::TemplateStore().Roots())
@@ -230,9 +240,15 @@ private:
                       const std::string& field) {
         if (BuiltInTextures.contains(name)) return;
         std::error_code ec;
-        if (name.find("..") == std::string::npos &&
-            fs::is_regular_file(dataDir / "textures" / (name + ".png"), ec))
+        const fs::path png = dataDir / "textures" / (name + ".png");
+        if (name.find("..") == std::string::npos && fs::is_regular_file(png, ec)) {
+            if (!ImageReads(png))
+                Add({file, 0, o.Path(), field,
+                     fmt::format("the texture '{}' (textures/{}.png) is not an image the game can read ({}); "
+                                 "it is drawn white",
+                                 name, name, stbi_failure_reason() ? stbi_failure_reason() : "unknown")});
             return;
+        }
         Add({file, 0, o.Path(), field,
              fmt::format("no texture '{}' (textures/{}.png); it is drawn white", name, name)});
     }
@@ -250,8 +266,14 @@ private:
             } else if (auto* image = dynamic_cast<Image*>(c)) {
                 CheckTexture(image->Sprite, file, o, "Sprite");
             } else if (auto* game = dynamic_cast<GameManager*>(c)) {
-                for (size_t i = 0; i < game->ballTypes.size(); ++i)
+                for (size_t i = 0; i < game->ballTypes.size(); ++i) {
                     CheckTexture(game->ballTypes[i].Icon, file, o, fmt::format("ballTypes[{}].Icon", i));
+                    if (game->ballTypes[i].Price < 0)
+                        Add({file, 0, o.Path(), fmt::format("ballTypes[{}].Price", i),
+                             fmt::format("the price {} is below 0: the shop would hand out Dukats",
+                                         game->ballTypes[i].Price)});
+                }
+                CheckSurvivalRooms(*game, file, o);
             } else if (auto* target = dynamic_cast<BallTarget*>(c)) {
                 for (size_t i = 0; i < target->bonusIcons.size(); ++i)
                     CheckTexture(target->bonusIcons[i].Icon, file, o, fmt::format("bonusIcons[{}].Icon", i));
@@ -259,6 +281,40 @@ private:
                 CheckTexture(launcher->iconKick, file, o, "iconKick");
                 CheckTexture(launcher->iconCancel, file, o, "iconCancel");
             }
+        }
+    }
+
+    // Only in a scene: a template's manager gets its rooms where it is placed.
+    void CheckSurvivalRooms(const GameManager& game, const std::string& file, const GameObject& o) {
+        if (game.Mode != GameMode::Survival || o.GetScene() == &Assets::TemplateStore()) return;
+        if (game.SurvivalData.empty())
+            Add({file, 0, o.Path(), "SurvivalData",
+                 "the survival room list is empty: survival would wait for a room that never comes"});
+        for (size_t i = 0; i < game.SurvivalData.size(); ++i)
+            if (!game.SurvivalData[i])
+                Add({file, 0, o.Path(), fmt::format("SurvivalData[{}]", i), "names no room of the scene"});
+    }
+
+    static bool ImageReads(const fs::path& png) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load(png.string().c_str(), &w, &h, &n, 4);
+        if (!pixels) return false;
+        stbi_image_free(pixels);
+        return true;
+    }
+
+    // Text that is not UTF-8 shows as U+FFFD in the game and its reports: one finding per line.
+    void CheckUtf8(const std::string& file, const std::string& text) {
+        int line = 1;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            if (const size_t bad = Utf8::FirstInvalid(std::string_view(text).substr(at, end - at));
+                bad != std::string_view::npos)
+                Add({file, line, "", "",
+                     fmt::format("the line is not valid UTF-8 (byte {} of the line); it shows as U+FFFD",
+                                 bad + 1)});
+            at = end + 1;
+            ++line;
         }
     }
 
@@ -308,6 +364,7 @@ private:
 
     // A full parse as the game makes it at start-up, with the messages the parser logs.
     std::unique_ptr<Stage> ParseScript(const std::string& file, const TextAsset& text) {
+        CheckUtf8(file, text.Text);
         std::unique_ptr<Stage> stage;
         LogCapture log;
         try {

@@ -154,7 +154,14 @@ int RunContent(const std::string& dataDir, bool json) {
         std::cerr << dataDir << ": error: not a data folder\n";
         return exitUsage;
     }
-    const ContentReport report = ContentCheck::Run(dataDir);
+    ContentReport report;
+    try {
+        report = ContentCheck::Run(dataDir);
+    } catch (const std::exception& e) {
+        // Every loader's own error is a finding; anything else still ends with a message, not an abort.
+        std::cerr << dataDir << ": error: the check stopped: " << e.what() << "\n";
+        return 1;
+    }
     if (json) {
         Json findings = Json::array();
         for (const ContentFinding& f : report.Findings)

@@ -3,6 +3,7 @@
 #include "AutoPlayer.h"
 #include "CampaignLaunch.h"
 #include "Core/GameManager.h"
+#include "Core/Util.h"
 #include "GameEffects/AGameEffect.h"
 #include "GameUI/GameOverPopup.h"
 #include "GameUI/StageEndPanel.h"
@@ -40,10 +41,11 @@ int Fail(const std::string& message) {
     std::fprintf(stderr, "kickrange: %s\n", message.c_str());
     return 2;
 }
+// Counts from a stored account can be as high as the store holds: sums stop at the top.
 int SumOver(int types, auto&& count) {
     int sum = 0;
     for (int id = 0; id < types; ++id)
-        sum += count(id);
+        sum = Util::SaturatingAdd(sum, count(id));
     return sum;
 }
 } // namespace
@@ -181,7 +183,8 @@ void HeadlessRun::Capture(StageRecord& r) const {
     if (!game->InfiniteBalls()) {
         int left = 0;
         for (int id = 0; id < types; ++id)
-            if (game->GetBallCount(id) != GameManager::Unlimited) left += std::max(0, game->GetBallCount(id));
+            if (game->GetBallCount(id) != GameManager::Unlimited)
+                left = Util::SaturatingAdd(left, std::max(0, game->GetBallCount(id)));
         r.BallsLeft = left;
     }
     Stage* s = game->CurrentStage();
@@ -295,7 +298,11 @@ const Json& HeadlessRun::EndRecording(const Engine& engine, double wallSeconds, 
 bool HeadlessRun::WriteReport() const {
     if (options.Report.empty()) return true;
     std::string why;
-    if (Files::WriteAllTextAtomic(options.Report, report.dump(2) + "\n", &why)) return true;
+    // Titles and names come from content files: text that is not UTF-8 is written as U+FFFD
+    // rather than ending the run without its report.
+    if (Files::WriteAllTextAtomic(options.Report,
+                                  report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", &why))
+        return true;
     std::fprintf(stderr, "kickrange: cannot write the report to %s: %s\n", options.Report.c_str(),
                  why.c_str());
     return false;

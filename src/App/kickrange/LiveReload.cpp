@@ -10,6 +10,7 @@
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/SceneLoader.h"
+#include "Platform/UI/Canvas.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
 #include "Targets/SpawnerRoom.h"
@@ -17,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -54,6 +56,7 @@ void LiveReload::Poll() {
 // look is handed on.
 void LiveReload::Scan(bool report) {
     const fs::path data = Assets::DataDir();
+    std::set<std::string> present;
     for (const char* folder : {"stages", "scenes", "templates"}) {
         std::error_code ec;
         for (fs::recursive_directory_iterator it(data / folder, ec), end; !ec && it != end;
@@ -61,15 +64,28 @@ void LiveReload::Scan(bool report) {
             if (!it->is_regular_file(ec)) continue;
             const std::string relative = fs::relative(it->path(), data, ec).generic_string();
             if (!IsScript(relative) && !IsSceneOrTemplate(relative)) continue;
+            present.insert(relative);
             const Seen now{it->last_write_time(ec), it->file_size(ec)};
             auto [at, added] = files.try_emplace(relative, now);
             if (!added && (at->second.Time != now.Time || at->second.Size != now.Size)) {
                 at->second = now;
                 if (report) Changed(relative);
             } else if (added && report) {
-                Changed(relative);
+                Changed(relative); // new, or back after a deletion: read (again) as an edit
             }
         }
+    }
+    // A file that went away: the game keeps what it read of it, and says so until it is back.
+    for (auto it = files.begin(); it != files.end();) {
+        if (present.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        const std::string relative = it->first;
+        it = files.erase(it);
+        if (!report) continue;
+        SetError(relative, (data / relative).string() + " was deleted; the version read last stays in use");
+        ShowErrors();
     }
 }
 
@@ -78,12 +94,21 @@ void LiveReload::Changed(const std::string& relative) {
         ScriptChanged(relative);
     else
         SceneOrTemplateChanged(relative);
+    // A scene that did not load tries again whenever a file comes back or changes.
+    if (!GameManager::Existing() && errors.contains("scene '" + sceneName + "'") &&
+        engine.PendingScene().empty()) {
+        sceneDirty = true;
+        engine.LoadScene(sceneName);
+    }
     ShowErrors();
 }
 
 void LiveReload::ScriptChanged(const std::string& relative) {
     GameManager* game = GameManager::Existing();
-    if (!game) return;
+    if (!game) {
+        SetError(relative, ""); // no stage to hand it to: the next scene load reads it
+        return;
+    }
     const std::string file = (Assets::DataDir() / relative).string();
     const std::optional<std::string> text = Files::ReadAllText(Assets::DataDir() / relative);
     if (!text) return; // caught in the middle of a save; the next look reads it whole
@@ -168,6 +193,8 @@ void LiveReload::SceneLoadFailed(const std::string& message) {
     errors["scene '" + sceneName + "'"] = message;
     Log::Error("Live reload: scene '{}' did not load: {}; the game waits for the next edit", sceneName,
                message);
+    errorLabel.Reset();
+    ShowErrors();
 }
 
 void LiveReload::AfterSceneLoad() {
@@ -200,7 +227,12 @@ void LiveReload::ShowErrors() {
     Text* label = errorLabel.Get();
     if (!label && !text.empty()) {
         GameObject* canvas = engine.ActiveScene().Find("Canvas");
-        if (!canvas) return;
+        if (!canvas) {
+            // A scene that did not load left nothing to draw on: the error gets a screen of its own.
+            canvas = engine.ActiveScene().CreateObject("Canvas");
+            canvas->AddComponent<Canvas>();
+            canvas->AddComponent<RectTransform>();
+        }
         GameObject* o = engine.ActiveScene().CreateObject("LiveReloadError", &canvas->transform());
         auto* rect = o->AddComponent<RectTransform>();
         rect->AnchorMin = {0.02f, 0.62f};

@@ -8,13 +8,13 @@
 #include "Platform/Fields.h"
 #include "Platform/Files.h"
 #include "Platform/Layers.h"
-#include "Platform/Sdk/GameAnalyticsSdk.h"
 #include "Platform/Log.h"
 #include "Platform/Random.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/Sdk/AdNetwork.h"
 #include "Platform/Sdk/DebugConsole.h"
+#include "Platform/Sdk/GameAnalyticsSdk.h"
 #include "ProgressionScene/ProgRoomGenerator.h"
 #include "ProgressionScene/ProgressionData.h"
 #include "ScreenshotMoment.h"
@@ -112,6 +112,15 @@ const CLI::Validator AboveZero(
     [](std::string& text) -> std::string {
         const double value = std::strtod(text.c_str(), nullptr);
         return value > 0 ? std::string() : "'" + text + "' is not more than 0";
+    },
+    "");
+
+// Longer runs are no test or balancing run: a week of game time is 36 million frames.
+constexpr double SecondsInAWeek = 7 * 24 * 3600;
+const CLI::Validator AtMostAWeek(
+    [](std::string& text) -> std::string {
+        const double value = std::strtod(text.c_str(), nullptr);
+        return value <= SecondsInAWeek ? std::string() : "'" + text + "' is more than a week (604800 s)";
     },
     "");
 
@@ -307,7 +316,8 @@ int RunDesktop(const Options& o) {
         mapPlayer.reset();
         if (!o.autoplay) return;
         if (GameManager* game = GameManager::Existing()) {
-            player = std::make_unique<AutoPlayer>(engine, *game, o.aimError, Random::CurrentSeed() + followed - 1);
+            player =
+                std::make_unique<AutoPlayer>(engine, *game, o.aimError, Random::CurrentSeed() + followed - 1);
             player->leaveAtLastStage = fromMap;
         } else if (engine.ActiveScene().FindFirst<ProgRoomGenerator>()) {
             mapPlayer = std::make_unique<AutoPlayer::MapPlayer>(engine);
@@ -405,9 +415,15 @@ int RunDesktop(const Options& o) {
     return Fail("this build has no desktop window; use --headless");
 #endif
 }
+
+// A run that a signal ended reports it the shell's way (128 + the signal), after its quit path ran.
+int ExitStatus(int rc) {
+    return Engine::QuitSignal() != 0 ? 128 + Engine::QuitSignal() : rc;
+}
 } // namespace
 
 int main(int argc, char** argv) {
+    Engine::InstallSignalHandlers();
     Options o;
     CLI::App app{"kickrange: kick balls at targets that pop up, move and hide"};
     app.add_flag("--headless", o.headless, "play without a window or sound");
@@ -438,8 +454,10 @@ int main(int argc, char** argv) {
     app.add_option("--seconds", o.seconds, "headless: stop after this many simulated seconds")
         ->check(Finite)
         ->check(AboveZero)
+        ->check(AtMostAWeek)
         ->type_name("SECONDS");
-    app.add_flag("--debris", o.debris, "headless: break targets into pieces as the window does (the game plays the same)");
+    app.add_flag("--debris", o.debris,
+                 "headless: break targets into pieces as the window does (the game plays the same)");
     app.add_option("--report", o.report,
                    "write the run's JSON report to this file at exit (headless, or when the window closes)");
     app.add_option("--stage-script", o.stageScript,
@@ -591,17 +609,26 @@ int main(int argc, char** argv) {
         if (o.screenshotWhen.empty() &&
             o.screenshot.find(ScreenshotMoment::StagePlaceholder) != std::string::npos)
             return Fail("--screenshot with {stage} in the file name needs --screenshot-when");
+        if (o.headless && !o.screenshot.empty())
+            return Fail("--screenshot needs the window; leave out --headless");
+        if (o.headless && o.watch) return Fail("--watch needs the window; leave out --headless");
+        // One game per save folder, taken before the store is opened (which clears the temporary
+        // files of killed saves: another copy's would be in flight).
+        if (std::string holder; !Files::LockPersistentDataFolder(&holder)) return Fail(holder);
+        if (!o.report.empty()) Files::RemoveStaleTemporaryFiles(o.report);
         if (o.headless) {
-            if (!o.screenshot.empty()) return Fail("--screenshot needs the window; leave out --headless");
-            if (o.watch) return Fail("--watch needs the window; leave out --headless");
-            return RunHeadless(o);
+            return ExitStatus(RunHeadless(o));
         }
         // Saves never hold up a frame; quitting waits for the last one.
         SaveWriter::SetBackground(true);
         const int rc = RunDesktop(o);
         SaveWriter::SetBackground(false);
-        return rc;
+        return ExitStatus(rc);
     } catch (const SceneError& e) {
         return Fail(e.what());
+    } catch (const std::bad_alloc&) {
+        SaveWriter::Flush();
+        std::fprintf(stderr, "kickrange: out of memory; stopped (what was saved before is kept)\n");
+        return 1;
     }
 }
