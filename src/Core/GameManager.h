@@ -221,6 +221,8 @@ public:
     void RampShadowDistance(float target, float time);
     Routine RampSpeed(float target, float transitionTime);
     bool CameraAttached() const { return !transitionPhase && !cameraGimmick; }
+    // While the controls tutorial shows the aim, the stage clock (the one the player sees) waits.
+    bool TutorialHoldsClock() const;
 
     // --- read-only state ---
     float StageTime() const { return stageTime; }

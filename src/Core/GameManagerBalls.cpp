@@ -55,6 +55,12 @@
 // ---- notifications ----
 
 void GameManager::NotifyBallShot(int typeID) {
+    // The controls tutorial kicks for the player, who cannot act on it yet: the ball comes back to the
+    // stock and the shot counts for nothing.
+    if (Launcher && Launcher->KickIsDemonstration()) {
+        if (SelectedBallID() != TemporaryBallInfinity) AddBalls(SelectedBallID(), 1);
+        return;
+    }
     if (currentStage && stageRunning) ++currentStage->BallShots;
     if (typeID < 0 || typeID >= static_cast<int>(ballCounts.size())) return;
     ++stageBallsShot[static_cast<size_t>(typeID)];

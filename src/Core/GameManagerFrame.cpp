@@ -93,7 +93,13 @@ void GameManager::Update() {
     if (Mode == GameMode::Survival || endlessSpawning) StepSpawning();
     // 8. campaign: the stage script and its end
     if (Mode == GameMode::ScriptedLevels) {
-        if (currentStage) currentStage->Update();
+        if (currentStage) {
+            // The controls tutorial belongs to the introduction: the clock waits for the player.
+            const float clock = currentStage->TimeElapsed();
+            currentStage->Update();
+            if (TutorialHoldsClock() && currentStage->TimeElapsed() > clock)
+                currentStage->OffsetTimer(clock - currentStage->TimeElapsed());
+        }
         if (!stageRunning) return;
         if (currentStage && currentStage->IsDone()) CampaignStageEnd();
         return;
@@ -107,6 +113,10 @@ void GameManager::Update() {
     } else if (StageScore() > scoreStageTarget) {
         SurvivalStageCleared();
     }
+}
+
+bool GameManager::TutorialHoldsClock() const {
+    return Launcher && Launcher->IsTutorialRunning();
 }
 
 void GameManager::StepCameraYaw() {
