@@ -154,7 +154,7 @@ void GameManager::OnDestroy() {
 void GameManager::CheckInit() {
     if (initDone) return;
     vitalComponents = {std::type_index(typeid(ScoringSystem)), std::type_index(typeid(AimPanel))};
-    Time::SetTimeScale(1);
+    SetGameSpeed(1);
     Application::SetTargetFrameRate(Display::RefreshRate());
     Shadows::SetDistance(20);
     Shadows::SetResolution(ShadowResolution::Low);

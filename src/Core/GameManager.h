@@ -219,7 +219,12 @@ public:
                          bool playSounds);
     void SpinCameraAround(Vec3 point);
     void RampShadowDistance(float target, float time);
+    // Ramps the pause over real time: `target` 0 stops the game, 1 gives it its own speed back.
     Routine RampSpeed(float target, float transitionTime);
+    // The speed the game runs at without a pause (spins, effects); a pause holds whatever is set here.
+    void SetGameSpeed(float speed);
+    float GameSpeed() const { return gameSpeed; }
+    bool PauseWanted() const { return pauseWanted; }
     bool CameraAttached() const { return !transitionPhase && !cameraGimmick; }
     // While the controls tutorial shows the aim, the stage clock (the one the player sees) waits.
     bool TutorialHoldsClock() const;
@@ -381,6 +386,12 @@ private:
     RoutineHandle speedRampRoutine;
     float prePauseScale = 1;
     bool speedRamping = false;
+    // The time scale is gameSpeed x pauseFactor. A speed written straight to the clock (an effect, a
+    // debug key) is taken over as the game's speed the next time the manager looks.
+    float gameSpeed = 1, pauseFactor = 1, writtenScale = 1;
+    bool pauseWanted = false;
+    void ApplySpeed();
+    void AdoptWrittenSpeed();
 
     static inline Handle<GameManager> instance;
 };

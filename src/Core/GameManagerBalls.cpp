@@ -252,7 +252,9 @@ void GameManager::StartEffect(AGameEffect* effect, bool indefinite) {
     effectTime = 0;
     if (!effect) return;
     currentEffect = effect;
+    AdoptWrittenSpeed();
     effect->StartEffect(*this);
+    AdoptWrittenSpeed(); // a speed effect's speed is the game's; a pause holds it
     effectStartedEvent.Raise();
 }
 
@@ -268,14 +270,11 @@ void GameManager::StopEffect() {
 
 void GameManager::EndCurrentEffect() {
     if (!currentEffect) return;
-    const float scale = Time::TimeScale();
+    AdoptWrittenSpeed();
     currentEffect->StopEffect(*this);
     // The effect gave the speed back: a pause taken under it unpauses to that speed, not to the
     // effect's, and a paused game (a restart from the menu) stays paused.
-    if (Time::TimeScale() != scale) {
-        prePauseScale = Time::TimeScale();
-        if (scale <= 0) Time::SetTimeScale(0);
-    }
+    AdoptWrittenSpeed();
     currentEffect = nullptr;
     effectStoppedEvent.Raise();
 }

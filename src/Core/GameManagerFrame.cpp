@@ -56,6 +56,7 @@
 // ---- the frame ----
 
 void GameManager::Update() {
+    AdoptWrittenSpeed();
     const float realDelta = Time::UnscaledDeltaTime();
     const float delta = Time::DeltaTime();
     // 1. gameplay clock
@@ -137,6 +138,7 @@ void GameManager::StepSpawning() {
 }
 
 void GameManager::LateUpdate() {
+    AdoptWrittenSpeed(); // a speed written this frame is held by a pause before the next one runs
     if (startStageQueued) {
         startStageQueued = false;
         StartStage();

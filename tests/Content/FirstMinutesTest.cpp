@@ -4,7 +4,9 @@
 
 #include "Core/GameManager.h"
 #include "Logic/Stage.h"
+#include "Platform/Animator.h"
 #include "Platform/Engine.h"
+#include "Platform/Time.h"
 #include "Shooting/BallLauncher.h"
 #include "Storage/UserData.h"
 
@@ -34,6 +36,14 @@ protected:
             if (done()) return i;
         }
         return -1;
+    }
+    void Tap(const std::string& path) {
+        GameObject* o = engine.ActiveScene().Find(path);
+        ASSERT_TRUE(o) << path;
+        Vec2 c[4];
+        o->GetComponent<RectTransform>()->GetScreenCorners(c);
+        engine.GetInput().ScriptTap(0, (c[0] + c[2]) * 0.5f);
+        Frame();
     }
     fs::path save;
     Engine engine;
@@ -65,5 +75,27 @@ TEST_F(FirstMinutes, TheControlsTutorialCostsNeitherClockNorBalls) {
     for (int i = 0; i < 120; ++i)
         Frame();
     EXPECT_NEAR(stage->TimeElapsed(), clock + 2.0f, 0.05f);
+}
+
+// The menu opened while the camera swings round the player after a win: the game stands still under
+// the menu until it closes, and then runs at normal speed, not at the spin's.
+TEST_F(FirstMinutes, TheMenuHoldsTheGameThroughAWinsCameraSpin) {
+    Load("range");
+    PlayUntilTheFirstStageRuns(engine, *game);
+    const Vec3 player = game->playerAnimator ? game->playerAnimator->transform()->Position() : Vec3{0, 0, 0};
+    game->StartRoutine(game->DoCameraSpin(player, 3, 0.5f, 0.3f, false));
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    Tap("HUD/SafeArea/MenuButton/Panel/Button");
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    for (int i = 0; i < 60 * 5; ++i) {
+        Frame();
+        ASSERT_EQ(Time::TimeScale(), 0) << "the game ran under the open menu " << i << " frames on";
+    }
+    Tap("HUD/GameMenu/Panel/Resume");
+    for (int i = 0; i < 180; ++i)
+        Frame();
+    EXPECT_EQ(Time::TimeScale(), 1);
 }
 } // namespace
