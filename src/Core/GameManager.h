@@ -13,6 +13,7 @@
 #include "Core/BallDefinition.h"
 #include "Core/GameMode.h"
 #include "Core/HeadlessFeedback.h"
+#include "Core/StageScriptError.h"
 #include "Logic/ComboMode.h"
 #include "Logic/IStageContext.h"
 #include "Logic/ITargetListener.h"
@@ -28,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -252,6 +254,13 @@ public:
     bool IsTimescalingAvailable() const;
     ScoringSystem* Scoring() const { return scoringSystem; }
     const std::vector<std::unique_ptr<Stage>>& LoadedStages() const { return loadedStages; }
+    // Every script of the scene is parsed when it loads; a stage whose script failed has no Stage
+    // (null in LoadedStages) and this says why; null for a stage that parsed.
+    const StageScriptError* ScriptErrorOf(int stage) const;
+    // Raised when play reaches such a stage: it is not started, a message names the file and line,
+    // and once the player has read it the game goes back to the map.
+    Event stageScriptFailedEvent;
+    bool RefusingBrokenStage() const { return leavingBrokenStage; }
     // Live reload (GameManagerReload.cpp): puts a freshly parsed script in place of stage `index`.
     // The stage being played keeps its old script until it starts again; replaced stages are kept
     // alive, since targets still shown may report to their elements.
@@ -313,6 +322,9 @@ private:
     void CampaignStageEnd();
     void SurvivalStageCleared();
     void LoadCampaignRooms(const std::vector<Handle<GameObject>>& templates);
+    // The room's script parsed in full; null (and the reason kept) when it does not parse.
+    std::unique_ptr<Stage> ParseStage(SpawnerRoom& room);
+    void RefuseBrokenStage(const StageScriptError& error);
     // Copies the busiest moments of play make wait ready in the scene's pool before the first stage.
     void PrewarmCopies();
     Routine FirstStage();
@@ -334,6 +346,8 @@ private:
     bool initDone = false;
     std::vector<std::unique_ptr<Stage>> loadedStages;
     std::vector<std::unique_ptr<Stage>> replacedStages;
+    std::vector<std::optional<StageScriptError>> scriptErrors; // by stage, beside loadedStages
+    bool leavingBrokenStage = false;
     std::vector<SpawnerRoom*> rooms;
     int stageID = 0;
     mutable std::string levelKey; // LevelKey's buffer

@@ -68,6 +68,12 @@ void GameManager::Update() {
         mapTooltipCooldown -= realDelta;
         if (mapTooltipCooldown <= 0 && backToMapTooltip) backToMapTooltip->SetActive(false);
     }
+    // (a stage that cannot be played waits for its message to be read, then goes back to the map)
+    if (leavingBrokenStage && !feedback->IsMessageVisible()) {
+        leavingBrokenStage = false;
+        LeaveForMap();
+        PlayTracking::LeaveViaNext = false; // not on to the next stage: the map shows this one broken
+    }
     // 4. stage timer and current effect
     if (stageRunning) {
         stageTime += delta;

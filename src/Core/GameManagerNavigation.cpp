@@ -130,6 +130,7 @@ bool GameManager::OnNextStage() {
         }
         ++stageID;
         if (!launchLevels.empty() && static_cast<size_t>(stageID) < launchLevels.size() &&
+            loadedStages[static_cast<size_t>(stageID)] &&
             loadedStages[static_cast<size_t>(stageID)]->BonusLevel &&
             launchLevels[static_cast<size_t>(stageID)].HasStars()) {
             LeaveForMap();

@@ -63,7 +63,10 @@ Routine GameManager::FirstStage() {
 void GameManager::StartStage() {
     if (BeforeStageStart) BeforeStageStart();
     if (!currentStage) {
-        Log::Error("GameManager: there is no stage to start");
+        if (const StageScriptError* error = ScriptErrorOf(stageID))
+            RefuseBrokenStage(*error);
+        else
+            Log::Error("GameManager: there is no stage to start");
         return;
     }
     std::fill(stageBallsShot.begin(), stageBallsShot.end(), 0);
@@ -108,6 +111,23 @@ void GameManager::StartStage() {
     Vornlytics::Log(::StageStart(*this));
     if (VibrationOn(Pref::VibrationFeedback)) Haptics::MediumImpact();
     ProgressionEvent(static_cast<int>(GameAnalyticsSdk::ProgressionStatus::Start), false);
+}
+
+void GameManager::RefuseBrokenStage(const StageScriptError& error) {
+    stageRunning = false;
+    endlessSpawning = false;
+    InputEnabled = false;
+    ShootingEnabled = false;
+    Log::Error("Stage {} cannot be played: {}", stageID, error.Text());
+    stageScriptFailedEvent.Raise();
+    // The player reads why, then goes back to the map, where this stage's marker shows it is broken.
+    leavingBrokenStage = true;
+    if (!feedback->ShowMessage("This stage cannot be played.\n" + error.File + ", line " +
+                               std::to_string(error.Line) + ":\n" + error.Message)) {
+        leavingBrokenStage = false;
+        LeaveForMap();
+        PlayTracking::LeaveViaNext = false;
+    }
 }
 
 void GameManager::CampaignStageEnd() {

@@ -5,16 +5,43 @@
 #include "Core/GameManager.h"
 #include "Logic/Stage.h"
 #include "Platform/Animator.h"
+#include "Platform/Assets.h"
 #include "Platform/Engine.h"
 #include "Platform/Time.h"
+#include "Platform/UI/Text.h"
+#include "ProgressionScene/ProgressionStageMarker.h"
 #include "Shooting/BallLauncher.h"
 #include "Storage/UserData.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace fs = std::filesystem;
 
 namespace {
+std::string ScriptText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A copy of the shipped data under `dir` whose `script` has an unknown command after `after`.
+fs::path DataWithABrokenBody(const fs::path& dir, const std::string& script, const std::string& after) {
+    const fs::path copy = dir / "data";
+    fs::remove_all(copy);
+    fs::create_directories(dir);
+    fs::copy(DataDir(), copy, fs::copy_options::recursive);
+    std::string text = ScriptText(copy / script);
+    const size_t at = text.find(after);
+    EXPECT_NE(at, std::string::npos) << script << " has no " << after;
+    if (at != std::string::npos) text.insert(at + after.size(), "\tWobble the scenery\n");
+    std::ofstream(copy / script, std::ios::binary | std::ios::trunc) << text;
+    return copy;
+}
+
 class FirstMinutes : public ::testing::Test {
 protected:
     void Load(const std::string& scene) {
@@ -97,5 +124,66 @@ TEST_F(FirstMinutes, TheMenuHoldsTheGameThroughAWinsCameraSpin) {
     for (int i = 0; i < 180; ++i)
         Frame();
     EXPECT_EQ(Time::TimeScale(), 1);
+}
+// A stage whose script fails in its body is not started: the screen names the file and line, and
+// once the player has read it the game is back on the map, where the stage's marker is broken.
+TEST_F(FirstMinutes, AStageWhoseScriptFailsSaysWhereAndGoesBackToTheMap) {
+    const fs::path dir = fs::temp_directory_path() / ("kickrange-broken-body-" + std::to_string(getpid()));
+    const fs::path data =
+        DataWithABrokenBody(dir, "stages/range/01-warehouse.stage", "Announce #FFCC00 Go!\n");
+    Load("range");
+    Assets::SetDataDir(data);
+    engine.LoadSceneNow("range");
+    game = GameManager::Existing();
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(game->ScriptErrorOf(0));
+    EXPECT_EQ(game->ScriptErrorOf(0)->Line, 19);
+    for (int i = 0; i < 60 && !game->IsMessageVisible(); ++i)
+        Frame();
+    ASSERT_TRUE(game->IsMessageVisible()) << "the player is told why the stage does not start";
+    EXPECT_FALSE(game->StageActive());
+    auto* text = engine.ActiveScene().Find("HUD/MessagePanel/Box/Inner/Message")->GetComponent<Text>();
+    EXPECT_NE(text->GetText().find("stages/range/01-warehouse.stage, line 19"), std::string::npos)
+        << text->GetText();
+    EXPECT_NE(text->GetText().find("Wobble the scenery"), std::string::npos) << text->GetText();
+    // Read and dismissed as a player would, once the scene has been revealed.
+    for (int i = 0; i < 600 && engine.ActiveScene().Name() != "map"; ++i) {
+        Frame();
+        if (i % 30 == 29 && GameManager::Existing() && game->IsMessageVisible())
+            Tap("HUD/MessagePanel/Box/Inner/Dismiss");
+    }
+    ASSERT_EQ(engine.ActiveScene().Name(), "map");
+    bool broken = false;
+    std::vector<ProgressionStageMarker*> markers;
+    engine.ActiveScene().FindAll(markers, true);
+    for (ProgressionStageMarker* m : markers)
+        if (m->Level().Key == "progression.levels.range_0") broken = m->Broken();
+    EXPECT_TRUE(broken) << "the map marks the stage broken";
+    Assets::SetDataDir(DataDir());
+    fs::remove_all(dir);
+}
+
+// Played from the map with the automatic player: the first stage is won, the next one's script fails
+// in its body; the report lists it as failed with its error, the run is back on the map and exits 1.
+TEST(FirstMinutesRun, ABrokenStageMetFromTheMapIsReportedWithItsErrorAndTheRunFails) {
+    const fs::path dir = fs::temp_directory_path() / ("kickrange-broken-run-" + std::to_string(getpid()));
+    const fs::path data =
+        DataWithABrokenBody(dir, "stages/range/02-garden.stage", "Announce #7CFC00 Into the garden!\n");
+    const fs::path report = dir / "report.json";
+    const ProgramResult r = RunProgram(
+        "kickrange", "--headless --autoplay --scene map --seconds 300 --seed 3 --data '" + data.string() +
+                         "' --save-dir '" + (dir / "save").string() + "' --report '" + report.string() + "'");
+    EXPECT_EQ(r.ExitCode, 1) << r.Output;
+    const Json j = Json::parse(ScriptText(report));
+    ASSERT_EQ(j["stages"].size(), 2u) << j["stages"].dump(1);
+    EXPECT_EQ(j["stages"][0]["outcome"], "Success");
+    const Json& failed = j["stages"][1];
+    EXPECT_EQ(failed["stageKey"], "progression.levels.range_1");
+    EXPECT_EQ(failed["outcome"], "Fail");
+    EXPECT_EQ(failed["error"]["file"], "stages/range/02-garden.stage");
+    EXPECT_EQ(failed["error"]["line"], 15);
+    EXPECT_EQ(failed["error"]["message"], "Uknown command 'Wobble the scenery'.");
+    EXPECT_EQ(j["scenes"], Json::array({"map", "range", "map"}));
+    fs::remove_all(dir);
 }
 } // namespace

@@ -93,6 +93,7 @@ void HeadlessRun::Subscribe(GameManager& g) {
     g.stageStartedEvent.Subscribe([this] { OnStageStarted(); });
     g.stageEndedEvent.Subscribe([this] { OnStageEnded(nullptr); });
     g.gameOverEvent.Subscribe([this] { OnStageEnded("GameOver"); });
+    g.stageScriptFailedEvent.Subscribe([this] { OnStageScriptFailed(); });
     g.effectStartedEvent.Subscribe([this] { OnEffectStarted(); });
     g.effectStoppedEvent.Subscribe([this] { OnEffectStopped(); });
 }
@@ -170,6 +171,40 @@ void HeadlessRun::OnStageEnded(const char* outcome) {
     open = false;
 }
 
+void HeadlessRun::OnStageScriptFailed() {
+    const StageScriptError* error = game->ScriptErrorOf(game->StageID());
+    StageRecord r;
+    r.StageID = game->StageID();
+    r.StageKey = game->StageKey();
+    r.Outcome = "Fail";
+    r.StartTime = Time::Now();
+    if (error) r.Error = *error;
+    stages.push_back(std::move(r));
+    open = false;
+    scriptFailed = true;
+}
+
+// The map shows a stage the player has reached whose script does not parse as broken; the run has
+// met it there, so it is listed as failed with its error (once).
+void HeadlessRun::ListBrokenStagesOnTheMap() {
+    const ProgressionData* data = ProgressionData::Instance();
+    if (!data) return;
+    for (const LevelData& level : data->Stages()) {
+        if (!level.ScriptError || !level.IsUnlocked) continue;
+        const bool listed = std::any_of(stages.begin(), stages.end(), [&](const StageRecord& r) {
+            return r.Error && r.StageKey == level.Key;
+        });
+        if (listed) continue;
+        StageRecord r;
+        r.StageID = level.LocalID;
+        r.StageKey = level.Key;
+        r.Outcome = "Fail";
+        r.Error = level.ScriptError;
+        stages.push_back(std::move(r));
+        scriptFailed = true;
+    }
+}
+
 void HeadlessRun::Capture(StageRecord& r) const {
     r.StageScore = game->StageScore();
     const int types = game->BallTypes();
@@ -214,6 +249,8 @@ void HeadlessRun::RecordPress(Engine& engine, GameObject& element) {
 // not idle and then look like it went through.
 bool HeadlessRun::StageUnplayable() const {
     if (!game || game->Mode != GameMode::ScriptedLevels) return false;
+    if (game->ScriptErrorOf(game->StageID())) return false; // recorded with its error; the game leaves
+
     const Stage* s = game->CurrentStage();
     return !s || !s->RootSequence;
 }
@@ -236,6 +273,8 @@ void HeadlessRun::WatchShop(const Engine& engine) {
 
 bool HeadlessRun::Finished() const {
     if (unplayable) return true;
+    // A stage whose script does not parse ends the run once the game is back on the map.
+    if (scriptFailed && !GameManager::Existing()) return true;
     // The automatic player decides when its play is over: the campaign's last panel, the final
     // game-over panel, or nothing left to press.
     return player && player->Done();
@@ -292,7 +331,11 @@ int HeadlessRun::Run() {
             mapPlayer = std::make_unique<AutoPlayer::MapPlayer>(engine);
         }
     };
+    auto listMapFaults = [&] {
+        if (!GameManager::Existing()) ListBrokenStagesOnTheMap();
+    };
     follow();
+    listMapFaults();
     if (options.Autoplay && !autoPlayer && !mapPlayer)
         return Fail(fmt::format("--autoplay needs a game scene or the map; '{}' is neither", options.Scene));
 
@@ -320,6 +363,7 @@ int HeadlessRun::Run() {
                 break;
             }
             follow();
+            listMapFaults();
         }
         WatchShop(engine);
         if (game && game->ShoppingMode() != shopping) {
@@ -355,7 +399,7 @@ int HeadlessRun::Run() {
             return 1;
         }
     }
-    return unplayable ? 1 : 0;
+    return unplayable || scriptFailed ? 1 : 0;
 }
 
 Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
@@ -385,6 +429,8 @@ Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
         s["endPanel"] = r.EndPanel ? Json(*r.EndPanel) : Json(nullptr);
         s["seconds"] = r.Seconds;
         s["ballsLeft"] = r.BallsLeft ? Json(*r.BallsLeft) : Json(nullptr);
+        if (r.Error)
+            s["error"] = {{"file", r.Error->File}, {"line", r.Error->Line}, {"message", r.Error->Message}};
         list.push_back(std::move(s));
     }
     j["stages"] = std::move(list);

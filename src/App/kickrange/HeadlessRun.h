@@ -2,6 +2,7 @@
 // One headless play of a scene: loads it (a campaign scene as the progression map launches it),
 // steps frames at a fixed frame time, records every stage from the manager's stage events and writes
 // the run's report as JSON at the end.
+#include "Core/StageScriptError.h"
 #include "Platform/Fields.h"
 #include "Platform/Object.h"
 
@@ -39,7 +40,8 @@ public:
 
     explicit HeadlessRun(HeadlessOptions options);
     // 0 when the run went through, 1 when a campaign stage could not be played (the report says
-    // "Fail" for it), 2 for options that do not fit the scene (message on stderr).
+    // "Fail" for it, with the script's "error" when its script does not parse), 2 for options that
+    // do not fit the scene (message on stderr).
     int Run();
     const Json& Report() const { return report; }
 
@@ -50,9 +52,10 @@ private:
         std::string Outcome = "Running";
         int Grade = -1;
         int StageScore = 0, BallShots = 0, TargetsShown = 0, TargetsHit = 0;
-        std::optional<std::string> EndPanel; // the panel component shown at its end
-        double StartTime = 0, Seconds = 0;   // game seconds: when it began, how long it ran
-        std::optional<int> BallsLeft;        // the stock left at its end; none when it is unlimited
+        std::optional<std::string> EndPanel;   // the panel component shown at its end
+        double StartTime = 0, Seconds = 0;     // game seconds: when it began, how long it ran
+        std::optional<int> BallsLeft;          // the stock left at its end; none when it is unlimited
+        std::optional<StageScriptError> Error; // the script did not parse: the stage never started
     };
     struct UIPress {
         int64_t Frame = 0;
@@ -80,6 +83,8 @@ private:
     void WatchShop(const Engine& engine); // purchases and visits for the report
     void OnStageStarted();
     void OnStageEnded(const char* outcome);
+    void OnStageScriptFailed();
+    void ListBrokenStagesOnTheMap();
     void Capture(StageRecord& record) const;
     std::optional<std::string> ShownEndPanel() const;
     Json BuildReport(const Engine& engine, double wallSeconds) const;
@@ -99,6 +104,7 @@ private:
     bool open = false; // the last record's stage is still being played
     bool gameOver = false;
     bool unplayable = false;               // a campaign stage that could not be set up or started
+    bool scriptFailed = false;             // play met a stage whose script does not parse
     bool followsMap = false;               // the run starts at the map and follows it through the campaign
     std::vector<std::string> scenesLoaded; // every scene load, in order
     bool sceneChanged = false;
