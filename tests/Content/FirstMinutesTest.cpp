@@ -186,4 +186,29 @@ TEST(FirstMinutesRun, ABrokenStageMetFromTheMapIsReportedWithItsErrorAndTheRunFa
     EXPECT_EQ(j["scenes"], Json::array({"map", "range", "map"}));
     fs::remove_all(dir);
 }
+// A designer's runs try scripts and playlists with the player's save folder: they play on a copy, say
+// so, and leave the player's file as it was, byte for byte.
+TEST(FirstMinutesRun, DesignerRunsLeaveThePlayersDataAsItWas) {
+    const fs::path dir = fs::temp_directory_path() / ("kickrange-designer-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    const std::string save = (dir / "save").string();
+    const std::string common = " --headless --save-dir '" + save + "'";
+    // The player has played: a grade, Dukats and the first run behind them.
+    ProgramResult played = RunProgram("kickrange", "--scene map --autoplay --seconds 60 --seed 2" + common);
+    ASSERT_EQ(played.ExitCode, 0) << played.Output;
+    const std::string before = ScriptText(dir / "save" / "player-data.json");
+    ASSERT_NE(before.find("progression.levels.range_0"), std::string::npos) << before;
+    const std::string example = (DataDir() / "stages" / "examples" / "double-wall.stage").string();
+    for (const std::string& args :
+         {std::string("--scene range --playlist --autoplay --seconds 40"),
+          "--scene range --stage 1 --stage-script '" + example + "' --autoplay --seconds 40"}) {
+        SCOPED_TRACE(args);
+        const ProgramResult r = RunProgram("kickrange", args + common);
+        EXPECT_EQ(r.ExitCode, 0) << r.Output;
+        EXPECT_NE(r.Output.find("Designer run: playing on a copy of the player data"), std::string::npos)
+            << r.Output;
+        EXPECT_EQ(ScriptText(dir / "save" / "player-data.json"), before) << "the player's own data changed";
+    }
+    fs::remove_all(dir);
+}
 } // namespace
