@@ -8,12 +8,12 @@
 #include "Platform/Fields.h"
 #include "Platform/Files.h"
 #include "Platform/Layers.h"
+#include "Platform/Sdk/GameAnalyticsSdk.h"
 #include "Platform/Log.h"
 #include "Platform/Random.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/Sdk/AdNetwork.h"
-#include "Platform/Sdk/GameAnalyticsSdk.h"
 #include "ProgressionScene/ProgRoomGenerator.h"
 #include "ProgressionScene/ProgressionData.h"
 #include "ScreenshotMoment.h"
@@ -228,8 +228,7 @@ int RunDesktop(const Options& o) {
         mapPlayer.reset();
         if (!o.autoplay) return;
         if (GameManager* game = GameManager::Existing()) {
-            player =
-                std::make_unique<AutoPlayer>(engine, *game, o.aimError, Random::CurrentSeed() + followed - 1);
+            player = std::make_unique<AutoPlayer>(engine, *game, o.aimError, Random::CurrentSeed() + followed - 1);
             player->leaveAtLastStage = fromMap;
         } else if (engine.ActiveScene().FindFirst<ProgRoomGenerator>()) {
             mapPlayer = std::make_unique<AutoPlayer::MapPlayer>(engine);
@@ -330,8 +329,7 @@ int main(int argc, char** argv) {
         ->check(Finite)
         ->check(AboveZero)
         ->type_name("SECONDS");
-    app.add_flag("--debris", o.debris,
-                 "headless: break targets into pieces as the window does (the game plays the same)");
+    app.add_flag("--debris", o.debris, "headless: break targets into pieces as the window does (the game plays the same)");
     app.add_option("--report", o.report, "headless: write the run's JSON report to this file at exit");
     app.add_option("--stage-script", o.stageScript,
                    "play this stage script in the room of the launched campaign stage instead of its own");
@@ -407,8 +405,7 @@ int main(int argc, char** argv) {
         if (!SceneList::Find(o.scene)) return Fail(fmt::format("no scene '{}' (see --list-scenes)", o.scene));
         // The map's campaign list is checked before anything plays (a missing scene is named here).
         ProgressionData::LoadDetached();
-        if (!o.headless && (o.seconds || !o.report.empty()))
-            return Fail("--seconds and --report need --headless");
+        if (!o.headless && (o.seconds || !o.report.empty())) return Fail("--seconds and --report need --headless");
         if (!o.stageScript.empty() && (SceneList::Find(o.scene)->Kind != "campaign" || o.playlist))
             return Fail("--stage-script plays in a launched campaign stage's room: it needs a campaign scene "
                         "without --playlist");
