@@ -3,11 +3,13 @@
 #include "ShippedGame.h"
 
 #include "Core/GameManager.h"
+#include "GameEffects/EffectKind.h"
 #include "Logic/Stage.h"
 #include "Platform/Animator.h"
 #include "Platform/Assets.h"
 #include "Platform/Engine.h"
 #include "Platform/Time.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/Text.h"
 #include "ProgressionScene/ProgressionStageMarker.h"
 #include "Shooting/BallLauncher.h"
@@ -209,6 +211,59 @@ TEST(FirstMinutesRun, DesignerRunsLeaveThePlayersDataAsItWas) {
             << r.Output;
         EXPECT_EQ(ScriptText(dir / "save" / "player-data.json"), before) << "the player's own data changed";
     }
+    fs::remove_all(dir);
+}
+// Rapid fire makes regular balls unlimited for a while: the switcher stays, reads ∞ for them, and the
+// buttons of the other types cannot be pressed, since the game kicks regular balls whatever is picked.
+TEST_F(FirstMinutes, UnderRapidFireTheSwitcherReadsInfinityAndOffersNoUselessButton) {
+    Load("range");
+    PlayUntilTheFirstStageRuns(engine, *game);
+    auto find = [&](const std::string& path) {
+        return engine.ActiveScene().Find("HUD/SafeArea/BallSwitcher/" + path);
+    };
+    auto frames = [&] {
+        for (int i = 0; i < 4; ++i)
+            Frame();
+    };
+    game->StartEffect(EffectId::RapidFire, true);
+    frames();
+    EXPECT_TRUE(find("Panel")->ActiveInHierarchy()) << "the switcher went away under rapid fire";
+    EXPECT_EQ(find("Panel/Regular/Count")->GetComponent<Text>()->GetText(), "\u221E");
+    game->SetBalls(1, 3);
+    frames();
+    EXPECT_EQ(find("Panel/Bomb/Count")->GetComponent<Text>()->GetText(), "3");
+    EXPECT_FALSE(find("Panel/Bomb")->GetComponent<Button>()->Interactable) << "a bomb cannot be picked now";
+    game->StopEffect();
+    frames();
+    EXPECT_TRUE(find("Panel/Bomb")->GetComponent<Button>()->Interactable);
+    EXPECT_EQ(find("Panel/Regular/Count")->GetComponent<Text>()->GetText(), "15");
+}
+
+// The automatic player holding bombs under rapid fire kicks on and never presses a button that
+// cannot change anything.
+TEST(FirstMinutesRun, TheAutomaticPlayerPressesNoUselessSwitcherButtonUnderRapidFire) {
+    const fs::path dir = fs::temp_directory_path() / ("kickrange-rapid-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path script = dir / "rapid.stage";
+    std::ofstream(script)
+        << "Title Rapid\nRegular balls 20\nBomb balls 3\nTime limit 30s then grade\n0 stars: any\n"
+           "Setup:\n\tMove camera to ROOM_START over 0\n\tTransition Shutter to Open over 0.1\n"
+           "Sequence start:\n\tActivate effect RapidFire\n\tHit all:\n\t\t+A.0\n\t\t+A.1\n"
+           "\t\t+A.2\n\t\t---\n";
+    const fs::path report = dir / "report.json";
+    const ProgramResult r = RunProgram(
+        "kickrange", "--headless --autoplay --scene range --stage 0 --seconds 30 --seed 5 --stage-script '" +
+                         script.string() + "' --save-dir '" + (dir / "save").string() + "' --report '" +
+                         report.string() + "'");
+    ASSERT_EQ(r.ExitCode, 0) << r.Output;
+    const Json j = Json::parse(ScriptText(report));
+    int switcherPresses = 0;
+    for (const Json& p : j["uiPresses"])
+        switcherPresses += p["element"].get<std::string>().find("BallSwitcher") != std::string::npos;
+    EXPECT_EQ(switcherPresses, 0) << j["uiPresses"].dump(1);
+    ASSERT_FALSE(j["stages"].empty());
+    EXPECT_GT(j["stages"][0]["ballShots"].get<int>(), 2) << "the player kicked";
     fs::remove_all(dir);
 }
 } // namespace
