@@ -261,6 +261,9 @@ public:
     // and once the player has read it the game goes back to the map.
     Event stageScriptFailedEvent;
     bool RefusingBrokenStage() const { return leavingBrokenStage; }
+    // Why the last campaign stage failed, in the player's words ("Too slow! 2 of 3 needed", "Out of
+    // balls!"); empty while it runs or after a success.
+    const std::string& StageFailReason() const { return failReason; }
     // Live reload (GameManagerReload.cpp): puts a freshly parsed script in place of stage `index`.
     // The stage being played keeps its old script until it starts again; replaced stages are kept
     // alive, since targets still shown may report to their elements.
@@ -325,6 +328,8 @@ private:
     // The room's script parsed in full; null (and the reason kept) when it does not parse.
     std::unique_ptr<Stage> ParseStage(SpawnerRoom& room);
     void RefuseBrokenStage(const StageScriptError& error);
+    // A hit block that has failed says so at once; true when it (or a block inside it) did.
+    bool AnnounceFailedHitBlocks(const ASeqenceElement& element);
     // Copies the busiest moments of play make wait ready in the scene's pool before the first stage.
     void PrewarmCopies();
     Routine FirstStage();
@@ -348,6 +353,8 @@ private:
     std::vector<std::unique_ptr<Stage>> replacedStages;
     std::vector<std::optional<StageScriptError>> scriptErrors; // by stage, beside loadedStages
     bool leavingBrokenStage = false;
+    std::string failReason;
+    std::vector<const ASeqenceElement*> failedBlocksTold; // this play's, so each is told once
     std::vector<SpawnerRoom*> rooms;
     int stageID = 0;
     mutable std::string levelKey; // LevelKey's buffer

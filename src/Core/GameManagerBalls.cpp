@@ -93,10 +93,12 @@ void GameManager::NotifyBallsDepleted() {
         // Only a stage being played can run out of balls: on the way to the next stage the stock
         // is empty until that stage starts and fills it.
         if (currentStage->IsDone() || !stageRunning) return;
-        if (currentStage->BonusLevel)
+        if (currentStage->BonusLevel) {
             currentStage->GradeNow();
-        else
+        } else {
+            if (failReason.empty()) failReason = "Out of balls!";
             currentStage->FailNow();
+        }
     } else if (stageRunning) {
         SurvivalGameOver();
     }

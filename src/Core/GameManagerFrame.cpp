@@ -13,6 +13,7 @@
 #include "Core/TelemetryRecorder.h"
 #include "Core/Util.h"
 #include "GameEffects/AGameEffect.h"
+#include "Logic/HitSequence.h"
 #include "Logic/StageIterationUtils.h"
 #include "Platform/Animator.h"
 #include "Platform/AppInfo.h"
@@ -47,6 +48,8 @@
 #include "Targets/PositionSlider.h"
 #include "Targets/SpawnerRoom.h"
 #include "Targets/TargetSpawner.h"
+
+#include <fmt/format.h>
 
 #include <charconv>
 #include <cmath>
@@ -106,6 +109,8 @@ void GameManager::Update() {
             currentStage->Update();
             if (TutorialHoldsClock() && currentStage->TimeElapsed() > clock)
                 currentStage->OffsetTimer(clock - currentStage->TimeElapsed());
+            if (stageRunning && currentStage->RootSequence)
+                AnnounceFailedHitBlocks(*currentStage->RootSequence);
         }
         if (!stageRunning) return;
         if (currentStage && currentStage->IsDone()) CampaignStageEnd();
@@ -120,6 +125,22 @@ void GameManager::Update() {
     } else if (StageScore() > scoreStageTarget) {
         SurvivalStageCleared();
     }
+}
+
+bool GameManager::AnnounceFailedHitBlocks(const ASeqenceElement& element) {
+    bool told = false;
+    for (const auto& child : element.Children())
+        if (child) told |= AnnounceFailedHitBlocks(*child);
+    const auto* hit = dynamic_cast<const HitSequence*>(&element);
+    if (!hit || hit->Outcome() != Outcome::Fail) return told;
+    if (std::find(failedBlocksTold.begin(), failedBlocksTold.end(), hit) != failedBlocksTold.end())
+        return true;
+    failedBlocksTold.push_back(hit);
+    if (told) return true; // the block inside that failed has said why
+    // "2 of 3 needed": the hits the block asked for, of the targets it showed.
+    failReason = fmt::format("Too slow! {} of {} needed", hit->RequiredHits(), hit->MajorTargetsShown());
+    feedback->Announce(failReason, {1, 0.25f, 0.25f, 1}, "", 2);
+    return true;
 }
 
 bool GameManager::TutorialHoldsClock() const {

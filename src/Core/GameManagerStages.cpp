@@ -87,6 +87,8 @@ void GameManager::StartStage() {
     activeTargets = 0;
     StopEffect();
     stageTime = 0;
+    failReason.clear();
+    failedBlocksTold.clear();
     speedRamping = false;
     scoreStageTarget = survivalStage * 1000 + 5000;
     if (Launcher) Launcher->ResetLauncher();
@@ -143,6 +145,7 @@ void GameManager::CampaignStageEnd() {
         telemetry->Flush();
     }
     if (currentStage->Outcome() == Outcome::Success) {
+        failReason.clear();
         const int grade = currentStage->Grade();
         if (!sceneName.empty()) {
             const std::string& key = StageKey();
@@ -178,6 +181,11 @@ void GameManager::CampaignStageEnd() {
         GA_DukatsCheck("StageEndCampaign", StageKey());
         ProgressionEvent(static_cast<int>(GameAnalyticsSdk::ProgressionStatus::Complete), true);
     } else {
+        if (failReason.empty())
+            failReason = currentStage->TimerMode == StageTimerMode::FailAtTheEnd &&
+                                 currentStage->TimeElapsed() >= currentStage->TimeLimit
+                             ? "Time is up!"
+                             : "No star was earned";
         feedback->AnnounceStock("StageFailed");
         SetTrigger(animFail);
         ProgressionEvent(static_cast<int>(GameAnalyticsSdk::ProgressionStatus::Fail), false);

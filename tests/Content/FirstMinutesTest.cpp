@@ -266,4 +266,19 @@ TEST(FirstMinutesRun, TheAutomaticPlayerPressesNoUselessSwitcherButtonUnderRapid
     EXPECT_GT(j["stages"][0]["ballShots"].get<int>(), 2) << "the player kicked";
     fs::remove_all(dir);
 }
+// The garden's first wave needs two hits of three within twelve seconds: a player who misses them is
+// told so when the wave fails, not only at the end of the stage.
+TEST(FirstMinutesRun, AFailedWaveSaysWhyWhenItFails) {
+    const fs::path dir = fs::temp_directory_path() / ("kickrange-wave-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    for (const auto& [seconds, told] : {std::pair{10, false}, std::pair{16, true}}) {
+        SCOPED_TRACE(seconds);
+        const ProgramResult r = RunProgram("kickrange", "--headless --scene range --stage 1 --seconds " +
+                                                            std::to_string(seconds) + " --save-dir '" +
+                                                            (dir / std::to_string(seconds)).string() + "'");
+        ASSERT_EQ(r.ExitCode, 0) << r.Output;
+        EXPECT_EQ(r.Output.find("DISPLAY: Too slow! 2 of 3 needed") != std::string::npos, told) << r.Output;
+    }
+    fs::remove_all(dir);
+}
 } // namespace
