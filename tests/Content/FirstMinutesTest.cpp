@@ -4,6 +4,9 @@
 
 #include "Core/GameManager.h"
 #include "GameEffects/EffectKind.h"
+#include "GameUI/DynamicUI.h"
+#include "GameUI/GoalLine.h"
+#include "Logic/Grade.h"
 #include "Logic/Stage.h"
 #include "Platform/Animator.h"
 #include "Platform/Assets.h"
@@ -280,5 +283,54 @@ TEST(FirstMinutesRun, AFailedWaveSaysWhyWhenItFails) {
         EXPECT_EQ(r.Output.find("DISPLAY: Too slow! 2 of 3 needed") != std::string::npos, told) << r.Output;
     }
     fs::remove_all(dir);
+}
+// A stage says what it wants at its start: the stock, the clock and each star's requirement, made
+// from the shipped script's header.
+TEST(FirstMinutesGoal, TheGoalLineReadsTheShippedScriptsHeaders) {
+    struct Case {
+        const char* script;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"range/01-warehouse.stage",
+         "15 balls \u00B7 60 s\n\u2605 4 hits   \u2605\u2605 all but 1, at most 12 misses   "
+         "\u2605\u2605\u2605 every target, at most 7 misses, 1500 points"},
+        {"range/02-garden.stage",
+         "16 balls \u00B7 80 s\n\u2605 4 hits   \u2605\u2605 all but 2, at most 12 misses   "
+         "\u2605\u2605\u2605 all but 1, at most 8 misses, 2500 points"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string text = ScriptText(DataDir() / "stages" / c.script);
+        const Stage stage(nullptr, c.script, text);
+        EXPECT_EQ(GoalLine::Describe(stage), c.line);
+    }
+    struct Term {
+        const char* grade;
+        const char* words;
+    };
+    for (const Term& t :
+         {Term{"any", ""}, Term{"impossible", ""}, Term{"T1", "1 hit"}, Term{"B5", "at most 5 balls"},
+          Term{"B+0", "no miss"}, Term{"B+1", "at most 1 miss"}, Term{"T+2", "every target and 2 more"},
+          Term{"B-2", "2 fewer balls than targets"}, Term{"P300 T3", "3 hits, 300 points"}}) {
+        Grade g;
+        g.Parse(t.grade);
+        EXPECT_EQ(GoalLine::Requirement(g), t.words) << t.grade;
+    }
+    EXPECT_EQ(GoalLine::DescribeSurvival(5000, 30), "Beat 5000 points in 30 s");
+}
+
+TEST_F(FirstMinutes, TheGoalLineShowsUnderTheTitleAtTheStageStartAndGoes) {
+    Load("range");
+    for (int i = 0; i < 20 && !game->StageActive(); ++i)
+        Frame();
+    ASSERT_TRUE(game->StageActive());
+    auto* panel = engine.ActiveScene().Find("HUD/GoalLine/Panel")->GetComponent<DynamicUI>();
+    auto* text = engine.ActiveScene().Find("HUD/GoalLine/Panel/Text")->GetComponent<Text>();
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(text->GetText(), GoalLine::Describe(*game->CurrentStage()));
+    for (int i = 0; i < 60 * 7; ++i)
+        Frame();
+    EXPECT_FALSE(panel->IsVisible()) << "the line goes after a few seconds";
 }
 } // namespace
