@@ -100,11 +100,18 @@ void GoalLine::OnStageStart() {
     // A continue raises the start again: the line stays away then.
     if (text.empty() || (SurvivalMode() && GMgr->StageTime() > 0.5f)) return;
     label->SetText(text);
-    if (auto* panel = static_cast<DynamicUI*>(UI.Get())) panel->Show();
-    hideAt = Time::RealtimeSinceStartup() + showSeconds;
+    pending = true;
 }
 
 void GoalLine::Update() {
+    // The stage's set-up and opening message come first; the goal shows as the play itself begins.
+    const Stage* stage = CurrentStage();
+    const bool playing = SurvivalMode() || (stage && stage->CurrentSequence() == stage->RootSequence.get());
+    if (pending && GMgr && playing && !GMgr->IsMessageVisible()) {
+        pending = false;
+        if (auto* panel = static_cast<DynamicUI*>(UI.Get())) panel->Show();
+        hideAt = Time::RealtimeSinceStartup() + showSeconds;
+    }
     if (hideAt >= 0 && Time::RealtimeSinceStartup() >= hideAt) Hide();
 }
 
@@ -117,6 +124,7 @@ void GoalLine::OnGameOver() {
 }
 
 void GoalLine::Hide() {
+    pending = false;
     hideAt = -1;
     if (auto* panel = static_cast<DynamicUI*>(UI.Get()); panel && panel->IsVisible()) panel->Hide();
 }

@@ -36,5 +36,6 @@ protected:
 
 private:
     void Hide();
+    bool pending = false; // shown once no message covers the screen
     double hideAt = -1;
 };

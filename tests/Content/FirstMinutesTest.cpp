@@ -327,6 +327,13 @@ TEST_F(FirstMinutes, TheGoalLineShowsUnderTheTitleAtTheStageStartAndGoes) {
     ASSERT_TRUE(game->StageActive());
     auto* panel = engine.ActiveScene().Find("HUD/GoalLine/Panel")->GetComponent<DynamicUI>();
     auto* text = engine.ActiveScene().Find("HUD/GoalLine/Panel/Text")->GetComponent<Text>();
+    // The first play opens with the controls message: the goal waits until it is read.
+    for (int i = 0; i < 30 && !game->IsMessageVisible(); ++i)
+        Frame();
+    ASSERT_TRUE(game->IsMessageVisible());
+    EXPECT_FALSE(panel->IsVisible());
+    PlayUntilTheFirstStageRuns(engine, *game);
+    Frame();
     EXPECT_TRUE(panel->IsVisible());
     EXPECT_EQ(text->GetText(), GoalLine::Describe(*game->CurrentStage()));
     for (int i = 0; i < 60 * 7; ++i)
