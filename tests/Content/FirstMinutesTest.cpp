@@ -340,4 +340,19 @@ TEST_F(FirstMinutes, TheGoalLineShowsUnderTheTitleAtTheStageStartAndGoes) {
         Frame();
     EXPECT_FALSE(panel->IsVisible()) << "the line goes after a few seconds";
 }
+// A campaign stage won is not a game over: no shipped stage's win or first lines speak of a game over
+// or a high score, which only survival has.
+TEST(FirstMinutesGoal, NoShippedCampaignStageCallsAWinAGameOver) {
+    int read = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(DataDir() / "stages")) {
+        if (entry.path().extension() != ".stage" || entry.path().parent_path().filename() == "survival") continue;
+        ++read;
+        std::string lower = ScriptText(entry.path());
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        for (const char* wrong : {"game over", "high score"})
+            EXPECT_EQ(lower.find(wrong), std::string::npos) << entry.path() << " says '" << wrong << "'";
+    }
+    EXPECT_GT(read, 10);
+}
 } // namespace
