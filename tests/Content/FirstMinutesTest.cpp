@@ -345,7 +345,8 @@ TEST_F(FirstMinutes, TheGoalLineShowsUnderTheTitleAtTheStageStartAndGoes) {
 TEST(FirstMinutesGoal, NoShippedCampaignStageCallsAWinAGameOver) {
     int read = 0;
     for (const auto& entry : fs::recursive_directory_iterator(DataDir() / "stages")) {
-        if (entry.path().extension() != ".stage" || entry.path().parent_path().filename() == "survival") continue;
+        if (entry.path().extension() != ".stage" || entry.path().parent_path().filename() == "survival")
+            continue;
         ++read;
         std::string lower = ScriptText(entry.path());
         for (char& ch : lower)
@@ -354,5 +355,21 @@ TEST(FirstMinutesGoal, NoShippedCampaignStageCallsAWinAGameOver) {
             EXPECT_EQ(lower.find(wrong), std::string::npos) << entry.path() << " says '" << wrong << "'";
     }
     EXPECT_GT(read, 10);
+}
+// The controls tutorial names the device: a finger on a phone, no finger with a desktop's mouse.
+TEST(FirstMinutesRun, TheTutorialNamesTheInputDeviceInUse) {
+    const fs::path dir = fs::temp_directory_path() / ("kickrange-wording-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    for (const auto& [platform, hint] : {std::pair{"other", "DISPLAY: Drag to aim.\n"},
+                                         std::pair{"android", "DISPLAY: Drag your finger to aim.\n"}}) {
+        SCOPED_TRACE(platform);
+        const ProgramResult r = RunProgram(
+            "kickrange", std::string("--headless --autoplay --scene range --seconds 12 --platform ") +
+                             platform + " --save-dir '" + (dir / platform).string() + "'");
+        ASSERT_EQ(r.ExitCode, 0) << r.Output;
+        EXPECT_NE(r.Output.find(hint), std::string::npos) << r.Output;
+        EXPECT_EQ(r.Output.find("finger") == std::string::npos, std::string(platform) == "other") << r.Output;
+    }
+    fs::remove_all(dir);
 }
 } // namespace

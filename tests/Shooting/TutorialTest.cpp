@@ -107,7 +107,7 @@ TEST_P(TutorialAim, TheFingerAimsAtTheNamedSpawnerAndKicksThroughTheRealAimPath)
 
         int drag = 0, release = 0;
         for (const LogLine& line : log.Lines()) {
-            drag += line.Text == "DISPLAY: Drag your finger to aim.";
+            drag += line.Text == "DISPLAY: Drag to aim."; // the tests run as a desktop, with a mouse
             release += line.Text == "DISPLAY: Release to shoot!";
         }
         EXPECT_EQ(drag, 1);
