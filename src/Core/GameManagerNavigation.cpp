@@ -171,7 +171,9 @@ bool GameManager::OnNextStage() {
 void GameManager::OnBackToCampaign() {
     PlayClick();
     const double now = Time::RealtimeSinceStartup();
-    if (now - lastBackClick > 0.5) {
+    // "Tap again to go to the map" holds for as long as it is shown, not only half a second.
+    const bool confirming = mapTooltipCooldown > 0 || now - lastBackClick <= 0.5;
+    if (!confirming) {
         lastBackClick = now;
         mapTooltipCooldown = 3;
         if (backToMapTooltip) backToMapTooltip->SetActive(true);

@@ -664,7 +664,11 @@ TEST_F(EndPanels, TheMapButtonAsksForASecondPressBeforeLeaving) {
     Tap(button->GetComponent<Button>());
     EXPECT_TRUE(loaded.empty());
     EXPECT_EQ(AccountManager::Dukats(), earned);
-    // Two presses within half a second leave, taking back the Dukats of the unfinished stage.
+    // A second press while "Tap again" still shows (here two seconds on) leaves, taking back the
+    // Dukats of the unfinished stage.
+    Frames(16);
+    EXPECT_TRUE(gm->backToMapTooltip->ActiveSelf());
+    EXPECT_TRUE(loaded.empty());
     Tap(button->GetComponent<Button>());
     EXPECT_EQ(loaded, "Map");
     EXPECT_EQ(AccountManager::Dukats(), earned - 50);
