@@ -176,6 +176,12 @@ TEST_F(MapTest, AStageWhoseBodyDoesNotParseIsBrokenOnTheMapWithTheLineThatFails)
     ASSERT_TRUE(broken->Level().ScriptError);
     EXPECT_EQ(broken->Level().ScriptError->Line, 5);
     EXPECT_FALSE(Marker(0)->Broken());
+    // A tap on it says where the script is broken, and the map stays.
+    Seconds(1);
+    Tap(*broken->gameObject());
+    Seconds(1);
+    EXPECT_EQ(engine->ActiveScene().Name(), "map");
+    EXPECT_TRUE(log.Contains("Map notice: Stage 2 cannot be played: stages/room-A-1.stage, line 5"));
 }
 
 TEST_F(MapTest, TheCountersShowTheCampaignAndTheAnalyticsServiceStartsOnce) {
