@@ -372,4 +372,33 @@ TEST(FirstMinutesRun, TheTutorialNamesTheInputDeviceInUse) {
     }
     fs::remove_all(dir);
 }
+// With --ads the automatic player takes the rewarded ad a continue offer makes when it cannot pay, so
+// each answer of the ad network can be measured headless: watched, unavailable, failed; without
+// --ads it declines.
+TEST(FirstMinutesRun, TheAutomaticPlayerTakesTheRewardedAdsOfferedWithAds) {
+    const fs::path dir = fs::temp_directory_path() / ("kickrange-ads-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    struct Case {
+        const char* ads; // "" for none given
+        bool adPressed, continued;
+    };
+    for (const Case& c : {Case{"available", true, true}, Case{"unavailable", true, false},
+                          Case{"fail", true, false}, Case{"", false, false}}) {
+        SCOPED_TRACE(c.ads);
+        const fs::path report = dir / (std::string(c.ads) + "report.json");
+        const ProgramResult r = RunProgram(
+            "kickrange",
+            std::string("--headless --autoplay --scene survival --aim-error 40 --seconds 150 --seed 4 ") +
+                (*c.ads ? std::string("--ads ") + c.ads : std::string()) + " --save-dir '" +
+                (dir / (std::string(c.ads) + "save")).string() + "' --report '" + report.string() + "'");
+        ASSERT_EQ(r.ExitCode, 0) << r.Output;
+        const Json j = Json::parse(ScriptText(report));
+        int adPresses = 0;
+        for (const Json& p : j["uiPresses"])
+            adPresses += p["element"].get<std::string>().ends_with("WatchAd");
+        EXPECT_EQ(adPresses > 0, c.adPressed);
+        EXPECT_EQ(j["continues"].get<int>() > 0, c.continued);
+    }
+    fs::remove_all(dir);
+}
 } // namespace

@@ -326,6 +326,7 @@ int HeadlessRun::Run() {
             autoPlayer = std::make_unique<AutoPlayer>(engine, *g, options.AimError,
                                                       options.Seed + scenesLoaded.size() - 1);
             autoPlayer->leaveAtLastStage = followsMap;
+            autoPlayer->takeAds = options.TakeAds;
             player = autoPlayer.get();
         } else if (engine.ActiveScene().FindFirst<ProgRoomGenerator>()) {
             mapPlayer = std::make_unique<AutoPlayer::MapPlayer>(engine);
@@ -374,6 +375,8 @@ int HeadlessRun::Run() {
         if (autoPlayer && !Finished()) autoPlayer->Tick(FrameTime);
         if (mapPlayer) mapPlayer->Tick(FrameTime);
     }
+    if (autoPlayer && options.TakeAds)
+        Log::Info("Autoplay: {} rewarded ads pressed", autoPlayer->AdsPressed());
     if (autoPlayer)
         Log::Info("Autoplay: {} kicks, {} cancelled aims, {} messages dismissed, {} stages advanced, {} "
                   "retries, {} "

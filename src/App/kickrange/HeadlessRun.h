@@ -30,6 +30,7 @@ struct HeadlessOptions {
     bool Playlist = false;   // play the scene's own CampaignPlaylist instead of a launch
     std::string StageScript; // --stage-script: a script played in the launched stage's room
     bool Debris = false;     // build and release the pieces of broken targets (cosmetic only)
+    bool TakeAds = false;    // --ads given: the automatic player takes the rewarded ads offered
 };
 
 class HeadlessRun {

@@ -63,6 +63,7 @@ struct Options {
     bool playlist = false;
     bool watch = false;
     std::string ads = "available";
+    bool adsGiven = false; // --ads on the command line: the automatic player takes the ads offered
     std::string stageScript;
     bool debris = false;
 };
@@ -142,6 +143,7 @@ int RunHeadless(const Options& o) {
     h.Playlist = o.playlist;
     h.StageScript = o.stageScript;
     h.Debris = o.debris;
+    h.TakeAds = o.adsGiven;
     return HeadlessRun(h).Run();
 }
 int RunDesktop(const Options& o) {
@@ -230,6 +232,7 @@ int RunDesktop(const Options& o) {
         if (GameManager* game = GameManager::Existing()) {
             player = std::make_unique<AutoPlayer>(engine, *game, o.aimError, Random::CurrentSeed() + followed - 1);
             player->leaveAtLastStage = fromMap;
+            player->takeAds = o.adsGiven;
         } else if (engine.ActiveScene().FindFirst<ProgRoomGenerator>()) {
             mapPlayer = std::make_unique<AutoPlayer::MapPlayer>(engine);
         }
@@ -359,6 +362,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return Fail(fmt::format("{} (see --help)", e.what()));
     }
+    o.adsGiven = app.count("--ads") > 0;
     std::optional<uint64_t> seed;
     if (app.count("--seed") > 0) {
         seed = ParseSeed(o.seed);
