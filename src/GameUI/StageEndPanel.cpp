@@ -148,10 +148,10 @@ std::string StageEndPanel::Breakdown(const Stage& stage, int stageScore, const s
         "Score {} \u00B7 {} \u00B7 {} used", stageScore, hits == 1 ? "1 hit" : fmt::format("{} hits", hits),
         stage.BallShots == 1 ? "1 ball" : fmt::format("{} balls", stage.BallShots));
     if (stage.TimerMode != StageTimerMode::Disabled && stage.TimeLimit > 0)
-        text += " \u00B7 " +
-                StageSlider::Countdown(
-                    static_cast<int>(std::ceil(std::max(0.0f, stage.TimeLimit - stage.TimeElapsed())))) +
-                " left";
+        text +=
+            " \u00B7 " +
+            StageSlider::Countdown(static_cast<int>(stage.TimeLimit - stage.TimeElapsed())) + // as the clock
+            " left";
     const int g = stage.Grade();
     if (stage.Outcome() != Outcome::Success) {
         text += "\n" + (failReason.empty() ? std::string("The stage was not passed") : failReason);
