@@ -138,8 +138,10 @@ bool GameManager::AnnounceFailedHitBlocks(const ASeqenceElement& element) {
     failedBlocksTold.push_back(hit);
     if (told) return true; // the block inside that failed has said why
     // "2 of 3 needed": the hits the block asked for, of the targets it showed.
-    failReason = fmt::format("Too slow! {} of {} needed", hit->RequiredHits(), hit->MajorTargetsShown());
-    feedback->Announce(failReason, {1, 0.25f, 0.25f, 1}, "", 2);
+    const std::string why =
+        fmt::format("Too slow! {} of {} needed", hit->RequiredHits(), hit->MajorTargetsShown());
+    feedback->Announce(why, {1, 0.25f, 0.25f, 1}, "", 2);
+    if (failReason.empty()) failReason = why; // the first failure is the one that lost the stage
     return true;
 }
 

@@ -70,11 +70,7 @@ protected:
         return -1;
     }
     void Tap(const std::string& path) {
-        GameObject* o = engine.ActiveScene().Find(path);
-        ASSERT_TRUE(o) << path;
-        Vec2 c[4];
-        o->GetComponent<RectTransform>()->GetScreenCorners(c);
-        engine.GetInput().ScriptTap(0, (c[0] + c[2]) * 0.5f);
+        ASSERT_TRUE(TapElement(engine, path)) << path;
         Frame();
     }
     fs::path save;
@@ -274,13 +270,21 @@ TEST(FirstMinutesRun, TheAutomaticPlayerPressesNoUselessSwitcherButtonUnderRapid
 TEST(FirstMinutesRun, AFailedWaveSaysWhyWhenItFails) {
     const fs::path dir = fs::temp_directory_path() / ("kickrange-wave-" + std::to_string(getpid()));
     fs::remove_all(dir);
-    for (const auto& [seconds, told] : {std::pair{10, false}, std::pair{16, true}}) {
+    for (const auto& [seconds, told] : {std::pair{10, false}, std::pair{16, true}, std::pair{90, true}}) {
         SCOPED_TRACE(seconds);
+        const fs::path report = dir / (std::to_string(seconds) + ".json");
         const ProgramResult r = RunProgram("kickrange", "--headless --scene range --stage 1 --seconds " +
                                                             std::to_string(seconds) + " --save-dir '" +
-                                                            (dir / std::to_string(seconds)).string() + "'");
+                                                            (dir / std::to_string(seconds)).string() +
+                                                            "' --report '" + report.string() + "'");
         ASSERT_EQ(r.ExitCode, 0) << r.Output;
         EXPECT_EQ(r.Output.find("DISPLAY: Too slow! 2 of 3 needed") != std::string::npos, told) << r.Output;
+        if (seconds < 90) continue;
+        // The stage fails at its time limit; the end panel's reason is the wave that lost it, the first.
+        const Json j = Json::parse(ScriptText(report));
+        ASSERT_EQ(j["stages"].size(), 1u);
+        EXPECT_EQ(j["stages"][0]["outcome"], "Fail");
+        EXPECT_EQ(j["stages"][0]["failReason"], "Too slow! 2 of 3 needed");
     }
     fs::remove_all(dir);
 }

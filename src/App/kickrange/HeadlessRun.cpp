@@ -167,6 +167,7 @@ void HeadlessRun::OnStageEnded(const char* outcome) {
     } else if (Stage* s = game->CurrentStage()) {
         r.Outcome = std::string(EnumNames(::Outcome{})[static_cast<size_t>(s->Outcome())]);
         r.Grade = s->Grade();
+        r.FailReason = game->StageFailReason();
     }
     open = false;
 }
@@ -432,6 +433,7 @@ Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds) const {
         s["endPanel"] = r.EndPanel ? Json(*r.EndPanel) : Json(nullptr);
         s["seconds"] = r.Seconds;
         s["ballsLeft"] = r.BallsLeft ? Json(*r.BallsLeft) : Json(nullptr);
+        if (!r.FailReason.empty()) s["failReason"] = r.FailReason;
         if (r.Error)
             s["error"] = {{"file", r.Error->File}, {"line", r.Error->Line}, {"message", r.Error->Message}};
         list.push_back(std::move(s));

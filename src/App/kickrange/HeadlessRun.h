@@ -57,6 +57,7 @@ private:
         double StartTime = 0, Seconds = 0;     // game seconds: when it began, how long it ran
         std::optional<int> BallsLeft;          // the stock left at its end; none when it is unlimited
         std::optional<StageScriptError> Error; // the script did not parse: the stage never started
+        std::string FailReason;                // why a campaign stage failed, as its end panel says
     };
     struct UIPress {
         int64_t Frame = 0;
