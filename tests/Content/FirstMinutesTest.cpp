@@ -403,6 +403,20 @@ TEST(FirstMinutesRun, TheAutomaticPlayerTakesTheRewardedAdsOfferedWithAds) {
         EXPECT_EQ(adPresses > 0, c.adPressed);
         EXPECT_EQ(j["continues"].get<int>() > 0, c.continued);
     }
+    // The vault, a bonus stage: its retry costs an ad; with --ads it is played once more for one.
+    for (const bool ads : {true, false}) {
+        SCOPED_TRACE(ads);
+        const fs::path report = dir / (ads ? "bonus-ads.json" : "bonus.json");
+        const ProgramResult r = RunProgram(
+            "kickrange", std::string("--headless --autoplay --scene range --stage 5 --seconds 120 ") +
+                             (ads ? "--ads available" : "") + " --save-dir '" +
+                             (dir / (ads ? "bonus-ads" : "bonus")).string() + "' --report '" +
+                             report.string() + "'");
+        ASSERT_EQ(r.ExitCode, 0) << r.Output;
+        const Json j = Json::parse(ScriptText(report));
+        EXPECT_EQ(j["restarts"].get<int>(), ads ? 1 : 0);
+        EXPECT_EQ(j["stages"].size(), ads ? 2u : 1u);
+    }
     fs::remove_all(dir);
 }
 } // namespace
