@@ -14,6 +14,7 @@
 #include "Core/Util.h"
 #include "GameEffects/AGameEffect.h"
 #include "GameEffects/GameEffectFactory.h"
+#include "Logic/ParsingException.h"
 #include "Logic/StageIterationUtils.h"
 #include "Platform/Animator.h"
 #include "Platform/AppInfo.h"
@@ -154,7 +155,7 @@ void GameManager::OnDestroy() {
 void GameManager::CheckInit() {
     if (initDone) return;
     vitalComponents = {std::type_index(typeid(ScoringSystem)), std::type_index(typeid(AimPanel))};
-    Time::SetTimeScale(1);
+    SetGameSpeed(1);
     Application::SetTargetFrameRate(Display::RefreshRate());
     Shadows::SetDistance(20);
     Shadows::SetResolution(ShadowResolution::Low);
@@ -183,10 +184,8 @@ void GameManager::CheckInit() {
             r->DoIndexing();
         UpdateRoomActivity();
         if (!rooms.empty()) {
-            for (SpawnerRoom* r : rooms) {
-                const TextAsset& script = r->StageText();
-                loadedStages.push_back(std::make_unique<Stage>(this, script.Name, script.Text));
-            }
+            for (SpawnerRoom* r : rooms)
+                loadedStages.push_back(ParseStage(*r));
             stageRunning = false;
             stageID = 0;
             endlessSpawning = false;
@@ -253,8 +252,9 @@ void GameManager::CheckInit() {
     }
 
     initDone = true;
+    // A stage whose script did not parse is met too: its start says why and goes back to the map.
     if (Mode == GameMode::ScriptedLevels)
-        startStageQueued = currentStage != nullptr;
+        startStageQueued = currentRoom != nullptr;
     else
         telemetry = std::make_unique<TelemetryRecorder>(*this);
 }
@@ -336,9 +336,29 @@ void GameManager::LoadCampaignRooms(const std::vector<Handle<GameObject>>& templ
         copy->transform().SetLocalPose(Vectors::Zero, Rotations::Identity());
         copy->transform().SetLocalScale(Vectors::One);
         copy->SetStatic(true);
-        const TextAsset& script = room->StageText();
-        loadedStages.push_back(std::make_unique<Stage>(this, script.Name, script.Text));
+        loadedStages.push_back(ParseStage(*room));
     }
+}
+
+std::unique_ptr<Stage> GameManager::ParseStage(SpawnerRoom& room) {
+    const size_t index = loadedStages.size();
+    scriptErrors.resize(index + 1);
+    const TextAsset& script = room.StageText();
+    try {
+        return std::make_unique<Stage>(this, script.Name, script.Text);
+    } catch (const ParsingException& e) {
+        scriptErrors[index] = StageScriptError::From(e, room.stageData);
+        // The parser's own account follows: it quotes the line and the section around it.
+        Log::Error("{} (stage {} of scene '{}' cannot be played)\n{}", scriptErrors[index]->Text(), index,
+                   GetScene()->Name(), e.what());
+        return nullptr;
+    }
+}
+
+const StageScriptError* GameManager::ScriptErrorOf(int stage) const {
+    if (stage < 0 || stage >= static_cast<int>(scriptErrors.size())) return nullptr;
+    const auto& e = scriptErrors[static_cast<size_t>(stage)];
+    return e ? &*e : nullptr;
 }
 
 void GameManager::RegisterComponent(GameComponent* component, ComponentInitFunction initFunc) {

@@ -13,6 +13,7 @@
 #include "Core/BallDefinition.h"
 #include "Core/GameMode.h"
 #include "Core/HeadlessFeedback.h"
+#include "Core/StageScriptError.h"
 #include "Logic/ComboMode.h"
 #include "Logic/IStageContext.h"
 #include "Logic/ITargetListener.h"
@@ -28,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -219,8 +221,15 @@ public:
                          bool playSounds);
     void SpinCameraAround(Vec3 point);
     void RampShadowDistance(float target, float time);
+    // Ramps the pause over real time: `target` 0 stops the game, 1 gives it its own speed back.
     Routine RampSpeed(float target, float transitionTime);
+    // The speed the game runs at without a pause (spins, effects); a pause holds whatever is set here.
+    void SetGameSpeed(float speed);
+    float GameSpeed() const { return gameSpeed; }
+    bool PauseWanted() const { return pauseWanted; }
     bool CameraAttached() const { return !transitionPhase && !cameraGimmick; }
+    // While the controls tutorial shows the aim, the stage clock (the one the player sees) waits.
+    bool TutorialHoldsClock() const;
 
     // --- read-only state ---
     float StageTime() const { return stageTime; }
@@ -245,6 +254,16 @@ public:
     bool IsTimescalingAvailable() const;
     ScoringSystem* Scoring() const { return scoringSystem; }
     const std::vector<std::unique_ptr<Stage>>& LoadedStages() const { return loadedStages; }
+    // Every script of the scene is parsed when it loads; a stage whose script failed has no Stage
+    // (null in LoadedStages) and this says why; null for a stage that parsed.
+    const StageScriptError* ScriptErrorOf(int stage) const;
+    // Raised when play reaches such a stage: it is not started, a message names the file and line,
+    // and once the player has read it the game goes back to the map.
+    Event stageScriptFailedEvent;
+    bool RefusingBrokenStage() const { return leavingBrokenStage; }
+    // Why the last campaign stage failed, in the player's words ("Too slow! 2 of 3 needed", "Out of
+    // balls!"); empty while it runs or after a success.
+    const std::string& StageFailReason() const { return failReason; }
     // Live reload (GameManagerReload.cpp): puts a freshly parsed script in place of stage `index`.
     // The stage being played keeps its old script until it starts again; replaced stages are kept
     // alive, since targets still shown may report to their elements.
@@ -306,6 +325,11 @@ private:
     void CampaignStageEnd();
     void SurvivalStageCleared();
     void LoadCampaignRooms(const std::vector<Handle<GameObject>>& templates);
+    // The room's script parsed in full; null (and the reason kept) when it does not parse.
+    std::unique_ptr<Stage> ParseStage(SpawnerRoom& room);
+    void RefuseBrokenStage(const StageScriptError& error);
+    // A hit block that has failed says so at once; true when it (or a block inside it) did.
+    bool AnnounceFailedHitBlocks(const ASeqenceElement& element);
     // Copies the busiest moments of play make wait ready in the scene's pool before the first stage.
     void PrewarmCopies();
     Routine FirstStage();
@@ -327,6 +351,10 @@ private:
     bool initDone = false;
     std::vector<std::unique_ptr<Stage>> loadedStages;
     std::vector<std::unique_ptr<Stage>> replacedStages;
+    std::vector<std::optional<StageScriptError>> scriptErrors; // by stage, beside loadedStages
+    bool leavingBrokenStage = false;
+    std::string failReason;
+    std::vector<const ASeqenceElement*> failedBlocksTold; // this play's, so each is told once
     std::vector<SpawnerRoom*> rooms;
     int stageID = 0;
     mutable std::string levelKey; // LevelKey's buffer
@@ -379,6 +407,12 @@ private:
     RoutineHandle speedRampRoutine;
     float prePauseScale = 1;
     bool speedRamping = false;
+    // The time scale is gameSpeed x pauseFactor. A speed written straight to the clock (an effect, a
+    // debug key) is taken over as the game's speed the next time the manager looks.
+    float gameSpeed = 1, pauseFactor = 1, writtenScale = 1;
+    bool pauseWanted = false;
+    void ApplySpeed();
+    void AdoptWrittenSpeed();
 
     static inline Handle<GameManager> instance;
 };

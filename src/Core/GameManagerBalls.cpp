@@ -55,6 +55,12 @@
 // ---- notifications ----
 
 void GameManager::NotifyBallShot(int typeID) {
+    // The controls tutorial kicks for the player, who cannot act on it yet: the ball comes back to the
+    // stock and the shot counts for nothing.
+    if (Launcher && Launcher->KickIsDemonstration()) {
+        if (SelectedBallID() != TemporaryBallInfinity) AddBalls(SelectedBallID(), 1);
+        return;
+    }
     if (currentStage && stageRunning) ++currentStage->BallShots;
     if (typeID < 0 || typeID >= static_cast<int>(ballCounts.size())) return;
     ++stageBallsShot[static_cast<size_t>(typeID)];
@@ -87,10 +93,12 @@ void GameManager::NotifyBallsDepleted() {
         // Only a stage being played can run out of balls: on the way to the next stage the stock
         // is empty until that stage starts and fills it.
         if (currentStage->IsDone() || !stageRunning) return;
-        if (currentStage->BonusLevel)
+        if (currentStage->BonusLevel) {
             currentStage->GradeNow();
-        else
+        } else {
+            if (failReason.empty()) failReason = "Out of balls!";
             currentStage->FailNow();
+        }
     } else if (stageRunning) {
         SurvivalGameOver();
     }
@@ -246,7 +254,9 @@ void GameManager::StartEffect(AGameEffect* effect, bool indefinite) {
     effectTime = 0;
     if (!effect) return;
     currentEffect = effect;
+    AdoptWrittenSpeed();
     effect->StartEffect(*this);
+    AdoptWrittenSpeed(); // a speed effect's speed is the game's; a pause holds it
     effectStartedEvent.Raise();
 }
 
@@ -262,14 +272,11 @@ void GameManager::StopEffect() {
 
 void GameManager::EndCurrentEffect() {
     if (!currentEffect) return;
-    const float scale = Time::TimeScale();
+    AdoptWrittenSpeed();
     currentEffect->StopEffect(*this);
     // The effect gave the speed back: a pause taken under it unpauses to that speed, not to the
     // effect's, and a paused game (a restart from the menu) stays paused.
-    if (Time::TimeScale() != scale) {
-        prePauseScale = Time::TimeScale();
-        if (scale <= 0) Time::SetTimeScale(0);
-    }
+    AdoptWrittenSpeed();
     currentEffect = nullptr;
     effectStoppedEvent.Raise();
 }

@@ -173,7 +173,7 @@ Routine GameManager::DoCameraSpin(Vec3 origin, float radius, float initialTimeSc
     if (!MainCamera) co_return;
     Transform& cam = MainCamera->gameObject()->transform();
     cameraGimmick = true;
-    Time::SetTimeScale(initialTimeScale);
+    SetGameSpeed(initialTimeScale);
     origin.y = std::max(origin.y, 1.0f);
     const Vec3 startPos = cam.Position();
     const Quat startRot = cam.Rotation();
@@ -206,7 +206,7 @@ Routine GameManager::DoCameraSpin(Vec3 origin, float radius, float initialTimeSc
         phase += Time::UnscaledDeltaTime() / inLength;
         if (phase >= 1) break;
     }
-    Time::SetTimeScale(spinTimeScale);
+    SetGameSpeed(spinTimeScale);
     // Spin: half a circle round the far side of the origin.
     phase = 0;
     for (;;) {
@@ -222,7 +222,7 @@ Routine GameManager::DoCameraSpin(Vec3 origin, float radius, float initialTimeSc
     // Out: back to where the camera was, speeding the game up again.
     phase = 0;
     for (;;) {
-        Time::SetTimeScale(spinTimeScale + (1 - spinTimeScale) * phase);
+        SetGameSpeed(spinTimeScale + (1 - spinTimeScale) * phase);
         smoothTo(Vectors::Lerp(arcEnd, startPos, phase), smoothingTime * (1 - phase));
         cam.SetRotation(Blend(lookAtOrigin(cam.Position()), startRot, Mathf::Clamp01((phase - 0.75f) * 4)));
         co_await NextFrame{};
@@ -230,7 +230,7 @@ Routine GameManager::DoCameraSpin(Vec3 origin, float radius, float initialTimeSc
         if (phase >= 1) break;
     }
     cam.SetPose(startPos, startRot);
-    Time::SetTimeScale(1);
+    SetGameSpeed(1);
     cameraGimmick = false;
     co_await NextFrame{};
 }

@@ -13,6 +13,7 @@
 #include "Core/TelemetryRecorder.h"
 #include "Core/Util.h"
 #include "GameEffects/AGameEffect.h"
+#include "Logic/HitSequence.h"
 #include "Logic/StageIterationUtils.h"
 #include "Platform/Animator.h"
 #include "Platform/AppInfo.h"
@@ -49,6 +50,8 @@
 #include "Targets/SpawnerRoom.h"
 #include "Targets/TargetSpawner.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 
@@ -57,6 +60,7 @@
 // ---- the frame ----
 
 void GameManager::Update() {
+    AdoptWrittenSpeed();
     const float realDelta = Time::UnscaledDeltaTime();
     const float delta = Time::DeltaTime();
     // 1. gameplay clock
@@ -67,6 +71,12 @@ void GameManager::Update() {
     if (mapTooltipCooldown > 0) {
         mapTooltipCooldown -= realDelta;
         if (mapTooltipCooldown <= 0 && backToMapTooltip) backToMapTooltip->SetActive(false);
+    }
+    // (a stage that cannot be played waits for its message to be read, then goes back to the map)
+    if (leavingBrokenStage && !feedback->IsMessageVisible()) {
+        leavingBrokenStage = false;
+        LeaveForMap();
+        PlayTracking::LeaveViaNext = false; // not on to the next stage: the map shows this one broken
     }
     // 4. stage timer and current effect
     if (stageRunning) {
@@ -97,7 +107,15 @@ void GameManager::Update() {
     if (Mode == GameMode::Survival || endlessSpawning) StepSpawning();
     // 8. campaign: the stage script and its end
     if (Mode == GameMode::ScriptedLevels) {
-        if (currentStage) currentStage->Update();
+        if (currentStage) {
+            // The controls tutorial belongs to the introduction: the clock waits for the player.
+            const float clock = currentStage->TimeElapsed();
+            currentStage->Update();
+            if (TutorialHoldsClock() && currentStage->TimeElapsed() > clock)
+                currentStage->OffsetTimer(clock - currentStage->TimeElapsed());
+            if (stageRunning && currentStage->RootSequence)
+                AnnounceFailedHitBlocks(*currentStage->RootSequence);
+        }
         if (!stageRunning) return;
         if (currentStage && currentStage->IsDone()) CampaignStageEnd();
         return;
@@ -111,6 +129,28 @@ void GameManager::Update() {
     } else if (StageScore() > scoreStageTarget) {
         SurvivalStageCleared();
     }
+}
+
+bool GameManager::AnnounceFailedHitBlocks(const ASeqenceElement& element) {
+    bool told = false;
+    for (const auto& child : element.Children())
+        if (child) told |= AnnounceFailedHitBlocks(*child);
+    const auto* hit = dynamic_cast<const HitSequence*>(&element);
+    if (!hit || hit->Outcome() != Outcome::Fail) return told;
+    if (std::find(failedBlocksTold.begin(), failedBlocksTold.end(), hit) != failedBlocksTold.end())
+        return true;
+    failedBlocksTold.push_back(hit);
+    if (told) return true; // the block inside that failed has said why
+    // "2 of 3 needed": the hits the block asked for, of the targets it showed.
+    const std::string why =
+        fmt::format("Too slow! {} of {} needed", hit->RequiredHits(), hit->MajorTargetsShown());
+    feedback->Announce(why, {1, 0.25f, 0.25f, 1}, "", 2);
+    if (failReason.empty()) failReason = why; // the first failure is the one that lost the stage
+    return true;
+}
+
+bool GameManager::TutorialHoldsClock() const {
+    return Launcher && Launcher->IsTutorialRunning();
 }
 
 void GameManager::StepCameraYaw() {
@@ -131,6 +171,7 @@ void GameManager::StepSpawning() {
 }
 
 void GameManager::LateUpdate() {
+    AdoptWrittenSpeed(); // a speed written this frame is held by a pause before the next one runs
     if (startStageQueued) {
         startStageQueued = false;
         StartStage();

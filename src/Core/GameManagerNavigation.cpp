@@ -59,7 +59,9 @@ void GameManager::StopManagerRoutines() {
     StopAllRoutines();
     speedRampRoutine.Clear();
     cameraGimmick = false;
-    Time::SetTimeScale(1);
+    // A pause on its way in or out lands where it was going: an open menu keeps the game stopped.
+    pauseFactor = pauseWanted ? 0.0f : 1.0f;
+    SetGameSpeed(1);
 }
 
 bool GameManager::RestartStage() {
@@ -128,6 +130,7 @@ bool GameManager::OnNextStage() {
         }
         ++stageID;
         if (!launchLevels.empty() && static_cast<size_t>(stageID) < launchLevels.size() &&
+            loadedStages[static_cast<size_t>(stageID)] &&
             loadedStages[static_cast<size_t>(stageID)]->BonusLevel &&
             launchLevels[static_cast<size_t>(stageID)].HasStars()) {
             LeaveForMap();
@@ -168,7 +171,9 @@ bool GameManager::OnNextStage() {
 void GameManager::OnBackToCampaign() {
     PlayClick();
     const double now = Time::RealtimeSinceStartup();
-    if (now - lastBackClick > 0.5) {
+    // "Tap again to go to the map" holds for as long as it is shown, not only half a second.
+    const bool confirming = mapTooltipCooldown > 0 || now - lastBackClick <= 0.5;
+    if (!confirming) {
         lastBackClick = now;
         mapTooltipCooldown = 3;
         if (backToMapTooltip) backToMapTooltip->SetActive(true);
@@ -206,31 +211,58 @@ void GameManager::ReturnFromShop() {
     if (Launcher) StartRoutine(SimpleCameraTransition(Launcher->cameraMount, 0.5f));
 }
 
+// A pause scales the game's own speed down to 0 and back up, so whatever a spin or an effect sets
+// meanwhile neither breaks the pause nor is lost: Resume gives back the speed the game has by then
+// (1 once a spin has ended), not the speed the clock happened to show when the menu opened.
 void GameManager::PauseTheGame(bool pause, float transition) {
+    AdoptWrittenSpeed();
     if (speedRampRoutine.IsSet()) StopRoutine(speedRampRoutine);
-    if (pause) prePauseScale = Time::TimeScale();
-    const float target = pause ? 0.0f : prePauseScale;
+    pauseWanted = pause;
+    if (pause) prePauseScale = gameSpeed;
+    const float target = pause ? 0.0f : 1.0f;
     if (transition <= 0) {
-        Time::SetTimeScale(target);
+        pauseFactor = target;
+        ApplySpeed();
         return;
     }
     speedRampRoutine = StartRoutine(RampSpeed(target, transition));
 }
 
 Routine GameManager::RampSpeed(float target, float transitionTime) {
-    const float start = Time::TimeScale();
+    AdoptWrittenSpeed();
+    const float start = pauseFactor;
     speedRamping = true;
     float f = 0;
-    Time::SetTimeScale(start);
+    ApplySpeed();
     co_await NextFrame{};
     for (;;) {
+        AdoptWrittenSpeed();
         f += Time::UnscaledDeltaTime() / transitionTime;
         if (f >= 1) {
-            Time::SetTimeScale(target);
+            pauseFactor = target;
+            ApplySpeed();
             speedRamping = false;
             co_return;
         }
-        Time::SetTimeScale(start + (target - start) * f);
+        pauseFactor = start + (target - start) * f;
+        ApplySpeed();
         co_await NextFrame{};
     }
+}
+
+void GameManager::SetGameSpeed(float speed) {
+    gameSpeed = std::max(0.0f, speed);
+    ApplySpeed();
+}
+
+void GameManager::ApplySpeed() {
+    writtenScale = gameSpeed * pauseFactor;
+    Time::SetTimeScale(writtenScale);
+}
+
+void GameManager::AdoptWrittenSpeed() {
+    const float scale = Time::TimeScale();
+    if (scale == writtenScale) return;
+    gameSpeed = pauseFactor > 0 ? scale / pauseFactor : scale;
+    ApplySpeed();
 }

@@ -63,7 +63,10 @@ Routine GameManager::FirstStage() {
 void GameManager::StartStage() {
     if (BeforeStageStart) BeforeStageStart();
     if (!currentStage) {
-        Log::Error("GameManager: there is no stage to start");
+        if (const StageScriptError* error = ScriptErrorOf(stageID))
+            RefuseBrokenStage(*error);
+        else
+            Log::Error("GameManager: there is no stage to start");
         return;
     }
     std::fill(stageBallsShot.begin(), stageBallsShot.end(), 0);
@@ -84,6 +87,8 @@ void GameManager::StartStage() {
     activeTargets = 0;
     StopEffect();
     stageTime = 0;
+    failReason.clear();
+    failedBlocksTold.clear();
     speedRamping = false;
     scoreStageTarget = survivalStage * 1000 + 5000;
     if (Launcher) Launcher->ResetLauncher();
@@ -110,6 +115,23 @@ void GameManager::StartStage() {
     ProgressionEvent(static_cast<int>(GameAnalyticsSdk::ProgressionStatus::Start), false);
 }
 
+void GameManager::RefuseBrokenStage(const StageScriptError& error) {
+    stageRunning = false;
+    endlessSpawning = false;
+    InputEnabled = false;
+    ShootingEnabled = false;
+    Log::Error("Stage {} cannot be played: {}", stageID, error.Text());
+    stageScriptFailedEvent.Raise();
+    // The player reads why, then goes back to the map, where this stage's marker shows it is broken.
+    leavingBrokenStage = true;
+    if (!feedback->ShowMessage("This stage cannot be played.\n" + error.File + ", line " +
+                               std::to_string(error.Line) + ":\n" + error.Message)) {
+        leavingBrokenStage = false;
+        LeaveForMap();
+        PlayTracking::LeaveViaNext = false;
+    }
+}
+
 void GameManager::CampaignStageEnd() {
     StopEffect();
     endlessSpawning = false;
@@ -123,6 +145,7 @@ void GameManager::CampaignStageEnd() {
         telemetry->Flush();
     }
     if (currentStage->Outcome() == Outcome::Success) {
+        failReason.clear();
         const int grade = currentStage->Grade();
         if (!sceneName.empty()) {
             const std::string& key = StageKey();
@@ -158,6 +181,11 @@ void GameManager::CampaignStageEnd() {
         GA_DukatsCheck("StageEndCampaign", StageKey());
         ProgressionEvent(static_cast<int>(GameAnalyticsSdk::ProgressionStatus::Complete), true);
     } else {
+        if (failReason.empty())
+            failReason = currentStage->TimerMode == StageTimerMode::FailAtTheEnd &&
+                                 currentStage->TimeElapsed() >= currentStage->TimeLimit
+                             ? "Time is up!"
+                             : "No star was earned";
         feedback->AnnounceStock("StageFailed");
         SetTrigger(animFail);
         ProgressionEvent(static_cast<int>(GameAnalyticsSdk::ProgressionStatus::Fail), false);

@@ -1,5 +1,7 @@
 #include "Core/Util.h"
 
+#include "Platform/AppInfo.h"
+
 #include "Platform/GameObject.h"
 #include "Platform/Random.h"
 #include "Platform/Render/Renderer.h"
@@ -233,4 +235,13 @@ int Util::SaturatingSub(int a, int b) {
     int difference = 0;
     if (!__builtin_sub_overflow(a, b, &difference)) return difference;
     return b < 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
+
+bool Util::TouchScreen() {
+    const PlatformKind p = AppInfo::Platform();
+    return p == PlatformKind::Android || p == PlatformKind::IOS;
+}
+
+std::string_view Util::AimHint() {
+    return TouchScreen() ? "Drag your finger to aim." : "Drag to aim.";
 }

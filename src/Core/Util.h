@@ -25,6 +25,11 @@ class Util {
 public:
     Util() = delete;
 
+    // Texts that name the input name the device in use: a phone's touch screen, else a mouse.
+    static bool TouchScreen();
+    // "Drag your finger to aim." on a touch screen, "Drag to aim." with a mouse.
+    static std::string_view AimHint();
+
     // A seconds value: digits, an optional fraction, an optional trailing "s" (3, 0.5, 2s, 1.25s).
     // Anything else leaves `seconds` at 0 and returns false.
     static bool TryParseSeconds(std::string_view text, float& seconds);

@@ -101,8 +101,10 @@ void GameOverPopup::OnGameOver() {
     if (highScoreLabel) {
         char text[32];
         const auto made = fmt::format_to_n(text, sizeof text, "High score: {}", AccountManager::HighScore());
-        highScoreLabel->SetText(score < AccountManager::HighScore() ? std::string_view(text, made.size)
-                                                                    : std::string_view("NEW HIGH SCORE!"));
+        // Nothing scored is no record, even on a fresh save whose high score is 0.
+        const bool record = score > 0 && score >= AccountManager::HighScore();
+        highScoreLabel->SetText(record ? std::string_view("NEW HIGH SCORE!")
+                                       : std::string_view(text, made.size));
     }
     if (gameOverAudio) gameOverAudio->Play();
     countdownRunning = false;

@@ -52,13 +52,14 @@ void RestartButton::OnRestart() {
         return;
     }
     lastRestartClick = -1000;
+    if (restartTip) restartTip->Hide();
     if (ScriptedMode()) {
+        // The restarted stage keeps the button: its start shows it again, so nothing is hidden after.
         GMgr->RestartStage();
     } else {
         // A new run: the scene starts over behind the clapperboard.
+        if (auto* panel = static_cast<DynamicUI*>(UI.Get())) panel->Hide();
         const std::string scene = GetScene()->Name();
         GMgr->Feedback().CloseClapperboardThen([scene] { Engine::Current().LoadScene(scene); });
     }
-    if (restartTip) restartTip->Hide();
-    if (auto* panel = static_cast<DynamicUI*>(UI.Get())) panel->Hide();
 }

@@ -3,20 +3,28 @@
 #include "Analytics/Reports/AdComplete.h"
 #include "Analytics/Vornlytics.h"
 #include "Core/GameManager.h"
+#include "GameUI/GoalLine.h"
 #include "GameUI/RewardedAd.h"
+#include "GameUI/StageSlider.h"
+#include "Logic/Grade.h"
 #include "Logic/Stage.h"
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Log.h"
 #include "Platform/Time.h"
+#include "Platform/UI/RectTransform.h"
 #include "Storage/AccountManager.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
 
 KR_COMPONENT(StageEndPanel);
 
 void StageEndPanel::Fields(FieldList<StageEndPanel>& f) {
     f.Add("title", &StageEndPanel::title)
+        .Add("breakdown", &StageEndPanel::breakdown)
         .Add("retry", &StageEndPanel::retry)
         .Add("next", &StageEndPanel::next)
         .Add("starsBackground", &StageEndPanel::starsBackground)
@@ -83,21 +91,33 @@ void StageEndPanel::OnStageEnd() {
         if (dukatLabel) dukatLabel->gameObject()->SetActive(false);
         setActive(starsBackground, true);
         setActive(starsForeground, true);
-        const int g = CurrentStage() ? CurrentStage()->Grade() : -1;
+        const Stage* stage = CurrentStage();
+        const int g = stage ? stage->Grade() : -1;
+        const int hits = stage && stage->RootSequence ? stage->RootSequence->TargetsHit() : 0;
         const size_t at = static_cast<size_t>(std::clamp(g + 1, 0, 4));
         if (title) {
-            if (at < GradeMessages.size()) title->SetText(GradeMessages[at]);
+            title->SetText(TitleFor(g, hits));
             if (at < GradeColors.size()) title->Color = GradeColors[at];
+        }
+        if (breakdown) {
+            breakdown->gameObject()->SetActive(stage != nullptr);
+            if (stage)
+                breakdown->SetText(
+                    Breakdown(*stage, GMgr ? GMgr->StageScore() : 0, GMgr ? GMgr->StageFailReason() : ""));
         }
         if (titleAnimation) titleAnimation->InstantHide();
         for (Handle<DynamicUI>& star : starAnimation)
             if (star) star->InstantHide();
         if (retry) retry->Interactable = true;
         if (next) next->Interactable = g >= 0;
+        // A failed stage has no way on: RETRY stands alone where the two buttons were.
+        PlaceButtons(g >= 0);
         StopAllRoutines();
         StartRoutine(StarSequence(StarDelay, StarSpacing));
         return;
     }
+    PlaceButtons(true);
+    if (breakdown) breakdown->gameObject()->SetActive(false);
     setActive(adIcon, true);
     if (dukatLabel) {
         dukatLabel->gameObject()->SetActive(true);
@@ -114,6 +134,51 @@ void StageEndPanel::OnStageEnd() {
     if (next) next->Interactable = true;
     StopAllRoutines();
     StartRoutine(CountUp(AccountManager::Dukats() - (GMgr ? GMgr->StageStartDukats() : 0)));
+}
+
+std::string StageEndPanel::TitleFor(int grade, int hits) const {
+    if (grade == 0 && hits == 0) return "NO HITS";
+    const size_t at = static_cast<size_t>(std::clamp(grade + 1, 0, 4));
+    return at < GradeMessages.size() ? GradeMessages[at] : std::string();
+}
+
+std::string StageEndPanel::Breakdown(const Stage& stage, int stageScore, const std::string& failReason) {
+    const int hits = stage.RootSequence ? stage.RootSequence->TargetsHit() : 0;
+    std::string text = fmt::format(
+        "Score {} \u00B7 {} \u00B7 {} used", stageScore, hits == 1 ? "1 hit" : fmt::format("{} hits", hits),
+        stage.BallShots == 1 ? "1 ball" : fmt::format("{} balls", stage.BallShots));
+    if (stage.TimerMode != StageTimerMode::Disabled && stage.TimeLimit > 0)
+        text +=
+            " \u00B7 " +
+            StageSlider::Countdown(static_cast<int>(stage.TimeLimit - stage.TimeElapsed())) + // as the clock
+            " left";
+    const int g = stage.Grade();
+    if (stage.Outcome() != Outcome::Success) {
+        text += "\n" + (failReason.empty() ? std::string("The stage was not passed") : failReason);
+    } else if (g < 3) {
+        // The next star the play could have had, as the goal line put it.
+        for (int k = g + 1; k <= 3; ++k) {
+            const Grade& need = stage.Grades[static_cast<size_t>(k)];
+            if (need.Impossible) continue;
+            const std::string words = GoalLine::Requirement(need);
+            text += fmt::format("\nNext star needs {}", words.empty() ? "any play" : words);
+            break;
+        }
+    }
+    return text;
+}
+
+void StageEndPanel::PlaceButtons(bool both) {
+    RectTransform* r = retry ? retry->GetComponent<RectTransform>() : nullptr;
+    RectTransform* n = next ? next->GetComponent<RectTransform>() : nullptr;
+    if (!homesKnown && r && n) {
+        retryHome = r->AnchoredPosition;
+        nextHome = n->AnchoredPosition;
+        homesKnown = true;
+    }
+    if (next) next->gameObject()->SetActive(both);
+    if (r && homesKnown)
+        r->AnchoredPosition = both ? retryHome : Vec2{(retryHome.x + nextHome.x) / 2, retryHome.y};
 }
 
 Routine StageEndPanel::StarSequence(float initialDelay, float spacing) {

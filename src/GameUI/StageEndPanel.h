@@ -24,6 +24,7 @@ public:
 
     // --- configuration (scene) ---
     Handle<Text> title;
+    Handle<Text> breakdown; // optional: what the play came to, and why it failed or what a star more needs
     Handle<Button> retry, next;
     Handle<GameObject> starsBackground, starsForeground;
     Handle<Text> dukatLabel;
@@ -44,6 +45,12 @@ public:
     void OnRetry();
     void OnNext();
 
+    // The title for a normal stage's result: the grade's, except that a pass without a single hit
+    // is not praised.
+    std::string TitleFor(int grade, int hits) const;
+    // "Score 1200 · 5 hits · 9 balls · 0:23 left", then why it failed, or what the next star needs.
+    static std::string Breakdown(const Stage& stage, int stageScore, const std::string& failReason);
+
     DynamicUI* Panel() const { return static_cast<DynamicUI*>(UI.Get()); }
     bool SingleInstance() const override { return true; }
     void Awake() override;
@@ -58,7 +65,10 @@ private:
     Routine CountUp(int target);
     bool BonusStage() const;
     void RestartAndHide();
+    void PlaceButtons(bool both);
 
+    Vec2 retryHome{0, 0}, nextHome{0, 0}; // the buttons' places when both are offered
+    bool homesKnown = false;
     SdkEvent<>::Subscription adClosed;
     SdkEvent<const AdPlacement&>::Subscription adRewarded;
     SdkEvent<const AdError&>::Subscription adFailed;

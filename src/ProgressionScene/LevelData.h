@@ -2,9 +2,11 @@
 // One campaign stage as the progression map sees it when it loads: its room and parsed header, its
 // place in the campaign, its stored star record and whether it may be played. Copies are handed to
 // the game manager with a launch and keep the records as they were at that map load.
+#include "Core/StageScriptError.h"
 #include "Platform/Object.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class ProgressionData;
@@ -13,7 +15,7 @@ class Stage;
 struct ShooterScene;
 
 struct LevelData {
-    std::shared_ptr<const Stage> Header; // header-only parse; null when the script does not parse
+    std::shared_ptr<const Stage> Header; // the parsed script; null when it does not parse
     Handle<SpawnerRoom> Room;
     int GlobalID = -1; // over the whole campaign, bonus stages included
     int LocalID = -1;  // within its scene
@@ -23,6 +25,7 @@ struct LevelData {
     int Stars = -1; // -1: never passed, else the best grade
     // The script failed to parse when the map loaded: the stage cannot be played from the map.
     bool Broken = false;
+    std::optional<StageScriptError> ScriptError; // why, when the script itself is at fault
     std::string SceneName;
 
     bool HasStars() const { return Stars >= 0; }

@@ -152,6 +152,12 @@ void ProgRoomGenerator::StartUp() {
         Log::Error("ProgRoomGenerator: the campaign has no stages to start the first run with");
         return;
     }
+    if (data->scenes.front().LevelData.empty() || data->scenes.front().LevelData.front().Broken) {
+        // The map is all a first run can show then: its first marker says the stage is broken.
+        Clapperboard::FullClose();
+        Clapperboard::Open();
+        return;
+    }
     Log::Info("First run, going straight to the stage...");
     AccountManager::SetFirstRun(false);
     PlayTracking::LastUnlocked = 0;

@@ -1,5 +1,6 @@
 #include "ProgressionScene/ProgressionData.h"
 
+#include "Core/StageScriptError.h"
 #include "Logic/ParsingException.h"
 #include "Logic/Stage.h"
 #include "Platform/Assets.h"
@@ -127,17 +128,18 @@ void ProgressionData::Initialize() {
             if (SpawnerRoom* room = scene.Levels[j].Get()) {
                 try {
                     const TextAsset& script = room->StageText();
-                    // Without a game manager the parser reads the header only.
-                    auto header = std::make_shared<Stage>(nullptr, script.Name, script.Text);
+                    // In full, body included: a stage that would fail when played shows as broken
+                    // here instead of leaving the player in a scene that cannot start.
+                    auto header =
+                        std::make_shared<Stage>(nullptr, script.Name, script.Text, StageParseMode::Full);
                     level.IsBonus = header->BonusLevel;
                     level.Header = std::move(header);
                 } catch (const ParsingException& e) {
                     level.Broken = true;
-                    const std::string message = e.what();
+                    level.ScriptError = StageScriptError::From(e, room->stageData);
                     if (!quiet)
-                        Log::Error("{}:{}: {} (stage {} of campaign scene '{}' cannot be played)",
-                                   room->stageData, e.LineNumber(), message.substr(0, message.find('\n')), j,
-                                   scene.Name);
+                        Log::Error("{} (stage {} of campaign scene '{}' cannot be played)",
+                                   level.ScriptError->Text(), j, scene.Name);
                 } catch (const SceneError& e) {
                     level.Broken = true;
                     if (!quiet)

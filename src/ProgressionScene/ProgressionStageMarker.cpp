@@ -1,5 +1,7 @@
 #include "ProgressionScene/ProgressionStageMarker.h"
 
+#include "ProgressionScene/MapNotice.h"
+
 #include "Core/GameManager.h"
 #include "GameUI/Clapperboard.h"
 #include "Logic/Stage.h"
@@ -10,6 +12,8 @@
 #include "ProgressionScene/PlayTracking.h"
 #include "ProgressionScene/ProgressionData.h"
 #include "ProgressionScene/ShooterScene.h"
+
+#include <fmt/format.h>
 
 KR_COMPONENT(ProgressionStageMarker);
 
@@ -43,6 +47,7 @@ void ProgressionStageMarker::Set(const LevelData& data, const ShooterScene& owne
     stage = header;
     grade = g;
     globalID = id;
+    displayNumber = displayID + 1;
 
     const bool bonus = stage && stage->BonusLevel;
     if (GameObject* model = (bonus ? bonusMonument : defaultMonument).Get()) {
@@ -83,8 +88,35 @@ void ProgressionStageMarker::Set(const LevelData& data, const ShooterScene& owne
     if (GameObject* sign = brokenSign.Get()) sign->SetActive(levelData.Broken);
 }
 
+std::string ProgressionStageMarker::Refusal() const {
+    if (levelData.Broken) {
+        if (const auto& e = levelData.ScriptError)
+            return fmt::format("Stage {} cannot be played: {}, line {}", displayNumber, e->File, e->Line);
+        return fmt::format("Stage {} cannot be played", displayNumber);
+    }
+    if (bonusLocked) return "This bonus stage is done";
+    if (unlocked && scene) return {};
+    const ProgressionData* data = ProgressionData::Instance();
+    // A scene still shut by stars says how many are missing.
+    if (data && scene && !scene->Unlocked && levelData.SceneIndex > 0) {
+        const int need =
+            data->scenes[static_cast<size_t>(levelData.SceneIndex - 1)].RequiredStars - data->Stars();
+        if (need > 0) return fmt::format("Collect {} more {} first", need, need == 1 ? "star" : "stars");
+    }
+    // Otherwise the stage to play next, by the number on its monument.
+    std::vector<ProgressionStageMarker*> markers;
+    GetScene()->FindAll(markers, true);
+    for (const ProgressionStageMarker* m : markers)
+        if (m->globalID == ProgressionData::LastUnlockedStage() && m != this)
+            return fmt::format("Finish stage {} first", m->displayNumber);
+    return "Finish the stages before it first";
+}
+
 void ProgressionStageMarker::OnClick() {
-    if (!unlocked || bonusLocked || !scene) return;
+    if (const std::string why = Refusal(); !why.empty()) {
+        MapNotice::Say(why);
+        return;
+    }
     PlayTracking::LeaveViaNext = false;
     PlayTracking::LastSelected = globalID;
     if (ProgressionData* d = ProgressionData::Instance()) ProgressionData::SnapshotToPlayTracking(*d);

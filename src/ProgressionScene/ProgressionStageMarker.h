@@ -11,6 +11,7 @@
 #include "Shooting/ClickableBehaviour.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class Stage;
@@ -42,6 +43,9 @@ public:
     bool Broken() const { return levelData.Broken; }
     int Grade() const { return grade; }
     int GlobalID() const { return globalID; }
+    int DisplayNumber() const { return displayNumber; }
+    // What a tap that cannot start the stage says instead (empty when the stage can start).
+    std::string Refusal() const;
     const LevelData& Level() const { return levelData; }
 
 private:
@@ -50,6 +54,7 @@ private:
     const Stage* stage = nullptr;
     int grade = -1;
     int globalID = -1;
+    int displayNumber = 0; // the number on the monument
     bool unlocked = false;
     bool bonusLocked = false;
 };

@@ -312,6 +312,7 @@ void BallLauncher::OnAimEnd(bool accept) {
 void BallLauncher::Shoot() {
     if (shootLock || !GMgr || !GMgr->CanShoot() || cooldown > 0 || !currentBall) return;
     shootLock = true;
+    demonstrationKick = tutorialRunning;
     if (GMgr->playerAnimator) GMgr->playerAnimator->SetTrigger("Kick");
     kick = StartRoutine(ActualShoot());
 }

@@ -137,6 +137,8 @@ public:
     const std::vector<Vec3>& PreviewPoints() const { return previewPoints; }
     const std::string& StatusText() const { return statusText; }
     int Kicks() const { return kicks; }
+    // The kick under way was the controls tutorial's, not the player's.
+    bool KickIsDemonstration() const { return demonstrationKick; }
 
 protected:
     void InternalSetup() override;
@@ -154,6 +156,7 @@ private:
     Handle<BallProjectile> currentBall;
     float cooldown = 0;
     bool shootLock = false;
+    bool demonstrationKick = false;
     bool cancelZone = false;
     float aimAlphaCeiling = 0;
     float dotAlpha = 0;

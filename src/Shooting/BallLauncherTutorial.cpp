@@ -2,6 +2,7 @@
 // steers the aim to a target, and lets go. Every movement goes through OnAimStart, OnAimDrag and
 // OnAimEnd, so the player sees the path and the kick that such a drag would give.
 #include "Core/GameManager.h"
+#include "Core/Util.h"
 #include "GameUI/Announcer.h"
 #include "Platform/Engine.h"
 #include "Platform/Time.h"
@@ -60,7 +61,7 @@ Routine BallLauncher::DoControlsTutorial(Vec3 target) {
     tutorialDragging = true;
     ShowHand(handIcon, true);
     OnAimStart();
-    Announcer::Display("Drag your finger to aim.", Color{0, 1, 0, 1}, nullptr, 2);
+    Announcer::Display(Util::AimHint(), Color{0, 1, 0, 1}, nullptr, 2);
 
     // 3. One loop, from its leftmost point over the top, clockwise on the screen, easing in and out.
     for (float phase = 0; phase < 1; phase += Time::UnscaledDeltaTime() / spinTime) {

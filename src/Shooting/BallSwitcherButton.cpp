@@ -28,11 +28,16 @@ void BallSwitcherButton::Awake() {
         });
 }
 
-void BallSwitcherButton::Refresh(int newCount, bool newSelected) {
+bool BallSwitcherButton::Usable(const GameManager& gm, int id) {
+    return gm.GetBallCount(id) > 0 && (gm.TemporaryBallInfinity < 0 || gm.TemporaryBallInfinity == id);
+}
+
+void BallSwitcherButton::Refresh(int newCount, bool newSelected, bool newUsable) {
     count = newCount;
     selected = newSelected;
+    usable = newUsable;
     if (ballCount) ballCount->SetText(CountText(count));
-    if (myButton) myButton->Interactable = count > 0;
+    if (myButton) myButton->Interactable = usable;
     if (selectionBackground) selectionBackground->SetActive(selected);
 }
 
@@ -42,7 +47,7 @@ void BallSwitcherButton::SetBallType(const BallDefinition& d, int typeId) {
     id = typeId;
     if (ballIcon && !d.Icon.empty()) ballIcon->Sprite = d.Icon;
     const GameManager* gm = GameManager::Existing();
-    Refresh(gm ? gm->GetBallCount(id) : 0, gm && gm->SelectedBallID() == id);
+    Refresh(gm ? gm->GetBallCount(id) : 0, gm && gm->SelectedBallID() == id, gm && Usable(*gm, id));
 }
 
 void BallSwitcherButton::Update() {
@@ -50,7 +55,8 @@ void BallSwitcherButton::Update() {
     if (!gm || id < 0) return;
     const int c = gm->GetBallCount(id);
     const bool s = gm->SelectedBallID() == id;
-    if (c != count || s != selected) Refresh(c, s);
+    const bool u = Usable(*gm, id);
+    if (c != count || s != selected || u != usable) Refresh(c, s, u);
 }
 
 void BallSwitcherButton::OnClick() {

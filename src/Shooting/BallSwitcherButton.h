@@ -12,6 +12,8 @@
 
 class BallSwitcherPanel;
 
+class GameManager;
+
 class BallSwitcherButton : public Component {
 public:
     Handle<Button> myButton;
@@ -35,7 +37,10 @@ public:
     static void Fields(FieldList<BallSwitcherButton>& f);
 
 private:
-    void Refresh(int newCount, bool newSelected);
+    void Refresh(int newCount, bool newSelected, bool newUsable);
+    // A tap could change the selection: the type has balls and no other type is made unlimited for
+    // the moment (the game kicks that one whatever is picked).
+    static bool Usable(const GameManager& gm, int id);
 
     BallSwitcherPanel* parentPanel = nullptr;
     BallDefinition definition;
@@ -43,4 +48,5 @@ private:
     int id = -1;
     int count = -1;
     bool selected = false;
+    bool usable = false;
 };

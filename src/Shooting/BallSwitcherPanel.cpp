@@ -40,7 +40,8 @@ bool BallSwitcherPanel::WantedVisible() const {
 bool BallSwitcherPanel::Present() const {
     if (!GMgr) return false;
     if (GMgr->ShoppingMode() || GMgr->Mode != GameMode::ScriptedLevels) return true;
-    if (GMgr->GetBallCount(0) != GameManager::Unlimited) return true;
+    // The stored stock: a type made unlimited for a while (rapid fire) keeps its switcher, reading ∞.
+    if (GMgr->BallCounts()[0] != GameManager::Unlimited) return true;
     for (int id = 1; id < GMgr->BallTypes(); ++id)
         if (GMgr->GetBallCount(id) > 0) return true;
     return false;

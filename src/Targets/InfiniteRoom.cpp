@@ -6,9 +6,12 @@
 #include "Platform/Engine.h"
 #include "Platform/Log.h"
 #include "Platform/SceneList.h"
+#include "ProgressionScene/MapNotice.h"
 #include "ProgressionScene/PlayTracking.h"
 #include "ProgressionScene/ProgressionData.h"
 #include "Storage/AccountManager.h"
+
+#include <fmt/format.h>
 
 KR_COMPONENT(InfiniteRoom);
 
@@ -26,7 +29,20 @@ void InfiniteRoom::Awake() {
 }
 
 void InfiniteRoom::OnClick() {
-    if (locked) return;
+    if (locked) {
+        // The shut entrance says what opens it.
+        const ProgressionData* data = ProgressionData::Instance();
+        const int need =
+            data && !data->scenes.empty() ? data->scenes.back().RequiredStars - data->Stars() : 0;
+        if (!SceneList::Find(infiniteScene))
+            MapNotice::Say("Survival is not available");
+        else if (need > 0)
+            MapNotice::Say(
+                fmt::format("Complete the campaign: {} more {} to go", need, need == 1 ? "star" : "stars"));
+        else
+            MapNotice::Say("Complete the campaign");
+        return;
+    }
     // Coming back from survival starts from nothing selected.
     PlayTracking::LeaveViaNext = false;
     PlayTracking::LastInGameplay = -1;

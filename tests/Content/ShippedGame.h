@@ -29,6 +29,16 @@ inline std::filesystem::path FreshShippedSave(const std::string& tag) {
     return save;
 }
 
+// A tap on the centre of the UI element at `path`, delivered by the next step.
+inline bool TapElement(Engine& engine, const std::string& path) {
+    GameObject* o = engine.ActiveScene().Find(path);
+    if (!o) return false;
+    Vec2 c[4];
+    o->GetComponent<RectTransform>()->GetScreenCorners(c);
+    engine.GetInput().ScriptTap(0, (c[0] + c[2]) * 0.5f);
+    return true;
+}
+
 inline void UseShippedData(Engine& engine) {
     Assets::SetDataDir(DataDir());
     Layers::LoadFromDataDir();

@@ -55,11 +55,7 @@ protected:
             Frame();
     }
     void Tap(const std::string& path) {
-        GameObject* o = engine.ActiveScene().Find(path);
-        ASSERT_TRUE(o) << path;
-        Vec2 c[4];
-        o->GetComponent<RectTransform>()->GetScreenCorners(c);
-        engine.GetInput().ScriptTap(0, (c[0] + c[2]) * 0.5f);
+        ASSERT_TRUE(TapElement(engine, path)) << path;
         Frame();
     }
     fs::path save;

@@ -89,7 +89,7 @@ TEST_F(ShippedPlay, TheFirstStageShowsTheControlsTutorialOnTheFirstPlayOnly) {
         return n;
     };
     const Json first = Play(DataDir(), "save", 7, 30, 0);
-    EXPECT_EQ(count("DISPLAY: Drag your finger to aim."), 1u) << output;
+    EXPECT_EQ(count("DISPLAY: Drag to aim."), 1u) << output; // a desktop: a mouse, not a finger
     EXPECT_EQ(count("DISPLAY: Release to shoot!"), 1u);
     EXPECT_EQ(count("Tutorial error"), 0u);
     ASSERT_FALSE(first["stages"].empty());
@@ -97,6 +97,6 @@ TEST_F(ShippedPlay, TheFirstStageShowsTheControlsTutorialOnTheFirstPlayOnly) {
 
     // The same player again: the stage has been completed, so it starts without the tutorial.
     Play(DataDir(), "save", 7, 30, 0);
-    EXPECT_EQ(count("DISPLAY: Drag your finger to aim."), 0u) << output;
+    EXPECT_EQ(count("DISPLAY: Drag to aim."), 0u) << output;
 }
 } // namespace

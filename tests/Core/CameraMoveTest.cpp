@@ -103,9 +103,14 @@ TEST_F(CameraMoves, PauseRampsAndResumesToTheScaleBeforeIt) {
     EXPECT_FALSE(gm->IsTimescalingAvailable());
     Frames(4);
     EXPECT_NEAR(Time::TimeScale(), 0.5f, 1e-5f);
-    // Pausing during the ramp stops it and remembers the scale reached.
+    // Pausing during the ramp stops it; the resume gives back the game's speed, not the half speed
+    // the pause ramp had reached (that would leave the game slowed for good).
     gm->PauseTheGame(true, 0);
     EXPECT_EQ(Time::TimeScale(), 0);
+    gm->PauseTheGame(false, 0);
+    EXPECT_EQ(Time::TimeScale(), 1);
+    Time::SetTimeScale(0.5f); // an effect's own speed is kept through a pause
+    gm->PauseTheGame(true, 0);
     gm->PauseTheGame(false, 0);
     EXPECT_NEAR(Time::TimeScale(), 0.5f, 1e-5f);
     gm->PauseTheGame(false, 0.5f);
@@ -118,6 +123,39 @@ TEST_F(CameraMoves, PauseRampsAndResumesToTheScaleBeforeIt) {
     Frames(8);
     EXPECT_EQ(gm->StageTime(), stage);
     EXPECT_EQ(gm->TotalGameplayTime(), total + 1);
+}
+
+// A win's spin and a show-off hit's spin write the speed every frame: an open menu holds the game
+// still through all of it, and closing the menu gives back the speed the game has without the pause.
+TEST_F(CameraMoves, APauseHoldsThroughASpinAndResumesAtTheSpeedAfterIt) {
+    struct Case {
+        const char* name;
+        float initial, spin;
+        float pauseAfter; // seconds into the spin
+    };
+    for (const Case& c : {Case{"campaign win", 0.5f, 0.3f, 0.25f}, Case{"show-off hit", 0, 0.1f, 1.5f},
+                          Case{"during the last speed-up", 0.5f, 0.3f, 3.8f}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Start();
+        gm->StartRoutine(gm->DoCameraSpin({0, 0.25f, 3}, 3, c.initial, c.spin, false));
+        Frames(static_cast<int>(c.pauseAfter / Frame));
+        gm->PauseTheGame(true, 0.5f);
+        Frames(static_cast<int>(0.5f / Frame) + 1);
+        for (int i = 0; i < static_cast<int>(5 / Frame); ++i) {
+            Frames(1);
+            ASSERT_EQ(Time::TimeScale(), 0) << "the game ran under the menu " << i * Frame << " s in";
+        }
+        EXPECT_FALSE(gm->CameraGimmick()) << "the spin runs on real time and ends under the menu";
+        const float stage = gm->StageTime();
+        Frames(4);
+        EXPECT_EQ(gm->StageTime(), stage);
+        gm->PauseTheGame(false, 1.5f);
+        Frames(static_cast<int>(1.5f / Frame) + 2);
+        EXPECT_EQ(Time::TimeScale(), 1);
+        EXPECT_TRUE(gm->IsTimescalingAvailable());
+    }
 }
 
 TEST_F(CameraMoves, RoomsAreFrozenOnlyWithMoreThanThreeRooms) {

@@ -119,12 +119,18 @@ TEST_F(Registry, SurvivalWithoutRoomsLoadsNothingAndStartsNothing) {
     EXPECT_FALSE(gm->StageActive());
 }
 
-TEST_F(Registry, BrokenStageScriptStopsStartUp) {
+// A script that does not parse leaves no dead scene: start-up goes through, the stage is refused
+// when play reaches it, and the player is told the file and line.
+TEST_F(Registry, BrokenStageScriptIsRefusedWithItsFileAndLine) {
     LogCapture log;
     Build(GameMode::Survival, {"Sequence start:\n\tJump around\n"});
     Frames(20);
-    // The engine reports the failed creation hook with the parser's file and line.
     EXPECT_TRUE(log.ContainsPart("File: room0\nLine 2"));
-    EXPECT_FALSE(gm->InitDone());
+    EXPECT_TRUE(gm->InitDone());
+    ASSERT_NE(gm->ScriptErrorOf(0), nullptr);
+    EXPECT_EQ(gm->ScriptErrorOf(0)->Line, 2);
+    EXPECT_EQ(gm->ScriptErrorOf(0)->Message, "Uknown command 'Jump around'.");
     EXPECT_FALSE(gm->StageActive());
+    ASSERT_FALSE(gm->Headless().Messages.empty()) << "the player is told why";
+    EXPECT_NE(gm->Headless().Messages.back().find(", line 2:"), std::string::npos);
 }

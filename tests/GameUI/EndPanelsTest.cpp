@@ -173,6 +173,57 @@ TEST_F(EndPanels, StarsComeOneByOneAndTheTitleAfterThem) {
     }
 }
 
+// The panel says what the play came to: score, hits, balls and time, then why it failed (with RETRY
+// alone where the two buttons were) or what the next star needs. A pass without a hit is not praised.
+TEST_F(EndPanels, ThePanelGivesTheBreakdownAndAnHonestTitle) {
+    const std::string timed =
+        "Title Timed\nRegular balls 10\nTime limit 60s then grade\n0 stars: any\n1 star: B4\n"
+        "2 stars: B3\n3 stars: B2\nSequence start:\n\tHit all:\n\t\t+A.0\n\t\t+A.1\n\t\t---\n";
+    struct Case {
+        const char* name;
+        int shots; // -1: the stage fails
+        const char* title;
+        std::vector<std::string> lines; // parts of the breakdown
+        bool next;
+    };
+    const Case cases[] = {
+        {"out of balls",
+         -1,
+         "DEFEAT",
+         {"Score 0 \u00B7 0 hits \u00B7 0 balls used", " left", "\nOut of balls!"},
+         false},
+        {"one star", 4, "GOOD", {"2 hits \u00B7 4 balls used", "\nNext star needs at most 3 balls"}, true},
+        {"three stars", 2, "PERFECT!", {"2 hits \u00B7 2 balls used"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Start(GameMode::ScriptedLevels, {timed, timed}, {CampaignPanel});
+        StageEndPanel* panel = EndPanel();
+        if (c.shots < 0)
+            Lose();
+        else
+            Win(c.shots);
+        Frames(6);
+        EXPECT_EQ(panel->title->GetText(), c.title);
+        ASSERT_TRUE(panel->breakdown);
+        const std::string text = panel->breakdown->GetText();
+        for (const std::string& part : c.lines)
+            EXPECT_NE(text.find(part), std::string::npos) << text;
+        EXPECT_EQ(text.find("Next star") != std::string::npos, std::string(c.title) == "GOOD") << text;
+        EXPECT_EQ(panel->next->gameObject()->ActiveInHierarchy(), c.next);
+        if (!c.next) {
+            // RETRY alone, where a tap in the middle of the panel finds it.
+            Tap(panel->retry.Get());
+            EXPECT_EQ(gm->Restarts(), 1);
+        }
+    }
+    // A pass with nothing hit (the stage's 0 stars are any play) says so.
+    EXPECT_EQ(EndPanel()->TitleFor(0, 0), "NO HITS");
+    EXPECT_EQ(EndPanel()->TitleFor(0, 3), "PASSABLE");
+}
+
 TEST_F(EndPanels, RetryAndNextArePressedWithThePointer) {
     Start(GameMode::ScriptedLevels, {Graded, Graded}, {CampaignPanel});
     StageEndPanel* panel = EndPanel();
@@ -425,6 +476,14 @@ TEST_F(GameOver, ThePopupSaysWhyWhereAndTheHighScore) {
     EndRun();
     EXPECT_EQ(popup->failReason->GetText(), "Ran out of balls...");
     EXPECT_EQ(popup->highScoreLabel->GetText(), "NEW HIGH SCORE!");
+
+    // Nothing scored on a fresh save is no record.
+    Frames(50);
+    TearDown();
+    SetUp();
+    StartSurvival();
+    EndRun();
+    EXPECT_EQ(popup->highScoreLabel->GetText(), "High score: 0");
 }
 
 TEST_F(GameOver, TheFiveSecondsStartOnceThePopupIsUpAndRunOnRealTime) {
@@ -605,7 +664,11 @@ TEST_F(EndPanels, TheMapButtonAsksForASecondPressBeforeLeaving) {
     Tap(button->GetComponent<Button>());
     EXPECT_TRUE(loaded.empty());
     EXPECT_EQ(AccountManager::Dukats(), earned);
-    // Two presses within half a second leave, taking back the Dukats of the unfinished stage.
+    // A second press while "Tap again" still shows (here two seconds on) leaves, taking back the
+    // Dukats of the unfinished stage.
+    Frames(16);
+    EXPECT_TRUE(gm->backToMapTooltip->ActiveSelf());
+    EXPECT_TRUE(loaded.empty());
     Tap(button->GetComponent<Button>());
     EXPECT_EQ(loaded, "Map");
     EXPECT_EQ(AccountManager::Dukats(), earned - 50);

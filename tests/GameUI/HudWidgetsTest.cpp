@@ -202,6 +202,16 @@ TEST_F(HudWidgets, ADoubleTapRestartsTheStageAndTwoSlowTapsOnlyShowTheHint) {
     Tap("SafeArea/RestartButton/Panel/Button");
     EXPECT_EQ(CountSent(VAEv::CampaignStageRetry), restartsBefore + 1);
     EXPECT_LT(gm->StageTime(), 1.0f);
+
+    // The restarted stage offers the button again, and a later double tap restarts once more.
+    Frames(8);
+    auto* panel = Hud<DynamicUI>("SafeArea/RestartButton/Panel");
+    EXPECT_TRUE(panel->IsShown()) << "RESTART must stay on screen after a restart";
+    EXPECT_EQ(HitAt("SafeArea/RestartButton/Panel/Button"), HudObject("SafeArea/RestartButton/Panel/Button"));
+    Tap("SafeArea/RestartButton/Panel/Button");
+    Frames(1);
+    Tap("SafeArea/RestartButton/Panel/Button");
+    EXPECT_EQ(CountSent(VAEv::CampaignStageRetry), restartsBefore + 2);
 }
 
 TEST_F(HudWidgets, NoRestartInABonusStageOrWhileTheCameraTravels) {

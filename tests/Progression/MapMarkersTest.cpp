@@ -2,6 +2,8 @@
 // map camera's picking as a finger would.
 #include "MapTestScene.h"
 
+#include "Platform/Log.h"
+#include "ProgressionScene/MapNotice.h"
 #include "Targets/InfiniteRoom.h"
 
 namespace {
@@ -116,6 +118,50 @@ TEST_F(MapTest, TheLastScenesFirstStagePreparesTheCampaignShop) {
     EXPECT_EQ(GameManager::stageAnchor, 1);
     EXPECT_TRUE(GameManager::stageFirstTime);
     EXPECT_TRUE(GameManager::shopAtEnd);
+}
+
+// Every tap on the map gets an answer: a locked marker names the stage to finish first, a done bonus
+// stage says so, and the shut survival entrance says what opens it. The padlock stands beside the
+// number, not over it.
+TEST_F(MapTest, ATapThatCannotStartAStageSaysWhyAndThePadlockSitsBesideTheNumber) {
+    WriteCampaign({{"A", {false, false, false, true}, 0}});
+    Records({{"A_0", 3}});
+    Returning();
+    LoadMap();
+    Seconds(1);
+    ProgressionStageMarker* locked = Marker(2);
+    ASSERT_TRUE(locked && !locked->Unlocked());
+    LogCapture log;
+    Tap(*locked->gameObject());
+    Seconds(1);
+    EXPECT_EQ(engine->ActiveScene().Name(), "map");
+    EXPECT_TRUE(log.Contains("Map notice: Finish stage 2 first")) << "the next stage to play is number 2";
+    auto* notice = engine->ActiveScene().FindFirst<MapNotice>();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->Shown(), "Finish stage 2 first");
+    EXPECT_EQ(notice->group->Alpha, 1) << "shown on the map";
+    Seconds(4);
+    EXPECT_EQ(notice->group->Alpha, 0) << "and gone a few seconds later";
+
+    InfiniteRoom* entrance = engine->ActiveScene().FindFirst<InfiniteRoom>();
+    Dragger().ScrollTo({0, 30, Dragger().boxMax.z}, true);
+    Frames(2);
+    Tap(*entrance->gameObject());
+    Frames(1);
+    EXPECT_TRUE(log.ContainsPart("Map notice: Complete the campaign: 6 more stars to go"));
+
+    // The padlock: beside the number on the monument, at its height, clear of its digits.
+    GameObject* padlock = nullptr;
+    GameObject* number = nullptr;
+    for (Transform* c : locked->transform()->Children()) {
+        if (c->Owner()->Name() == "Lock") padlock = c->Owner();
+        if (c->Owner()->Name() == "Number") number = c->Owner();
+    }
+    ASSERT_TRUE(padlock && number);
+    const Vec3 at = padlock->transform().LocalPosition(), digits = number->transform().LocalPosition();
+    EXPECT_NEAR(at.y, digits.y, 0.01f);
+    EXPECT_GE(std::abs(at.x - digits.x), 1.4f) << "the lock covers the number";
+    EXPECT_TRUE(padlock->ActiveInHierarchy());
 }
 
 TEST_F(MapTest, TheSurvivalEntranceOpensWithTheCampaign) {

@@ -158,6 +158,32 @@ TEST_F(MapTest, AStageThatDoesNotParseIsMarkedBrokenAndTheMapStillLoads) {
     EXPECT_FALSE(Find("NextLevel")->ActiveSelf());
 }
 
+// A fault below the header would only show once the stage is played: the map reads bodies too.
+TEST_F(MapTest, AStageWhoseBodyDoesNotParseIsBrokenOnTheMapWithTheLineThatFails) {
+    fs::create_directories(dir / "data" / "stages");
+    std::ofstream(dir / "data" / "stages" / "room-A-1.stage")
+        << "Title Body\n0 stars: any\nSequence start:\n\tWait 1\n\tJump around\n";
+    WriteCampaign({{"A", {false, false, false}}});
+    Records({{"A_0", 3}});
+    Returning();
+    LogCapture log;
+    LoadMap();
+    EXPECT_TRUE(log.ContainsPart("stages/room-A-1.stage:5: Uknown command 'Jump around'."))
+        << "file and line";
+    ProgressionStageMarker* broken = Marker(1);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_TRUE(broken->Broken());
+    ASSERT_TRUE(broken->Level().ScriptError);
+    EXPECT_EQ(broken->Level().ScriptError->Line, 5);
+    EXPECT_FALSE(Marker(0)->Broken());
+    // A tap on it says where the script is broken, and the map stays.
+    Seconds(1);
+    Tap(*broken->gameObject());
+    Seconds(1);
+    EXPECT_EQ(engine->ActiveScene().Name(), "map");
+    EXPECT_TRUE(log.Contains("Map notice: Stage 2 cannot be played: stages/room-A-1.stage, line 5"));
+}
+
 TEST_F(MapTest, TheCountersShowTheCampaignAndTheAnalyticsServiceStartsOnce) {
     WriteCampaign(FourAndFourWithABonus);
     Records({{"A_0", 3}, {"A_1", 2}});

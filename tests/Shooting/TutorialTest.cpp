@@ -93,11 +93,12 @@ TEST_P(TutorialAim, TheFingerAimsAtTheNamedSpawnerAndKicksThroughTheRealAimPath)
         EXPECT_FALSE(hand->ActiveSelf());
         EXPECT_TRUE(panel->Enabled());
 
-        // The kick is a normal shot: it leaves 0.215 s after the release, with a ball from the stock.
+        // The kick leaves 0.215 s after the release like a player's, but it is a demonstration: the
+        // ball goes back to the stock and the shot does not count against the stage's grades.
         ASSERT_GT(StepUntil([&] { return held->Launched(); }, 32), 0);
         EXPECT_EQ(launcher->Kicks(), 1);
-        EXPECT_EQ(gm->CurrentStage()->BallShots, 1);
-        EXPECT_EQ(gm->BallCounts()[0], 9);
+        EXPECT_EQ(gm->CurrentStage()->BallShots, 0);
+        EXPECT_EQ(gm->BallCounts()[0], 10);
         const Vec3 from = launcher->ballSpawn->transform().Position();
         Step(10);
         const Vec3 d = held->transform()->Position() - from;
@@ -106,7 +107,7 @@ TEST_P(TutorialAim, TheFingerAimsAtTheNamedSpawnerAndKicksThroughTheRealAimPath)
 
         int drag = 0, release = 0;
         for (const LogLine& line : log.Lines()) {
-            drag += line.Text == "DISPLAY: Drag your finger to aim.";
+            drag += line.Text == "DISPLAY: Drag to aim."; // the tests run as a desktop, with a mouse
             release += line.Text == "DISPLAY: Release to shoot!";
         }
         EXPECT_EQ(drag, 1);

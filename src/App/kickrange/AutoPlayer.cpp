@@ -42,6 +42,9 @@ AutoPlayer::AutoPlayer(Engine& e, GameManager& g, float aimErrorDegrees, uint64_
         stageEndedAt = clock;
     });
     game.stageStartedEvent.Subscribe([this] {
+        // A run that goes on after the game-over offer's ad was watched: a continue.
+        if (gameOver && adPressedAt >= 0) ++continuesTaken;
+        adPressedAt = -1;
         stageEnded = gameOver = false;
         pending.clear();
     });

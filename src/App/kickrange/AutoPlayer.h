@@ -80,6 +80,10 @@ public:
     // A run that follows the map: the last stage's next button leaves for the map (or the campaign
     // shop first) and play goes on there instead of ending with the scene (AutoPlayerMap.cpp).
     bool leaveAtLastStage = false;
+    // --ads was given: the rewarded ads the panels offer are taken (a continue the Dukats cannot
+    // pay for, one ad-paid retry of each bonus stage), so the ad answers can be measured.
+    bool takeAds = false;
+    static constexpr float AdAnswerSeconds = 3; // an ad press that changed nothing by then failed
 
     static constexpr int PointerId = 0;
     static constexpr float AimTolerance = 0.1f;  // degrees, both axes, before letting go
@@ -115,6 +119,7 @@ public:
     int StagesAdvanced() const { return stagesAdvanced; }
     int Retries() const { return retries; }
     int ContinuesTaken() const { return continuesTaken; }
+    int AdsPressed() const { return adsPressed; }
 
     // --- in the shop (AutoPlayerShop.cpp) ---
     // Per visit, in this order while the Dukats last: bombs, electro balls, then regular balls
@@ -217,12 +222,16 @@ private:
     float panelSeenAt = -1;
     float lastPressAt = -1000;
     int retriesInARow = 0;
+    int adRetriesHere = 0;  // ad-paid retries of the bonus stage being played
+    int adRetryStage = -1;  // the stage they were for
+    float adPressedAt = -1; // the continue offer's ad button, pressed at
     bool leavingCampaign = false;
     float backPressedAt = -1; // the map button's first press, waiting for the second
     bool done = false;
     std::string doneReason;
 
     int kicks = 0, cancels = 0, messagesDismissed = 0, stagesAdvanced = 0, retries = 0, continuesTaken = 0;
+    int adsPressed = 0;
 
     // shop visit: what was bought of each type, the last press, and whether next was pressed
     bool inShop = false, shopLeft = false;

@@ -135,6 +135,17 @@ bool AutoPlayer::HandleCampaignEnd(StageEndPanel& panel) {
     const int grade = stage ? stage->Grade() : -1;
     const bool last = game.StageID() >= static_cast<int>(game.LoadedStages().size()) - 1;
     Button* next = panel.next.Get();
+    if (adRetryStage != game.StageID()) {
+        adRetryStage = game.StageID();
+        adRetriesHere = 0;
+    }
+    // With --ads, a bonus stage is played once more for an ad (its retry shows the ad icon); an ad
+    // that does not come leaves the panel up, and the player goes on.
+    if (bonus && takeAds && adRetriesHere == 0 && panel.retry && Pressed(panel.retry->gameObject())) {
+        ++adRetriesHere;
+        ++adsPressed;
+        return true;
+    }
     if (bonus || grade >= 0) {
         if (next && Pressed(next->gameObject())) {
             retriesInARow = 0;
@@ -182,12 +193,19 @@ bool AutoPlayer::HandleGameOver(GameOverPopup& popup) {
         return true;
     }
     if (!PanelRead(ui && ui->IsShown() && offer && offer->IsShown())) return true;
-    // Pay when the Dukats are there; an ad is left alone (a player who cannot pay declines).
+    // Pay when the Dukats are there; else, with --ads, watch an ad (once per offer); else decline.
     Button* pay = popup.dukatButton.Get();
     if (pay && AccountManager::Dukats() >= popup.Price() && Pressed(pay->gameObject())) {
         ++continuesTaken;
         return true;
     }
-    if (popup.declineButton) Pressed(popup.declineButton->gameObject());
+    if (takeAds && adPressedAt < 0 && popup.adButton && Pressed(popup.adButton->gameObject())) {
+        adPressedAt = clock;
+        ++adsPressed;
+        return true;
+    }
+    // The ad pressed has had its time: it did not continue the run (unavailable, failed).
+    if (adPressedAt >= 0 && clock - adPressedAt < AdAnswerSeconds) return true;
+    if (popup.declineButton && Pressed(popup.declineButton->gameObject())) adPressedAt = -1;
     return true;
 }

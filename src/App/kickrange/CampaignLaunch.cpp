@@ -163,6 +163,31 @@ std::string CampaignLaunch::UseStageScript(int stage, const std::filesystem::pat
     return {};
 }
 
+std::filesystem::path CampaignLaunch::UseCopyOfPlayerData(std::string& why) {
+    namespace fs = std::filesystem;
+    const fs::path own = Files::PersistentDataPath();
+    const fs::path copy = own / "designer-run";
+    std::error_code ec;
+    // Afresh each time: a designer run starts from the player's data as it is now.
+    fs::remove_all(copy, ec);
+    fs::create_directories(copy, ec);
+    if (ec) {
+        why = "cannot make the folder for the designer run's copy of the player data, " + copy.string() +
+              ": " + ec.message();
+        return {};
+    }
+    for (const char* file : {"player-data.json", "prefs.json"}) {
+        if (!fs::exists(own / file)) continue;
+        fs::copy_file(own / file, copy / file, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            why = "cannot copy " + (own / file).string() + " for the designer run: " + ec.message();
+            return {};
+        }
+    }
+    Files::SetPersistentDataPath(copy);
+    return copy;
+}
+
 void CampaignLaunch::Prepare(int firstStage) const {
     const LevelData& level = Levels[static_cast<size_t>(firstStage)];
     if (OnMap && !level.IsUnlocked)

@@ -34,4 +34,9 @@ public:
     // Hands everything to GameManager::PrepareCampaign; the stage must be one of the rooms. A stage
     // the map keeps locked is played anyway (a designer's tool), with one line on stderr saying so.
     void Prepare(int firstStage) const;
+
+    // Designer runs (--playlist, --stage-script) must not change the player's progress: the player
+    // data is copied to a folder of its own under the save folder and the run plays on that copy.
+    // The copy's folder; empty with `why` set when it cannot be made.
+    static std::filesystem::path UseCopyOfPlayerData(std::string& why);
 };

@@ -98,6 +98,7 @@ void HeadlessRun::Subscribe(GameManager& g) {
     g.stageStartedEvent.Subscribe([this] { OnStageStarted(); });
     g.stageEndedEvent.Subscribe([this] { OnStageEnded(nullptr); });
     g.gameOverEvent.Subscribe([this] { OnStageEnded("GameOver"); });
+    g.stageScriptFailedEvent.Subscribe([this] { OnStageScriptFailed(); });
     g.effectStartedEvent.Subscribe([this] { OnEffectStarted(); });
     g.effectStoppedEvent.Subscribe([this] { OnEffectStopped(); });
 }
@@ -171,8 +172,43 @@ void HeadlessRun::OnStageEnded(const char* outcome) {
     } else if (Stage* s = game->CurrentStage()) {
         r.Outcome = std::string(EnumNames(::Outcome{})[static_cast<size_t>(s->Outcome())]);
         r.Grade = s->Grade();
+        r.FailReason = game->StageFailReason();
     }
     open = false;
+}
+
+void HeadlessRun::OnStageScriptFailed() {
+    const StageScriptError* error = game->ScriptErrorOf(game->StageID());
+    StageRecord r;
+    r.StageID = game->StageID();
+    r.StageKey = game->StageKey();
+    r.Outcome = "Fail";
+    r.StartTime = Time::Now();
+    if (error) r.Error = *error;
+    stages.push_back(std::move(r));
+    open = false;
+    scriptFailed = true;
+}
+
+// The map shows a stage the player has reached whose script does not parse as broken; the run has
+// met it there, so it is listed as failed with its error (once).
+void HeadlessRun::ListBrokenStagesOnTheMap() {
+    const ProgressionData* data = ProgressionData::Instance();
+    if (!data) return;
+    for (const LevelData& level : data->Stages()) {
+        if (!level.ScriptError || !level.IsUnlocked) continue;
+        const bool listed = std::any_of(stages.begin(), stages.end(), [&](const StageRecord& r) {
+            return r.Error && r.StageKey == level.Key;
+        });
+        if (listed) continue;
+        StageRecord r;
+        r.StageID = level.LocalID;
+        r.StageKey = level.Key;
+        r.Outcome = "Fail";
+        r.Error = level.ScriptError;
+        stages.push_back(std::move(r));
+        scriptFailed = true;
+    }
 }
 
 void HeadlessRun::Capture(StageRecord& r) const {
@@ -220,6 +256,8 @@ void HeadlessRun::RecordPress(Engine& engine, GameObject& element) {
 // not idle and then look like it went through.
 bool HeadlessRun::StageUnplayable() const {
     if (!game || game->Mode != GameMode::ScriptedLevels) return false;
+    if (game->ScriptErrorOf(game->StageID())) return false; // recorded with its error; the game leaves
+
     const Stage* s = game->CurrentStage();
     return !s || !s->RootSequence;
 }
@@ -242,6 +280,8 @@ void HeadlessRun::WatchShop(const Engine& engine) {
 
 bool HeadlessRun::Finished() const {
     if (unplayable) return true;
+    // A stage whose script does not parse ends the run once the game is back on the map.
+    if (scriptFailed && !GameManager::Existing()) return true;
     // The automatic player decides when its play is over: the campaign's last panel, the final
     // game-over panel, or nothing left to press.
     return player && player->Done();
@@ -357,12 +397,17 @@ int HeadlessRun::Run() {
             autoPlayer = std::make_unique<AutoPlayer>(engine, *g, options.AimError,
                                                       options.Seed + scenesLoaded.size() - 1);
             autoPlayer->leaveAtLastStage = followsMap;
+            autoPlayer->takeAds = options.TakeAds;
             player = autoPlayer.get();
         } else if (engine.ActiveScene().FindFirst<ProgRoomGenerator>()) {
             mapPlayer = std::make_unique<AutoPlayer::MapPlayer>(engine);
         }
     };
+    auto listMapFaults = [&] {
+        if (!GameManager::Existing()) ListBrokenStagesOnTheMap();
+    };
     follow();
+    listMapFaults();
     if (options.Autoplay && !autoPlayer && !mapPlayer)
         return Fail(fmt::format("--autoplay needs a game scene or the map; '{}' is neither", options.Scene));
 
@@ -396,12 +441,15 @@ int HeadlessRun::Run() {
                 break;
             }
             follow();
+            listMapFaults();
         }
         AfterStep(engine);
         // The player answers what this frame showed; the next frame delivers its input.
         if (autoPlayer && !Finished()) autoPlayer->Tick(FrameTime);
         if (mapPlayer) mapPlayer->Tick(FrameTime);
     }
+    if (autoPlayer && options.TakeAds)
+        Log::Info("Autoplay: {} rewarded ads pressed", autoPlayer->AdsPressed());
     if (autoPlayer)
         Log::Info("Autoplay: {} kicks, {} cancelled aims, {} messages dismissed, {} stages advanced, {} "
                   "retries, {} "
@@ -428,7 +476,7 @@ int HeadlessRun::Run() {
                         static_cast<long long>(report["frames"].get<int64_t>()));
         }
     }
-    return unplayable ? 1 : 0;
+    return unplayable || scriptFailed ? 1 : 0;
 }
 
 Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds, const Json& window) const {
@@ -458,6 +506,9 @@ Json HeadlessRun::BuildReport(const Engine& engine, double wallSeconds, const Js
         s["endPanel"] = r.EndPanel ? Json(*r.EndPanel) : Json(nullptr);
         s["seconds"] = r.Seconds;
         s["ballsLeft"] = r.BallsLeft ? Json(*r.BallsLeft) : Json(nullptr);
+        if (!r.FailReason.empty()) s["failReason"] = r.FailReason;
+        if (r.Error)
+            s["error"] = {{"file", r.Error->File}, {"line", r.Error->Line}, {"message", r.Error->Message}};
         list.push_back(std::move(s));
     }
     j["stages"] = std::move(list);

@@ -2,6 +2,7 @@
 // One headless play of a scene: loads it (a campaign scene as the progression map launches it),
 // steps frames at a fixed frame time, records every stage from the manager's stage events and writes
 // the run's report as JSON at the end.
+#include "Core/StageScriptError.h"
 #include "Platform/Fields.h"
 #include "Platform/Object.h"
 
@@ -36,6 +37,7 @@ struct HeadlessOptions {
     std::string ReplayName; // the replay's file, for messages
     bool Verify = false;
     std::string Platform = "other", Ads = "available"; // as the header keeps them
+    bool TakeAds = false;    // --ads given: the automatic player takes the rewarded ads offered
 };
 
 class HeadlessRun {
@@ -46,7 +48,8 @@ public:
 
     explicit HeadlessRun(HeadlessOptions options);
     // 0 when the run went through, 1 when a campaign stage could not be played (the report says
-    // "Fail" for it), 2 for options that do not fit the scene (message on stderr).
+    // "Fail" for it, with the script's "error" when its script does not parse), 2 for options that
+    // do not fit the scene (message on stderr).
     int Run();
     const Json& Report() const { return report; }
 
@@ -68,9 +71,11 @@ private:
         std::string Outcome = "Running";
         int Grade = -1;
         int StageScore = 0, BallShots = 0, TargetsShown = 0, TargetsHit = 0;
-        std::optional<std::string> EndPanel; // the panel component shown at its end
-        double StartTime = 0, Seconds = 0;   // game seconds: when it began, how long it ran
-        std::optional<int> BallsLeft;        // the stock left at its end; none when it is unlimited
+        std::optional<std::string> EndPanel;   // the panel component shown at its end
+        double StartTime = 0, Seconds = 0;     // game seconds: when it began, how long it ran
+        std::optional<int> BallsLeft;          // the stock left at its end; none when it is unlimited
+        std::optional<StageScriptError> Error; // the script did not parse: the stage never started
+        std::string FailReason;                // why a campaign stage failed, as its end panel says
     };
     struct UIPress {
         int64_t Frame = 0;
@@ -99,6 +104,8 @@ private:
     void WatchShop(const Engine& engine); // purchases and visits for the report
     void OnStageStarted();
     void OnStageEnded(const char* outcome);
+    void OnStageScriptFailed();
+    void ListBrokenStagesOnTheMap();
     void Capture(StageRecord& record) const;
     std::optional<std::string> ShownEndPanel() const;
     Json BuildReport(const Engine& engine, double wallSeconds, const Json& window) const;
@@ -118,6 +125,7 @@ private:
     bool open = false; // the last record's stage is still being played
     bool gameOver = false;
     bool unplayable = false;               // a campaign stage that could not be set up or started
+    bool scriptFailed = false;             // play met a stage whose script does not parse
     bool followsMap = false;               // the run starts at the map and follows it through the campaign
     std::vector<std::string> scenesLoaded; // every scene load, in order
     bool sceneChanged = false;

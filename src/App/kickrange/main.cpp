@@ -69,6 +69,7 @@ struct Options {
     bool playlist = false;
     bool watch = false;
     std::string ads = "available";
+    bool adsGiven = false; // --ads on the command line: the automatic player takes the ads offered
     std::string stageScript;
     bool debris = false;
     // Replays
@@ -172,6 +173,7 @@ HeadlessOptions RunOptions(const Options& o) {
     h.Verify = o.verify;
     h.Platform = o.platform;
     h.Ads = o.ads;
+    h.TakeAds = o.adsGiven;
     return h;
 }
 
@@ -319,6 +321,7 @@ int RunDesktop(const Options& o) {
             player =
                 std::make_unique<AutoPlayer>(engine, *game, o.aimError, Random::CurrentSeed() + followed - 1);
             player->leaveAtLastStage = fromMap;
+            player->takeAds = o.adsGiven;
         } else if (engine.ActiveScene().FindFirst<ProgRoomGenerator>()) {
             mapPlayer = std::make_unique<AutoPlayer::MapPlayer>(engine);
         }
@@ -510,6 +513,7 @@ int main(int argc, char** argv) {
     }
     o.windowGiven = app.count("--window") > 0;
     AppInfo::SetDebugRun(o.debug);
+    o.adsGiven = app.count("--ads") > 0;
     std::optional<uint64_t> seed;
     if (app.count("--seed") > 0) {
         seed = ParseSeed(o.seed);
@@ -519,6 +523,16 @@ int main(int argc, char** argv) {
 
     Assets::SetDataDir(o.dataDir.empty() ? DefaultDataDir(argv[0]) : std::filesystem::path(o.dataDir));
     if (!o.saveDir.empty()) Files::SetPersistentDataPath(o.saveDir);
+    // Designer runs play on a copy of the player data, before anything reads it.
+    if (o.playlist || !o.stageScript.empty()) {
+        std::string why;
+        const std::filesystem::path copy = CampaignLaunch::UseCopyOfPlayerData(why);
+        if (copy.empty()) return Fail(why);
+        std::printf("Designer run: playing on a copy of the player data in %s; the player's own data is not "
+                    "changed\n",
+                    copy.string().c_str());
+        std::fflush(stdout);
+    }
     // Every run has a seed, so a report names what repeats it.
     Random::Seed(seed ? *seed : std::random_device{}());
     // A replay's data files are hashed as they are read; a replay brings its own start.

@@ -290,8 +290,9 @@ void DesktopFrontEnd::LoadFonts() {
     // The first font serves ImGui's own windows; the large ones are scaled down for the game's text.
     ImFont* small = regular.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(regular.c_str(), 17.0f);
     if (!small) io.Fonts->AddFontDefault();
-    // The game's text: Latin letters, the infinity sign of unlimited ball counts, the map's gear.
-    static const ImWchar gameGlyphs[] = {0x0020, 0x00FF, 0x221E, 0x221E, 0x2699, 0x2699, 0};
+    // The game's text: Latin letters, the infinity sign of unlimited ball counts, the goal line's star
+    // and the map's gear.
+    static const ImWchar gameGlyphs[] = {0x0020, 0x00FF, 0x221E, 0x221E, 0x2605, 0x2605, 0x2699, 0x2699, 0};
     ImFont* big =
         regular.empty() ? nullptr : io.Fonts->AddFontFromFileTTF(regular.c_str(), 48.0f, nullptr, gameGlyphs);
     ImFont* bigBold =
