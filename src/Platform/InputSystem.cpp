@@ -60,6 +60,8 @@ void InputSystem::Scrolled(float notches) {
 }
 
 void InputSystem::StickMoved(Vec2 s) {
+    // A playback's pointer events already hold what the stick did: a live stick must not add to them.
+    if (liveMuted) return;
     stick = s;
 }
 
