@@ -11,6 +11,7 @@
 #include "Platform/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -204,12 +205,16 @@ uint32_t SerialOf(const btCollisionObject* o) {
 }
 // Two objects' serials, lower first; then which way round the library holds them (a moving body's
 // look-ahead contact with a surface is a second manifold of the same pair, held the other way), the
-// pieces of compound shapes touching, and the first point's depth.
+// pieces of compound shapes touching, and the first point's depth, place and normal. A ball and a box
+// hold both of their manifolds the same way round (ball first), so that one and the look-ahead one
+// can match up to the depth; only the point tells them apart, or their order would be the library's,
+// which debris shifts.
 struct ManifoldKey {
     uint32_t lo, hi;
     bool flipped;
     int part0, part1, points;
     float depth;
+    std::array<float, 6> where{}; // the first point on the second object, and its normal
     explicit ManifoldKey(const btPersistentManifold* m) {
         const uint32_t a = SerialOf(m->getBody0()), b = SerialOf(m->getBody1());
         lo = std::min(a, b);
@@ -220,10 +225,15 @@ struct ManifoldKey {
         part1 = points > 0 ? m->getContactPoint(0).m_index1 : -1;
         depth = points > 0 ? m->getContactPoint(0).getDistance() : 0.0f;
         if (flipped) std::swap(part0, part1);
+        if (points > 0) {
+            const btVector3& p = m->getContactPoint(0).m_positionWorldOnB;
+            const btVector3& n = m->getContactPoint(0).m_normalWorldOnB;
+            where = {p.x(), p.y(), p.z(), n.x(), n.y(), n.z()};
+        }
     }
     bool operator<(const ManifoldKey& o) const {
-        return std::tie(lo, hi, flipped, part0, part1, points, depth) <
-               std::tie(o.lo, o.hi, o.flipped, o.part0, o.part1, o.points, o.depth);
+        return std::tie(lo, hi, flipped, part0, part1, points, depth, where) <
+               std::tie(o.lo, o.hi, o.flipped, o.part0, o.part1, o.points, o.depth, o.where);
     }
 };
 
@@ -367,6 +377,11 @@ PhysicsWorld::Impl::Impl()
     // A box landing flat on a triangle gets its whole contact patch at once, not a corner a step,
     // which would tip it over and let it sink.
     configuration.setConvexConvexMultipointIterations(3, 3);
+    // A sphere touches anything convex in one point: the extra tries of the multipoint search (which
+    // rotate one shape a little and test again) never add one there.
+    boxSphere.m_swapped = true;
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
     world.setGravity(ToBt(gravity));
     // Static objects only move when their transform does; they are updated one by one then.
     world.setForceUpdateAllAabbs(false);
