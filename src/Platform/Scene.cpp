@@ -256,6 +256,7 @@ void Scene::DestroyComponentNow(Component* c) {
     --liveComponents;
     auto& list = c->owner->components;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+    c->owner->transform().NoteTreeChanged();
     if (it != list.end()) list.erase(it); // frees it
 }
 
@@ -266,6 +267,7 @@ void Scene::DestroyNow(GameObject* o) {
     while (!o->components.empty())
         DestroyComponentNow(o->components.back().get());
     if (Transform* p = o->transform().Parent()) {
+        p->NoteTreeChanged();
         auto& sib = p->children;
         sib.erase(std::remove(sib.begin(), sib.end(), &o->transform()), sib.end());
     } else {

@@ -195,6 +195,7 @@ bool Scene::Retire(GameObject* root) {
     }
     Transform& t = root->transform();
     if (Transform* parent = t.Parent()) {
+        parent->NoteTreeChanged();
         std::erase(parent->children, &t);
         t.parent = nullptr;
     } else {
@@ -256,6 +257,7 @@ void Scene::Reuse(PooledCopy& p, Transform* parent) {
         parent->children.push_back(&t);
     else
         AddRoot(p.Root);
+    t.NoteTreeChanged();
     t.MarkDirty();
     // Pre-order: every parent is done before its children.
     for (auto& n : p.Nodes) {

@@ -58,6 +58,9 @@ public:
     // The same for `child` given its parent's; an object without a RectTransform takes the parent's.
     static void ChildLayout(const GameObject& child, const UIRect& parentRect, const UIMatrix& parentToScreen,
                             UIRect& rect, UIMatrix& toScreen);
+    // The same with the child's RectTransform (or null) already found.
+    static void ChildLayout(const RectTransform* rt, const Transform& child, const UIRect& parentRect,
+                            const UIMatrix& parentToScreen, UIRect& rect, UIMatrix& toScreen);
     // Any object's, from its canvas down (the whole screen at one unit per pixel outside a canvas).
     static void ObjectLayout(const GameObject& object, UIRect& rect, UIMatrix& toScreen);
 
