@@ -59,8 +59,9 @@ void Scene::RemoveRoot(GameObject* o) {
 void Scene::Register(Component* c) {
     c->sceneIndex = static_cast<int>(components.size());
     components.push_back(c);
-    const auto known = idleClasses.find(&typeid(*c));
-    const unsigned idle = known == idleClasses.end() ? 0u : known->second;
+    // The class's entry is made with its first component, so learning later that it idles in a hook
+    // (LearnIdle, in the middle of play) takes no new memory.
+    const unsigned idle = idleClasses.try_emplace(&typeid(*c), 0u).first->second;
     for (int h = 0; h < Component::HookCount; ++h) {
         if (idle & (1u << h)) {
             c->hookIndex[h] = -1;

@@ -216,7 +216,7 @@ std::shared_ptr<LifeToken> Scene::FreshLife() {
     // A spent life nobody looks at any more can be lived again.
     if (freeLives.empty()) {
         // Those still held by old handles stay behind, in their order, for the next look.
-        freeLives.reserve(spentLives.size()); // grows only when spentLives reached a new size
+        freeLives.reserve(spentLives.capacity()); // grows only when spentLives itself grew
         size_t kept = 0;
         for (size_t i = 0; i < spentLives.size(); ++i) {
             if (spentLives[i].use_count() == 1)

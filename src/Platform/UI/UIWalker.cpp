@@ -88,6 +88,16 @@ UIWalker::HitTree& UIWalker::TreeOf(const Canvas& canvas) {
         tree->Nodes.clear();
         tree->Parts.clear();
         Build(*tree, *canvas.gameObject(), -1);
+        // Objects the pools hand out under the canvas (popups) make its tree grow and shrink in play;
+        // the room for twice the most met so far saves growing it then.
+        const size_t room = 2 * tree->Nodes.size();
+        if (tree->Nodes.capacity() < room) {
+            tree->Nodes.reserve(room);
+            tree->Parts.reserve(2 * tree->Parts.size());
+            tree->Rects.reserve(room);
+            tree->ToScreen.reserve(room);
+            tree->LaidOut.reserve(room);
+        }
         tree->Rects.resize(tree->Nodes.size());
         tree->ToScreen.resize(tree->Nodes.size());
         tree->LaidOut.assign(tree->Nodes.size(), 0);
