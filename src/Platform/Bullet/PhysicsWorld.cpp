@@ -386,6 +386,7 @@ PhysicsWorld::Impl::Impl()
     // Static objects only move when their transform does; they are updated one by one then.
     world.setForceUpdateAllAabbs(false);
     GrowPairCache();
+    GrowIslandLists();
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&structureFilter);
     // Pairs that stopped overlapping are dropped every step, all of them: the library's default drops
     // a share of all pairs per step from a moving cursor, so when a ball's pair goes (and with it the
@@ -419,6 +420,28 @@ void PhysicsWorld::Impl::GrowPairCache() {
         cache->addOverlappingPair(&standIns[0], &standIns[i]);
     for (size_t i = 1; i < standIns.size(); ++i)
         cache->removeOverlappingPair(&standIns[0], &standIns[i], &dispatcher);
+}
+
+void PhysicsWorld::Impl::GrowIslandLists() {
+    // The library keeps its lists of an island's bodies and contacts (in the island manager and the
+    // solver's callback) to itself, and grows them when a bigger group of touching bodies than ever
+    // before forms: in play, at a busy moment. One step of a row of stand-in balls, each touching the
+    // next, grows them to a busy room's size at start; the stand-ins go again before anything else
+    // joins. They carry no holder, so the rules leave them alone, and nothing of theirs stays.
+    constexpr int Count = 384;
+    btSphereShape ball(0.5f);
+    std::vector<btRigidBody> standIns;
+    standIns.reserve(Count);
+    for (int i = 0; i < Count; ++i) {
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &ball, btVector3(1, 1, 1) * 0.1f);
+        info.m_startWorldTransform.setOrigin(btVector3(0.9f * static_cast<float>(i), -1000, 0));
+        standIns.emplace_back(info);
+    }
+    for (btRigidBody& b : standIns)
+        world.addRigidBody(&b);
+    world.stepSimulation(stepLength, 0, stepLength);
+    for (int i = Count - 1; i >= 0; --i)
+        world.removeRigidBody(&standIns[static_cast<size_t>(i)]);
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -85,6 +85,7 @@ struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
     void GrowPairCache();
+    void GrowIslandLists();
 
     btDefaultCollisionConfiguration configuration;
     // A ball against a box (a target, a wall, a crate) is answered exactly by the closest point on
