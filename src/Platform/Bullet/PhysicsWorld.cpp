@@ -428,7 +428,7 @@ void PhysicsWorld::Impl::GrowIslandLists() {
     // before forms: in play, at a busy moment. One step of a row of stand-in balls, each touching the
     // next, grows them to a busy room's size at start; the stand-ins go again before anything else
     // joins. They carry no holder, so the rules leave them alone, and nothing of theirs stays.
-    constexpr int Count = 384;
+    constexpr int Count = 128;
     btSphereShape ball(0.5f);
     std::vector<btRigidBody> standIns;
     standIns.reserve(Count);
@@ -439,7 +439,11 @@ void PhysicsWorld::Impl::GrowIslandLists() {
     }
     for (btRigidBody& b : standIns)
         world.addRigidBody(&b);
+    // The lists are what is sized, not the answer: one pass of the solver is enough.
+    const int iterations = world.getSolverInfo().m_numIterations;
+    world.getSolverInfo().m_numIterations = 1;
     world.stepSimulation(stepLength, 0, stepLength);
+    world.getSolverInfo().m_numIterations = iterations;
     for (int i = Count - 1; i >= 0; --i)
         world.removeRigidBody(&standIns[static_cast<size_t>(i)]);
 }
