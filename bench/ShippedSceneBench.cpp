@@ -10,6 +10,8 @@
 //   real target that pops up, wobbles and hides (the count is of target objects in the scene).
 // - BM_SurvivalScaling/N: N extra targets, N loose pieces and N flying balls in the first room; the
 //   cost per added item should stay flat from 10 to 200.
+// - BM_HundredBallsFrame: 100 live balls bouncing about the first room (against its floor, walls and
+//   targets, and each other) while the stage runs; median and 99th percentile of a frame.
 #include "AllocCounter.h"
 #include "AutoPlayer.h"
 #include "BusyRoom.h"
@@ -231,4 +233,52 @@ BENCHMARK(BM_SurvivalScaling)
     ->Arg(200)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1200);
+
+void BM_HundredBallsFrame(benchmark::State& state) {
+    ShippedSurvival run("kickrange-bench-shipped-balls");
+    Scene& scene = run.engine->ActiveScene();
+    run.engine->RunFrames(120, Frame); // the first stage has started
+    SpawnerRoom* room = run.game ? run.game->CurrentRoom() : nullptr;
+    GameObject* ball = Assets::Template("ball");
+    if (!room || !ball) {
+        state.SkipWithError("the survival scene or its ball template is missing");
+        return;
+    }
+    const Vec3 origin = room->ShootingSpot ? room->ShootingSpot->transform().Position() : Vec3{0, 0, 0};
+    const Quat facing = room->ShootingSpot ? room->ShootingSpot->transform().Rotation() : Quat{1, 0, 0, 0};
+    run.game->BallTTL = 1e9f; // the balls live for the whole bench
+    std::vector<Rigidbody*> balls;
+    for (int i = 0; i < 100; ++i) {
+        // A loose grid in front of the player, each ball kicked off into the room its own way.
+        const Vec3 at =
+            origin + facing * Vec3{-4.5f + static_cast<float>(i % 10), 1.0f + static_cast<float>(i / 50),
+                                   4.0f + static_cast<float>(i / 10 % 5)};
+        GameObject* b = scene.Instantiate(*ball, at, facing);
+        const Vec3 kick = facing * Vec3{static_cast<float>(i % 7) - 3.0f, 3.0f + static_cast<float>(i % 3),
+                                        6.0f + static_cast<float>(i % 5)};
+        if (auto* projectile = b->GetComponent<BallProjectile>()) projectile->Launch(kick, run.game);
+        if (auto* body = b->GetComponent<Rigidbody>()) balls.push_back(body);
+    }
+    run.engine->RunFrames(30, Frame);
+    FrameStats stats;
+    int frame = 0, alive = 0;
+    for (auto _ : state) {
+        // Every two seconds the resting ones are kicked up again (outside the timing), so they keep
+        // flying and bouncing.
+        if (++frame % 120 == 0) {
+            state.PauseTiming();
+            alive = 0;
+            for (Rigidbody* body : balls)
+                if (body->IsAlive()) {
+                    ++alive;
+                    body->AddForce({0, 6, 0}, ForceMode::VelocityChange);
+                }
+            state.ResumeTiming();
+        }
+        stats.Step(*run.engine);
+    }
+    stats.Report(state);
+    state.counters["balls"] = alive;
+}
+BENCHMARK(BM_HundredBallsFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 } // namespace

@@ -40,6 +40,8 @@ std::string Util::ToLower(std::string_view text) {
 
 std::vector<std::string_view> Util::SplitSpaces(std::string_view text) {
     std::vector<std::string_view> pieces;
+    // One allocation, not one per doubling: there are at most as many pieces as spaces and one.
+    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ' ')) + 1);
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = std::min(text.find(' ', start), text.size());

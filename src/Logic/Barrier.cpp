@@ -5,7 +5,7 @@
 #include "Logic/Stage.h"
 
 Barrier::Barrier(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                 std::vector<std::string>& lines, int& pos, int)
+                 std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     blockShooting = lines[pos].find("===") != std::string::npos;
     ++pos;

@@ -8,8 +8,8 @@
 
 class Barrier : public ASeqenceElement {
 public:
-    Barrier(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-            int& pos, int baseIndent);
+    Barrier(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+            std::vector<std::string_view>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override;
     const char* ClassName() const override { return "Barrier"; }

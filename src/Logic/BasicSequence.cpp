@@ -10,20 +10,20 @@ BasicSequence::BasicSequence(ASeqenceElement* parent, ::Stage* stage, IStageCont
     : ASeqenceElement(parent, stage, gmgr) {}
 
 BasicSequence::BasicSequence(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                             std::vector<std::string>& lines, int& pos, int baseIndent)
+                             std::vector<std::string_view>& lines, int& pos, int baseIndent)
     : ASeqenceElement(parent, stage, gmgr) {
     CheckIndent(lines, pos, baseIndent);
     ++pos;
     ParseChildren(lines, pos, baseIndent + 1);
 }
 
-void BasicSequence::CheckIndent(const std::vector<std::string>& lines, int pos, int baseIndent) {
+void BasicSequence::CheckIndent(const std::vector<std::string_view>& lines, int pos, int baseIndent) {
     int indent = 0;
     Util::FindIndents(lines[pos], indent);
     if (indent != baseIndent) throw std::logic_error("LOLWUT?"); // the factory never lets this happen
 }
 
-void BasicSequence::ParseChildren(std::vector<std::string>& lines, int& pos, int baseIndent) {
+void BasicSequence::ParseChildren(std::vector<std::string_view>& lines, int& pos, int baseIndent) {
     while (pos < static_cast<int>(lines.size())) {
         const std::string_view trimmed = Util::Trim(lines[pos]);
         if (trimmed.empty() || trimmed.starts_with('#')) {

@@ -11,7 +11,7 @@ class BasicSequence : public ASeqenceElement {
 public:
     // Reads the opening line at `pos` (indented exactly `baseIndent`) and every child line after it.
     BasicSequence(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                  std::vector<std::string>& lines, int& pos, int baseIndent);
+                  std::vector<std::string_view>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override;
     const char* ClassName() const override { return "BasicSequence"; }
@@ -26,9 +26,9 @@ protected:
 
     // Adds every following line indented at least `baseIndent` as a child; stops at the first line
     // (not empty, not a comment) that is indented less.
-    void ParseChildren(std::vector<std::string>& lines, int& pos, int baseIndent);
+    void ParseChildren(std::vector<std::string_view>& lines, int& pos, int baseIndent);
     // Throws unless the line at `pos` is indented exactly `baseIndent`.
-    static void CheckIndent(const std::vector<std::string>& lines, int pos, int baseIndent);
+    static void CheckIndent(const std::vector<std::string_view>& lines, int pos, int baseIndent);
     std::string Describe(const char* name) const;
 
     void InternalStart() override;

@@ -3,7 +3,7 @@
 #include "Core/Util.h"
 
 HitSequence::HitSequence(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                         std::vector<std::string>& lines, int& pos, int baseIndent)
+                         std::vector<std::string_view>& lines, int& pos, int baseIndent)
     : BasicSequence(parent, stage, gmgr) {
     CheckIndent(lines, pos, baseIndent);
     int indent = 0;

@@ -4,8 +4,8 @@
 
 class HitSequence : public BasicSequence {
 public:
-    HitSequence(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-                int& pos, int baseIndent);
+    HitSequence(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+                std::vector<std::string_view>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override;
     const char* ClassName() const override { return "HitSequence"; }

@@ -33,16 +33,18 @@ constexpr std::string_view laterPrefix = "[Later] ";
 constexpr std::array<std::string_view, 6> blockOpeners = {
     "Sequence start:", "Setup:", "First time:", "On win:", "On fail:", "[Sequence] "};
 
-void RemoveAll(std::string& line, std::string_view text) {
+std::string RemoveAll(std::string_view from, std::string_view text) {
+    std::string line(from);
     for (std::size_t at = line.find(text); at != std::string::npos; at = line.find(text, at))
         line.erase(at, text.size());
+    return line;
 }
 } // namespace
 
 std::unique_ptr<ASeqenceElement> SequenceFactory::ParseLine(ASeqenceElement* parent, ::Stage* stage,
                                                             IStageContext* gmgr, std::string_view fileName,
-                                                            std::vector<std::string>& lines, int baseIndent,
-                                                            int& pos) {
+                                                            std::vector<std::string_view>& lines,
+                                                            int baseIndent, int& pos) {
     int indent = 0;
     std::string_view rest = Util::FindIndents(lines[pos], indent);
     if (indent < baseIndent) return nullptr;
@@ -64,12 +66,15 @@ std::unique_ptr<ASeqenceElement> SequenceFactory::ParseLine(ASeqenceElement* par
         unprefixed = rest.substr(firstPrefix.size());
         text = unprefixed;
         // The command reads its line from `lines`, so the prefix goes from there too.
-        RemoveAll(lines[pos], first ? firstPrefix : laterPrefix);
+        lines[pos] = stage->KeepLine(RemoveAll(lines[pos], first ? firstPrefix : laterPrefix));
     }
 
     const int sourceLine = pos + 1;
     std::unique_ptr<ASeqenceElement> element;
-    const auto begins = [&](std::string_view keyword) { return text.starts_with(keyword); };
+    // The first letter rules out nearly every keyword without comparing the rest.
+    const auto begins = [&](std::string_view keyword) {
+        return !text.empty() && text[0] == keyword[0] && text.starts_with(keyword);
+    };
     const auto opensBlock = [&] {
         for (std::string_view opener : blockOpeners)
             if (begins(opener)) return true;

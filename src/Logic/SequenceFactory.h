@@ -20,6 +20,6 @@ public:
     // block). An unknown command throws ParsingException.
     static std::unique_ptr<ASeqenceElement> ParseLine(ASeqenceElement* parent, ::Stage* stage,
                                                       IStageContext* gmgr, std::string_view fileName,
-                                                      std::vector<std::string>& lines, int baseIndent,
+                                                      std::vector<std::string_view>& lines, int baseIndent,
                                                       int& pos);
 };

@@ -44,8 +44,9 @@ enum Field {
     ScoringOnField,
 };
 
-std::vector<std::string> SplitLines(std::string_view data) {
-    std::vector<std::string> lines;
+// Views into the script: its text outlives the parse.
+std::vector<std::string_view> SplitLines(std::string_view data) {
+    std::vector<std::string_view> lines;
     lines.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
     std::size_t start = 0;
     while (true) {
@@ -66,13 +67,17 @@ Stage::Stage(IStageContext* game, std::string_view fileName, std::string_view da
 
 Stage::Stage(IStageContext* game, std::string_view fileName, std::string_view data, StageParseMode mode)
     : gmgr(game) {
-    std::vector<std::string> lines = SplitLines(data);
+    std::vector<std::string_view> lines = SplitLines(data);
     Parse(fileName, lines, 0, 0, mode == StageParseMode::Full);
+    keptLines.clear(); // nothing parsed keeps a view of a line
 }
 
 bool Stage::FindHeaderField(std::string_view line, std::span<const std::string_view> headerFields,
                             std::string_view& param, std::string_view& value) {
+    if (line.empty()) return false;
     for (std::string_view name : headerFields) {
+        // The first letter rules out nearly every name without comparing the rest.
+        if (name[0] != line[0]) continue;
         if (Util::GetArgument(line, name, value)) {
             param = name;
             return true;
@@ -110,7 +115,7 @@ void Stage::OffsetTimer(float time) {
     stageTime = std::clamp(stageTime + time, 0.0f, std::max(TimeLimit, 0.0f));
 }
 
-void Stage::Parse(std::string_view fileName, std::vector<std::string>& lines, int pos, int baseIndent,
+void Stage::Parse(std::string_view fileName, std::vector<std::string_view>& lines, int pos, int baseIndent,
                   bool fullParse) {
     int i = pos;
     while (i < static_cast<int>(lines.size())) {

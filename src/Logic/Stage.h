@@ -41,7 +41,7 @@ public:
     Stage& operator=(const Stage&) = delete;
 
     // Reads header and sections from line `pos`, looking only at lines indented `baseIndent` TABs.
-    void Parse(std::string_view fileName, std::vector<std::string>& lines, int pos, int baseIndent,
+    void Parse(std::string_view fileName, std::vector<std::string_view>& lines, int pos, int baseIndent,
                bool fullParse);
 
     // The first header field the line begins with (followed by the line's end or a space) and its value.
@@ -105,6 +105,10 @@ public:
     bool AllDone() const { return allDone; }
     const ASeqenceElement* CurrentSequence() const { return currentSequence; }
 
+    // The parse reads the script's lines in place; a line it has to rewrite (a prefix taken off)
+    // is kept here, and the line list points at the kept text instead.
+    std::string_view KeepLine(std::string line) { return keptLines.emplace_back(std::move(line)); }
+
 private:
     void Tick();
     void MainDone();
@@ -120,5 +124,6 @@ private:
     bool active = false;
     bool allDone = false;
     std::deque<ASeqenceElement*> sequenceQueue;
+    std::deque<std::string> keptLines; // a deque: the views into it stay valid as it grows
     ASeqenceElement* currentSequence = nullptr;
 };

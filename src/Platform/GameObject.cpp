@@ -69,6 +69,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner = this;
     components.push_back(std::move(c));
+    xform.NoteTreeChanged();
     scene->Register(raw);
     if (activeInHierarchy) scene->Activate(raw);
     return raw;

@@ -59,8 +59,9 @@ void Scene::RemoveRoot(GameObject* o) {
 void Scene::Register(Component* c) {
     c->sceneIndex = static_cast<int>(components.size());
     components.push_back(c);
-    const auto known = idleClasses.find(&typeid(*c));
-    const unsigned idle = known == idleClasses.end() ? 0u : known->second;
+    // The class's entry is made with its first component, so learning later that it idles in a hook
+    // (LearnIdle, in the middle of play) takes no new memory.
+    const unsigned idle = idleClasses.try_emplace(&typeid(*c), 0u).first->second;
     for (int h = 0; h < Component::HookCount; ++h) {
         if (idle & (1u << h)) {
             c->hookIndex[h] = -1;
@@ -256,6 +257,7 @@ void Scene::DestroyComponentNow(Component* c) {
     --liveComponents;
     auto& list = c->owner->components;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+    c->owner->transform().NoteTreeChanged();
     if (it != list.end()) list.erase(it); // frees it
 }
 
@@ -266,6 +268,7 @@ void Scene::DestroyNow(GameObject* o) {
     while (!o->components.empty())
         DestroyComponentNow(o->components.back().get());
     if (Transform* p = o->transform().Parent()) {
+        p->NoteTreeChanged();
         auto& sib = p->children;
         sib.erase(std::remove(sib.begin(), sib.end(), &o->transform()), sib.end());
     } else {

@@ -147,6 +147,10 @@ private:
     std::vector<std::unique_ptr<PooledCopy>> pooledCopies; // every copy made by Spawn, live or waiting
     std::vector<PooledCopy*> waitingCopies;
     std::vector<std::shared_ptr<LifeToken>> spentLives; // of retired copies; reused once unreferenced
+    // Spent lives found unreferenced by the last look over spentLives: nobody can take hold of one
+    // again, so they are handed out without looking, and spentLives is only looked over when this
+    // runs dry (a copy coming out takes a life per object and component, a dozen or more at once).
+    std::vector<std::shared_ptr<LifeToken>> freeLives;
     int batchDepth = 0;
     int liveComponents = 0;
     int nullSlots = 0;

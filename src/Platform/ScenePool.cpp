@@ -195,6 +195,7 @@ bool Scene::Retire(GameObject* root) {
     }
     Transform& t = root->transform();
     if (Transform* parent = t.Parent()) {
+        parent->NoteTreeChanged();
         std::erase(parent->children, &t);
         t.parent = nullptr;
     } else {
@@ -213,15 +214,23 @@ bool Scene::Retire(GameObject* root) {
 
 std::shared_ptr<LifeToken> Scene::FreshLife() {
     // A spent life nobody looks at any more can be lived again.
-    for (size_t i = 0; i < spentLives.size(); ++i)
-        if (spentLives[i].use_count() == 1) {
-            std::shared_ptr<LifeToken> life = std::move(spentLives[i]);
-            spentLives[i] = std::move(spentLives.back());
-            spentLives.pop_back();
-            life->Alive = true;
-            return life;
+    if (freeLives.empty()) {
+        // Those still held by old handles stay behind, in their order, for the next look.
+        freeLives.reserve(spentLives.capacity()); // grows only when spentLives itself grew
+        size_t kept = 0;
+        for (size_t i = 0; i < spentLives.size(); ++i) {
+            if (spentLives[i].use_count() == 1)
+                freeLives.push_back(std::move(spentLives[i]));
+            else
+                spentLives[kept++] = std::move(spentLives[i]);
         }
-    return std::make_shared<LifeToken>();
+        spentLives.resize(kept);
+    }
+    if (freeLives.empty()) return std::make_shared<LifeToken>();
+    std::shared_ptr<LifeToken> life = std::move(freeLives.back());
+    freeLives.pop_back();
+    life->Alive = true;
+    return life;
 }
 
 void Scene::Reuse(PooledCopy& p, Transform* parent) {
@@ -248,6 +257,7 @@ void Scene::Reuse(PooledCopy& p, Transform* parent) {
         parent->children.push_back(&t);
     else
         AddRoot(p.Root);
+    t.NoteTreeChanged();
     t.MarkDirty();
     // Pre-order: every parent is done before its children.
     for (auto& n : p.Nodes) {

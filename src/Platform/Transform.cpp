@@ -34,9 +34,29 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
     return false;
 }
 
+uint64_t Transform::NextTreeVersion() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
+uint64_t Transform::TreeVersion() const {
+    const Transform* t = this;
+    while (t->parent)
+        t = t->parent;
+    return t->treeVersion;
+}
+
+void Transform::NoteTreeChanged() {
+    Transform* t = this;
+    while (t->parent)
+        t = t->parent;
+    t->treeVersion = NextTreeVersion();
+}
+
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent) return;
     if (newParent && newParent->IsChildOf(this)) return; // would make a cycle
+    NoteTreeChanged();                                   // the tree it leaves
     Vec3 wp = Position();
     Quat wr = Rotation();
     Vec3 ws = LossyScale();
@@ -65,6 +85,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localScale = ws;
         }
     }
+    NoteTreeChanged(); // and the one it joins
     MarkDirty();
     gameObject->OnParentChanged();
 }

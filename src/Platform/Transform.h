@@ -2,6 +2,7 @@
 // Position, rotation and scale of a scene object relative to its parent, with world-space views.
 #include "Platform/Math.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,7 @@ protected:
 
 class Transform {
 public:
-    explicit Transform(GameObject* owner) : gameObject(owner) {}
+    explicit Transform(GameObject* owner) : gameObject(owner), treeVersion(NextTreeVersion()) {}
 
     GameObject* Owner() const { return gameObject; }
     Transform* Parent() const { return parent; }
@@ -74,6 +75,12 @@ public:
 
     // Bumped on every change of this transform or an ancestor; lets caches (physics) skip unchanged poses.
     unsigned Version() const { return version; }
+    // Changes whenever an object or a component joins, leaves or moves anywhere in the tree of this
+    // transform's root (activity, fields and poses do not count). Drawn from one counter for every
+    // tree, so a tree made anew never repeats a value an old one had: caches of a tree's shape (the
+    // UI's hit list) compare it.
+    uint64_t TreeVersion() const;
+    void NoteTreeChanged(); // an object or component under this transform's root came, went or moved
     void AddWatcher(TransformWatcher* w);
     void RemoveWatcher(TransformWatcher* w);
     void NotifyLayerChanged() const;
@@ -92,5 +99,7 @@ private:
     mutable Mat4 world{1.0f};
     mutable bool dirty = true;
     unsigned version = 0;
+    uint64_t treeVersion; // kept up to date on roots only
     TransformWatcher* watchers = nullptr;
+    static uint64_t NextTreeVersion();
 };

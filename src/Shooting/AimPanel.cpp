@@ -60,9 +60,14 @@ void AimPanel::PointerUp(int pointerId, int button) {
 }
 
 void AimPanel::RefreshRect() {
-    if (auto* rect = GetComponent<RectTransform>()) {
-        Vec2 corners[4];
-        rect->GetScreenCorners(corners);
+    if (GetComponent<RectTransform>()) {
+        if (!layout.Refresh(*gameObject()) && laidOut) return;
+        laidOut = true;
+        const UIRect& r = layout.Rect();
+        const UIMatrix& m = layout.ToScreen();
+        const Vec2 corners[4] = {
+            Vec2(m * glm::vec3(r.Min, 1.0f)), Vec2(m * glm::vec3(r.Min.x, r.Max().y, 1.0f)),
+            Vec2(m * glm::vec3(r.Max(), 1.0f)), Vec2(m * glm::vec3(r.Max().x, r.Min.y, 1.0f))};
         Vec2 lo = corners[0], hi = corners[0];
         for (const Vec2& c : corners) {
             lo = glm::min(lo, c);
@@ -72,6 +77,7 @@ void AimPanel::RefreshRect() {
         return;
     }
     // Without a rectangle the panel is the whole screen.
+    laidOut = false;
     Engine* e = Engine::CurrentOrNull();
     myRect = {0, 0, e ? static_cast<float>(e->GetInput().ScreenWidth()) : 0.0f, ScreenHeight()};
 }

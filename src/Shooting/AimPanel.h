@@ -5,6 +5,7 @@
 // It takes the presses that no screen UI element catches, through its AimPanelInput.
 #include "Core/GameComponent.h"
 #include "Platform/Fields.h"
+#include "Platform/UI/CachedLayout.h"
 #include "Platform/UI/UIEvent.h"
 
 #include <array>
@@ -49,6 +50,8 @@ private:
     bool dragging = false;
     int pointerID = -1;
     Vec4 myRect{0, 0, 0, 0};
+    CachedLayout layout; // myRect is worked out again only when that changes
+    bool laidOut = false;
     Vec2 continualDelta{0, 0};
     std::array<Color, 4> bumperColors{Color{1, 1, 1, 0}, Color{1, 1, 1, 0}, Color{1, 1, 1, 0},
                                       Color{1, 1, 1, 0}};

@@ -26,8 +26,9 @@ public:
     void Arm();
     // At most this many pieces of broken targets are loose at once; setting more loose retires the
     // ones loose longest (by then they have landed). Every awake piece costs the physics step, and a
-    // burst of breaks would otherwise fill the room with them.
-    static constexpr int MaxLoosePieces = 24;
+    // burst of breaks would otherwise fill the room with them. A strong break sets 10 loose, so a
+    // break never retires its own pieces.
+    static constexpr int MaxLoosePieces = 12;
     // Back to the times it was made with, for the next use of a pooled piece.
     void Rewind() {
         totalTimeRemaining = madeTotal;

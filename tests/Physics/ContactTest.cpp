@@ -238,3 +238,47 @@ TEST_F(PhysicsTest, FailingHookIsLoggedAndTheOthersStillHear) {
     EXPECT_TRUE(capture.ContainsPart("OnCollisionEnter on 'Ball' failed: boom"));
     EXPECT_EQ(log->Collisions(), 1);
 }
+
+// A ball meets a box from each side, made before or after the box (the library pairs them in
+// creation order, so both orders of the pair are met): it stops at the face and is told the face's
+// normal. Started with its centre inside the box, it is pushed out through the nearest face.
+struct BallBoxCase {
+    const char* Name;
+    Vec3 Side; // the face's outward normal
+    bool BallFirst;
+    bool Inside; // starts with its centre just inside that face, at rest
+};
+
+class BallAgainstBox : public PhysicsTest, public ::testing::WithParamInterface<BallBoxCase> {};
+
+TEST_P(BallAgainstBox, StopsAtTheFaceAndIsToldItsNormal) {
+    const BallBoxCase& c = GetParam();
+    constexpr float Radius = 0.25f;
+    auto makeBall = [&] {
+        GameObject* ball = Ball("Ball", c.Side * (c.Inside ? 0.45f : 3.0f), Radius);
+        Rigidbody* body = BodyOf(ball);
+        body->UseGravity = false;
+        body->AngularDrag = 0;
+        if (!c.Inside) body->SetVelocity(-c.Side * 4.0f);
+        return ball;
+    };
+    GameObject* ball = c.BallFirst ? makeBall() : nullptr;
+    StaticBox("Box", {0, 0, 0}, {1, 1, 1});
+    if (!ball) ball = makeBall();
+    auto* log = ball->AddComponent<ContactLog>();
+    RunSeconds(1.5f);
+    ASSERT_GE(log->Collisions(), 1);
+    ExpectNear(log->Entries[0].Normal, c.Side, 1e-3f, "the face's normal");
+    // Out on the face's side, and not sunk into it.
+    EXPECT_GT(glm::dot(ball->transform().Position(), c.Side), 0.5f + Radius - 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contacts, BallAgainstBox,
+                         ::testing::Values(BallBoxCase{"TopBallFirst", {0, 1, 0}, true, false},
+                                           BallBoxCase{"TopBoxFirst", {0, 1, 0}, false, false},
+                                           BallBoxCase{"LeftBallFirst", {-1, 0, 0}, true, false},
+                                           BallBoxCase{"RightBoxFirst", {1, 0, 0}, false, false},
+                                           BallBoxCase{"BackBallFirst", {0, 0, -1}, true, false},
+                                           BallBoxCase{"InsideTopBallFirst", {0, 1, 0}, true, true},
+                                           BallBoxCase{"InsideFrontBoxFirst", {0, 0, 1}, false, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });

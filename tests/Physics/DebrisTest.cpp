@@ -13,57 +13,98 @@ namespace {
 constexpr int BallLayer = 8;
 constexpr int Debris = Cosmetics::DebrisLayer;
 
-// A stack of three boxes dropped on the floor (rich in contacts, so the solver's passes show in where
-// they end up), optionally with debris tumbling onto the floor beside it in the same steps. Returns
-// every box's position after every step; the world is a fresh one each time.
-std::vector<Vec3> PlayStack(bool debris) {
+// What the game's bodies do, next to debris or not.
+enum class Play {
+    Stack, // three boxes dropped on the floor: rich in contacts, so the solver's passes show
+    Balls, // swept balls bouncing off a box floor and a box wall: a ball and a box touch twice, once
+           // in the step and once ahead of it, and the two contacts look alike
+};
+
+// The game's bodies of `play`, optionally with debris tumbling onto the floor beside them (made and
+// dropped again as the steps go, so the library's lists shift). Returns every body's position after
+// every step; the world is a fresh one each time.
+std::vector<Vec3> PlayGame(Play play, bool debris) {
     Engine engine;
     Scene& scene = engine.ActiveScene();
     Physics::IgnoreLayerCollision(Debris, BallLayer);
     GameObject* floor = scene.CreateObject("Floor");
     floor->transform().SetPosition({0, -0.5f, 0});
     floor->AddComponent<BoxCollider>()->Size = {40, 1, 40};
-    std::vector<Transform*> boxes;
-    for (int i = 0; i < 3; ++i) {
-        GameObject* box = scene.CreateObject("Box" + std::to_string(i));
-        box->SetLayer(BallLayer);
-        box->transform().SetPosition(
-            {0.05f * static_cast<float>(i), 0.6f + 1.02f * static_cast<float>(i), 0});
-        box->AddComponent<BoxCollider>()->Size = {1, 1, 1};
-        box->AddComponent<Rigidbody>();
-        boxes.push_back(&box->transform());
-    }
-    if (debris)
-        for (int i = 0; i < 6; ++i) {
-            GameObject* piece = scene.CreateObject("Piece" + std::to_string(i));
-            piece->SetLayer(Debris);
-            // Close enough to share the stack's bounds, so the broad phase pairs them up.
-            piece->transform().SetPosition(
-                {0.4f + 0.3f * static_cast<float>(i % 3), 1.5f + 0.4f * static_cast<float>(i / 3), 0.6f});
-            piece->AddComponent<BoxCollider>()->Size = {0.3f, 0.05f, 0.3f};
-            auto* body = piece->AddComponent<Rigidbody>();
-            body->Mass = 0.08f;
-            body->SetAngularVelocity({3, 1, 2});
+    std::vector<Transform*> bodies;
+    if (play == Play::Stack)
+        for (int i = 0; i < 3; ++i) {
+            GameObject* box = scene.CreateObject("Box" + std::to_string(i));
+            box->SetLayer(BallLayer);
+            box->transform().SetPosition(
+                {0.05f * static_cast<float>(i), 0.6f + 1.02f * static_cast<float>(i), 0});
+            box->AddComponent<BoxCollider>()->Size = {1, 1, 1};
+            box->AddComponent<Rigidbody>();
+            bodies.push_back(&box->transform());
         }
+    else {
+        GameObject* wall = scene.CreateObject("Wall");
+        wall->transform().SetPosition({3, 1, 0});
+        wall->AddComponent<BoxCollider>()->Size = {0.5f, 2, 6};
+        for (int i = 0; i < 3; ++i) {
+            GameObject* ball = scene.CreateObject("Ball" + std::to_string(i));
+            ball->SetLayer(BallLayer);
+            ball->transform().SetPosition({-1.0f * static_cast<float>(i), 0.8f + 0.5f * static_cast<float>(i),
+                                           0.7f * static_cast<float>(i) - 0.7f});
+            auto* sphere = ball->AddComponent<SphereCollider>();
+            sphere->Radius = 0.11f;
+            sphere->Bounciness = 0.6f;
+            auto* body = ball->AddComponent<Rigidbody>();
+            body->Mass = 0.45f;
+            body->Detection = CollisionDetection::Continuous;
+            body->SetVelocity({6.0f + static_cast<float>(i), 1, 0.3f * static_cast<float>(i)});
+            bodies.push_back(&ball->transform());
+        }
+    }
+    std::vector<GameObject*> pieces;
+    auto drop = [&](int i) {
+        GameObject* piece = scene.CreateObject("Piece" + std::to_string(i));
+        piece->SetLayer(Debris);
+        // Close enough to share the game bodies' bounds, so the broad phase pairs them up.
+        piece->transform().SetPosition(
+            {0.4f + 0.3f * static_cast<float>(i % 3), 1.5f + 0.4f * static_cast<float>(i / 3 % 2), 0.6f});
+        piece->AddComponent<BoxCollider>()->Size = {0.3f, 0.05f, 0.3f};
+        auto* body = piece->AddComponent<Rigidbody>();
+        body->Mass = 0.08f;
+        body->SetAngularVelocity({3, 1, 2});
+        pieces.push_back(piece);
+    };
+    if (debris)
+        for (int i = 0; i < 6; ++i)
+            drop(i);
     std::vector<Vec3> path;
-    for (int step = 0; step < 80; ++step) {
+    for (int step = 0; step < 120; ++step) {
+        if (debris && step % 15 == 7) {
+            // The oldest piece goes, a new one falls.
+            scene.Destroy(pieces.front());
+            pieces.erase(pieces.begin());
+            drop(step);
+        }
         engine.RunFrames(1, 0.02f);
-        for (Transform* t : boxes)
+        for (Transform* t : bodies)
             path.push_back(t->Position());
     }
     return path;
 }
 
-TEST(Debris, GameBodiesMoveExactlyAsWithoutIt) {
-    const std::vector<Vec3> alone = PlayStack(false);
-    const std::vector<Vec3> beside = PlayStack(true);
+class GameBesideDebris : public ::testing::TestWithParam<Play> {};
+
+TEST_P(GameBesideDebris, MovesExactlyAsWithoutIt) {
+    const std::vector<Vec3> alone = PlayGame(GetParam(), false);
+    const std::vector<Vec3> beside = PlayGame(GetParam(), true);
     ASSERT_EQ(alone.size(), beside.size());
     for (size_t i = 0; i < alone.size(); ++i) {
-        ASSERT_EQ(alone[i].x, beside[i].x) << "box " << i % 3 << ", step " << i / 3;
-        ASSERT_EQ(alone[i].y, beside[i].y) << "box " << i % 3 << ", step " << i / 3;
-        ASSERT_EQ(alone[i].z, beside[i].z) << "box " << i % 3 << ", step " << i / 3;
+        ASSERT_EQ(alone[i].x, beside[i].x) << "body " << i % 3 << ", step " << i / 3;
+        ASSERT_EQ(alone[i].y, beside[i].y) << "body " << i % 3 << ", step " << i / 3;
+        ASSERT_EQ(alone[i].z, beside[i].z) << "body " << i % 3 << ", step " << i / 3;
     }
 }
+INSTANTIATE_TEST_SUITE_P(Debris, GameBesideDebris, ::testing::Values(Play::Stack, Play::Balls),
+                         [](const auto& info) { return info.param == Play::Stack ? "Stack" : "Balls"; });
 
 TEST_F(PhysicsTest, ABallAmongLoosePiecesFallsAsleepAsAlone) {
     Physics::IgnoreLayerCollision(Debris, BallLayer);

@@ -163,6 +163,72 @@ TEST_F(Routing, HigherSortOrderCanvasIsOnTop) {
     EXPECT_EQ(EventSystem::Get().HitTest({700, 100}), cover->gameObject());
 }
 
+// The hit test keeps each canvas's list of graphics between presses; every change to the tree
+// (objects and components coming, going and moving) and to the fields it reads shows at the next one.
+TEST_F(Routing, HitsFollowEveryChangeOfTheTree) {
+    Scene& scene = engine.ActiveScene();
+    EventSystem& events = EventSystem::Get();
+    GameObject* cover = nullptr;
+    GameObject* holder = nullptr;
+    auto name = [&](const Vec2& at) {
+        GameObject* hit = events.HitTest(at);
+        return hit ? hit->Name() : std::string("none");
+    };
+    struct Step {
+        const char* What;
+        std::function<void()> Change;
+        Vec2 At;
+        const char* Hit;
+    } steps[] = {
+        {"as made", [] {}, {700, 100}, "Button"},
+        {"a cover made over the button",
+         [&] {
+             cover = Box("Cover", nullptr, {700, 100}, {50, 50})->gameObject();
+             cover->AddComponent<Image>();
+         },
+         {700, 100},
+         "Cover"},
+        {"the cover moved away by its fields",
+         [&] {
+             cover->GetComponent<RectTransform>()->AnchoredPosition = {100, 600};
+         },
+         {700, 100},
+         "Button"},
+        {"and found where it went", [] {}, {100, 600}, "Cover"},
+        {"the cover's image destroyed",
+         [&] {
+             scene.Destroy(cover->GetComponent<Image>());
+             Frame();
+         },
+         {100, 600},
+         "AimPanel"},
+        {"an image added to the label",
+         [&] { scene.Find("Canvas/Label")->AddComponent<Image>(); },
+         {400, 500},
+         "Label"},
+        {"the button moved under a holder at the far corner",
+         [&] {
+             holder = Element("Holder", nullptr, {1, 1}, {1, 1}, {1, 1}, {0, 0}, {200, 200})->gameObject();
+             button->transform()->SetParent(&holder->transform(), false);
+             button->GetComponent<RectTransform>()->AnchoredPosition = {100, 100}; // the holder's middle
+         },
+         {700, 100},
+         "AimPanel"},
+        {"and hit there", [] {}, {700, 500}, "Button"},
+        {"the holder destroyed with the button",
+         [&] {
+             scene.Destroy(holder);
+             Frame();
+         },
+         {700, 500},
+         "AimPanel"},
+    };
+    for (const Step& s : steps) {
+        s.Change();
+        EXPECT_EQ(name(s.At), s.Hit) << s.What;
+    }
+}
+
 TEST_F(Routing, PressesNoElementCatchesGoToTheFallbackHandlers) {
     GameObject* world = engine.ActiveScene().CreateObject("CameraDragger");
     auto* dragger = world->AddComponent<Recorder>();

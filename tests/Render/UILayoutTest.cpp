@@ -1,9 +1,12 @@
 // Screen UI layout (anchors, pivots, sizes, scale, rotation, canvas scaling) and group opacity.
 #include "UITestScene.h"
 
+#include "Platform/UI/CachedLayout.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Toggle.h"
+
+#include <functional>
 
 namespace {
 using Layout = UIScene;
@@ -150,3 +153,67 @@ TEST_F(Layout, ToggleShowsItsCheckmarkWhileOn) {
     EXPECT_EQ(seen, (std::vector<bool>{false, true}));
 }
 } // namespace
+
+// A kept layout is worked out again after any change it depends on, and gives what a fresh layout
+// gives; with nothing changed it is kept.
+TEST_F(Layout, AKeptLayoutFollowsEveryChangeItDependsOn) {
+    RectTransform* panel =
+        Element("Panel", nullptr, {0.2f, 0.1f}, {0.8f, 0.5f}, {0.5f, 0.5f}, {10, 5}, {-20, 0});
+    GameObject* plain = engine.ActiveScene().CreateObject("Plain", panel->transform()); // no RectTransform
+    RectTransform* item = Element("Item", plain, {0, 1}, {0, 1}, {0, 1}, {30, -40}, {120, 60});
+    GameObject* elsewhere =
+        Element("Elsewhere", nullptr, {1, 0}, {1, 0}, {1, 0}, {0, 0}, {200, 200})->gameObject();
+    CachedLayout kept;
+    struct Step {
+        const char* What;
+        std::function<void()> Change;
+    } steps[] = {
+        {"first", [] {}},
+        {"the screen", [&] { engine.GetInput().SetScreenSize(1024, 768); }},
+        {"the canvas's reference resolution",
+         [&] {
+             canvas->ReferenceResolution = {400, 300};
+         }},
+        {"the parent's size",
+         [&] {
+             panel->SizeDelta = {40, 10};
+         }},
+        {"the parent's anchors",
+         [&] {
+             panel->AnchorMax = {0.9f, 0.9f};
+         }},
+        {"its own pivot",
+         [&] {
+             item->Pivot = {0.5f, 0.5f};
+         }},
+        {"its own position",
+         [&] {
+             item->AnchoredPosition = {-5, 7};
+         }},
+        {"the scale of an object above without a rectangle",
+         [&] {
+             plain->transform().SetLocalScale({2, 2, 1});
+         }},
+        {"a turn of the parent",
+         [&] {
+             panel->transform()->SetLocalEulerAngles({0, 0, 30});
+         }},
+        {"a rectangle added above",
+         [&] {
+             plain->AddComponent<RectTransform>()->SizeDelta = {50, 50};
+         }},
+        {"another parent", [&] { item->transform()->SetParent(&elsewhere->transform(), false); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.What);
+        s.Change();
+        EXPECT_TRUE(kept.Refresh(*item->gameObject()));
+        UIRect rect;
+        UIMatrix toScreen;
+        RectTransform::ObjectLayout(*item->gameObject(), rect, toScreen);
+        EXPECT_EQ(kept.Rect().Min, rect.Min);
+        EXPECT_EQ(kept.Rect().Size, rect.Size);
+        EXPECT_EQ(kept.ToScreen(), toScreen);
+        EXPECT_FALSE(kept.Refresh(*item->gameObject())) << "nothing changed since";
+    }
+}

@@ -27,7 +27,8 @@ protected:
     int LoosePieces() const {
         int n = 0;
         for (GameObject* r : engine->ActiveScene().Roots())
-            n += r->IsAlive() && r->Name().starts_with("Piece");
+            n += r->IsAlive() && r->ActiveInHierarchy() &&
+                 r->Name().starts_with("Piece"); // retired ones wait inactive
         return n;
     }
     GameObject* Wall(const Vec3& at) {

@@ -6,11 +6,12 @@
 #include "Platform/Log.h"
 
 ActivateEffect::ActivateEffect(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                               std::vector<std::string>& lines, int& pos, int)
+                               std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     const auto tokens = Util::SplitTokens(lines[pos]);
     if (tokens.size() < 3)
-        throw ParsingException("'Activate effect' needs an effect name.", "UNKNOWN", pos, lines[pos]);
+        throw ParsingException("'Activate effect' needs an effect name.", "UNKNOWN", pos,
+                               std::string(lines[pos]));
     effectName = std::string(tokens[2]);
     effect = GameEffectFactory::GetEffect(effectName);
     // Not fatal: the stage still plays, without the effect.

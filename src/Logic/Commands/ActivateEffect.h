@@ -11,7 +11,7 @@
 class ActivateEffect : public ASeqenceElement {
 public:
     ActivateEffect(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                   std::vector<std::string>& lines, int& pos, int baseIndent);
+                   std::vector<std::string_view>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override { return "Activate effect (" + effectName + ")"; }
     const char* ClassName() const override { return "ActivateEffect"; }

@@ -15,7 +15,7 @@ int HexDigit(char c) {
 } // namespace
 
 Announce::Announce(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                   std::vector<std::string>& lines, int& pos, int)
+                   std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     int indent = 0;
     const std::string_view rest = Util::FindIndents(lines[pos], indent).substr(9); // after "Announce "

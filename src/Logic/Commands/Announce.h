@@ -10,8 +10,8 @@ class Announce : public ASeqenceElement {
 public:
     static constexpr float DisplayLength = 2.0f; // seconds on screen
 
-    Announce(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-             int& pos, int baseIndent);
+    Announce(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+             std::vector<std::string_view>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override { return "Announce (" + Text + ")"; }
     const char* ClassName() const override { return "Announce"; }

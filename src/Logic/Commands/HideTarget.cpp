@@ -9,7 +9,7 @@ constexpr float defaultWait = 2.0f;
 }
 
 HideTarget::HideTarget(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                       std::vector<std::string>& lines, int& pos, int)
+                       std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     const auto tokens = Util::SplitTokens(lines[pos]);
     TargetTag = std::string(tokens[0].substr(1));

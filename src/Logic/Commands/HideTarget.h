@@ -10,8 +10,8 @@ public:
     // Where the spawner's hide animation starts.
     static constexpr float HideAnimationOffset = 2.0f;
 
-    HideTarget(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-               int& pos, int baseIndent);
+    HideTarget(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+               std::vector<std::string_view>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override;
     const char* ClassName() const override { return "HideTarget"; }

@@ -4,12 +4,13 @@
 #include "Logic/IStageContext.h"
 #include "Logic/ParsingException.h"
 
-Input::Input(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-             int& pos, int)
+Input::Input(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+             std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     const auto tokens = Util::SplitTokens(lines[pos]);
     if (tokens.size() < 2)
-        throw ParsingException("'Input' needs a true/false argument.", "UNKNOWN", pos, lines[pos]);
+        throw ParsingException("'Input' needs a true/false argument.", "UNKNOWN", pos,
+                               std::string(lines[pos]));
     Enable = Util::ParseFuzzyBool(tokens[1]);
     ++pos;
 }

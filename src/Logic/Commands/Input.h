@@ -7,7 +7,7 @@
 
 class Input : public ASeqenceElement {
 public:
-    Input(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
+    Input(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string_view>& lines,
           int& pos, int baseIndent);
 
     std::string ToString() const override;

@@ -5,7 +5,7 @@
 #include "Platform/Log.h"
 
 Message::Message(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                 std::vector<std::string>& lines, int& pos, int)
+                 std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     int indent = 0;
     Text = std::string(Util::FindIndents(lines[pos], indent).substr(8)); // after "Message "

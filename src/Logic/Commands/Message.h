@@ -8,8 +8,8 @@
 
 class Message : public ASeqenceElement {
 public:
-    Message(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-            int& pos, int baseIndent);
+    Message(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+            std::vector<std::string_view>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override { return "Message (" + Text + ")"; }
     const char* ClassName() const override { return "Message"; }

@@ -7,11 +7,11 @@
 #include "Platform/Log.h"
 
 MoveCamera::MoveCamera(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                       std::vector<std::string>& lines, int& pos, int)
+                       std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     const auto tokens = Util::SplitTokens(lines[pos]);
     const auto fail = [&](const std::string& message) {
-        throw ParsingException(message, "UNKNOWN", pos, lines[pos]);
+        throw ParsingException(message, "UNKNOWN", pos, std::string(lines[pos]));
     };
     if (tokens.size() != 4 && tokens.size() != 6) fail("Invalid syntax for 'Move camera'.");
     if (tokens[0] != "Move" || tokens[1] != "camera" || tokens[2] != "to")

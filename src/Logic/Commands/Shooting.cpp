@@ -5,11 +5,12 @@
 #include "Logic/ParsingException.h"
 
 Shooting::Shooting(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                   std::vector<std::string>& lines, int& pos, int)
+                   std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     const auto tokens = Util::SplitTokens(lines[pos]);
     if (tokens.size() < 2)
-        throw ParsingException("'Shooting' needs a true/false argument.", "UNKNOWN", pos, lines[pos]);
+        throw ParsingException("'Shooting' needs a true/false argument.", "UNKNOWN", pos,
+                               std::string(lines[pos]));
     Enable = Util::ParseFuzzyBool(tokens[1]);
     ++pos;
 }

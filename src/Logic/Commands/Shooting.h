@@ -7,8 +7,8 @@
 
 class Shooting : public ASeqenceElement {
 public:
-    Shooting(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-             int& pos, int baseIndent);
+    Shooting(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+             std::vector<std::string_view>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override;
     const char* ClassName() const override { return "Shooting"; }

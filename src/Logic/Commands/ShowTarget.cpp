@@ -10,7 +10,7 @@ constexpr float defaultWait = 0.5f;
 }
 
 ShowTarget::ShowTarget(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                       std::vector<std::string>& lines, int& pos, int)
+                       std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     const auto tokens = Util::SplitTokens(lines[pos]);
     TargetTag = std::string(tokens[0].substr(1));

@@ -10,8 +10,8 @@
 
 class ShowTarget : public ASeqenceElement {
 public:
-    ShowTarget(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-               int& pos, int baseIndent);
+    ShowTarget(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+               std::vector<std::string_view>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override;
     const char* ClassName() const override { return "ShowTarget"; }

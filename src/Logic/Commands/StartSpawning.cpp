@@ -22,7 +22,7 @@ long long PercentText(float chance) {
 } // namespace
 
 StartSpawning::StartSpawning(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                             std::vector<std::string>& lines, int& pos, int)
+                             std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     const auto tokens = Util::SplitTokens(lines[pos]);
     // Options start after "Start auto"; "spawning" itself is just not an option.

@@ -10,7 +10,7 @@
 class StartSpawning : public ASeqenceElement {
 public:
     StartSpawning(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                  std::vector<std::string>& lines, int& pos, int baseIndent);
+                  std::vector<std::string_view>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override;
     const char* ClassName() const override { return "StartSpawning"; }

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 SwitchBalls::SwitchBalls(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                         std::vector<std::string>& lines, int& pos, int)
+                         std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     int indent = 0;
     const std::string_view name =
@@ -15,7 +15,7 @@ SwitchBalls::SwitchBalls(ASeqenceElement* parent, ::Stage* stage, IStageContext*
     const auto found = std::find(ballNames.begin(), ballNames.end(), Util::ToLower(name));
     if (found == ballNames.end())
         throw ParsingException("Ball name '" + std::string(name) + "' is invalid.", "UNKNOWN", pos,
-                               lines[pos]);
+                               std::string(lines[pos]));
     ballsID = static_cast<int>(found - ballNames.begin());
     ++pos;
 }

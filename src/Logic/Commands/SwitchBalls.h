@@ -12,8 +12,8 @@ public:
     // Ball names in scripts; the index is the ball type id.
     static constexpr std::array<std::string_view, 3> ballNames = {"regular", "bomb", "electro"};
 
-    SwitchBalls(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-                int& pos, int baseIndent);
+    SwitchBalls(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+                std::vector<std::string_view>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override { return "Switch balls (" + std::to_string(ballsID) + ")"; }
     const char* ClassName() const override { return "SwitchBalls"; }

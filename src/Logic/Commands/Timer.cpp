@@ -4,8 +4,8 @@
 #include "Logic/ParsingException.h"
 #include "Logic/Stage.h"
 
-Timer::Timer(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-             int& pos, int)
+Timer::Timer(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+             std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     int indent = 0;
     const std::string word = Util::ToLower(Util::FindIndents(lines[pos], indent).substr(6)); // after "Timer "
@@ -17,7 +17,7 @@ Timer::Timer(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::
         command = TimerCommand::Reset;
     else
         throw ParsingException("Timer can 'pause', 'resume' or 'reset', not '" + word + "'.", "UNKNOWN", pos,
-                               lines[pos]);
+                               std::string(lines[pos]));
     ++pos;
 }
 

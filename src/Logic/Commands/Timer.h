@@ -15,7 +15,7 @@ public:
     }
     friend constexpr std::string_view EnumTypeName(TimerCommand) { return "TimerCommand"; }
 
-    Timer(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
+    Timer(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string_view>& lines,
           int& pos, int baseIndent);
 
     std::string ToString() const override;

@@ -6,11 +6,11 @@
 #include "Platform/Log.h"
 
 Tutorial::Tutorial(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
-                   std::vector<std::string>& lines, int& pos, int)
+                   std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     const auto tokens = Util::SplitTokens(lines[pos]);
     if (tokens.size() < 2)
-        throw ParsingException("'Tutorial' needs a spawner tag.", "UNKNOWN", pos, lines[pos]);
+        throw ParsingException("'Tutorial' needs a spawner tag.", "UNKNOWN", pos, std::string(lines[pos]));
     TargetTag = std::string(tokens[1]);
     ++pos;
 }

@@ -8,8 +8,8 @@
 
 class Tutorial : public ASeqenceElement {
 public:
-    Tutorial(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
-             int& pos, int baseIndent);
+    Tutorial(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
+             std::vector<std::string_view>& lines, int& pos, int baseIndent);
 
     std::string ToString() const override { return "Tutorial (" + TargetTag + ")"; }
     const char* ClassName() const override { return "Tutorial"; }

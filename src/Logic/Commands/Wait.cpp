@@ -4,7 +4,7 @@
 #include "Logic/IStageContext.h"
 #include "Logic/Stage.h"
 
-Wait::Wait(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
+Wait::Wait(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string_view>& lines,
            int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
     int indent = 0;

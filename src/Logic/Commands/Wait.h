@@ -8,7 +8,7 @@
 
 class Wait : public ASeqenceElement {
 public:
-    Wait(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string>& lines,
+    Wait(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr, std::vector<std::string_view>& lines,
          int& pos, int baseIndent);
 
     std::string ToString() const override;

@@ -11,6 +11,7 @@
 #include "Platform/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -204,12 +205,16 @@ uint32_t SerialOf(const btCollisionObject* o) {
 }
 // Two objects' serials, lower first; then which way round the library holds them (a moving body's
 // look-ahead contact with a surface is a second manifold of the same pair, held the other way), the
-// pieces of compound shapes touching, and the first point's depth.
+// pieces of compound shapes touching, and the first point's depth, place and normal. A ball and a box
+// hold both of their manifolds the same way round (ball first), so that one and the look-ahead one
+// can match up to the depth; only the point tells them apart, or their order would be the library's,
+// which debris shifts.
 struct ManifoldKey {
     uint32_t lo, hi;
     bool flipped;
     int part0, part1, points;
     float depth;
+    std::array<float, 6> where{}; // the first point on the second object, and its normal
     explicit ManifoldKey(const btPersistentManifold* m) {
         const uint32_t a = SerialOf(m->getBody0()), b = SerialOf(m->getBody1());
         lo = std::min(a, b);
@@ -220,10 +225,15 @@ struct ManifoldKey {
         part1 = points > 0 ? m->getContactPoint(0).m_index1 : -1;
         depth = points > 0 ? m->getContactPoint(0).getDistance() : 0.0f;
         if (flipped) std::swap(part0, part1);
+        if (points > 0) {
+            const btVector3& p = m->getContactPoint(0).m_positionWorldOnB;
+            const btVector3& n = m->getContactPoint(0).m_normalWorldOnB;
+            where = {p.x(), p.y(), p.z(), n.x(), n.y(), n.z()};
+        }
     }
     bool operator<(const ManifoldKey& o) const {
-        return std::tie(lo, hi, flipped, part0, part1, points, depth) <
-               std::tie(o.lo, o.hi, o.flipped, o.part0, o.part1, o.points, o.depth);
+        return std::tie(lo, hi, flipped, part0, part1, points, depth, where) <
+               std::tie(o.lo, o.hi, o.flipped, o.part0, o.part1, o.points, o.depth, o.where);
     }
 };
 
@@ -367,10 +377,16 @@ PhysicsWorld::Impl::Impl()
     // A box landing flat on a triangle gets its whole contact patch at once, not a corner a step,
     // which would tip it over and let it sink.
     configuration.setConvexConvexMultipointIterations(3, 3);
+    // A sphere touches anything convex in one point: the extra tries of the multipoint search (which
+    // rotate one shape a little and test again) never add one there.
+    boxSphere.m_swapped = true;
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
     world.setGravity(ToBt(gravity));
     // Static objects only move when their transform does; they are updated one by one then.
     world.setForceUpdateAllAabbs(false);
     GrowPairCache();
+    GrowIslandLists();
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&structureFilter);
     // Pairs that stopped overlapping are dropped every step, all of them: the library's default drops
     // a share of all pairs per step from a moving cursor, so when a ball's pair goes (and with it the
@@ -404,6 +420,32 @@ void PhysicsWorld::Impl::GrowPairCache() {
         cache->addOverlappingPair(&standIns[0], &standIns[i]);
     for (size_t i = 1; i < standIns.size(); ++i)
         cache->removeOverlappingPair(&standIns[0], &standIns[i], &dispatcher);
+}
+
+void PhysicsWorld::Impl::GrowIslandLists() {
+    // The library keeps its lists of an island's bodies and contacts (in the island manager and the
+    // solver's callback) to itself, and grows them when a bigger group of touching bodies than ever
+    // before forms: in play, at a busy moment. One step of a row of stand-in balls, each touching the
+    // next, grows them to a busy room's size at start; the stand-ins go again before anything else
+    // joins. They carry no holder, so the rules leave them alone, and nothing of theirs stays.
+    constexpr int Count = 128;
+    btSphereShape ball(0.5f);
+    std::vector<btRigidBody> standIns;
+    standIns.reserve(Count);
+    for (int i = 0; i < Count; ++i) {
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &ball, btVector3(1, 1, 1) * 0.1f);
+        info.m_startWorldTransform.setOrigin(btVector3(0.9f * static_cast<float>(i), -1000, 0));
+        standIns.emplace_back(info);
+    }
+    for (btRigidBody& b : standIns)
+        world.addRigidBody(&b);
+    // The lists are what is sized, not the answer: one pass of the solver is enough.
+    const int iterations = world.getSolverInfo().m_numIterations;
+    world.getSolverInfo().m_numIterations = 1;
+    world.stepSimulation(stepLength, 0, stepLength);
+    world.getSolverInfo().m_numIterations = iterations;
+    for (int i = Count - 1; i >= 0; --i)
+        world.removeRigidBody(&standIns[static_cast<size_t>(i)]);
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -6,6 +6,7 @@
 #include "Platform/Bullet/RigidbodyBody.h"
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -84,8 +85,13 @@ struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
     void GrowPairCache();
+    void GrowIslandLists();
 
     btDefaultCollisionConfiguration configuration;
+    // A ball against a box (a target, a wall, a crate) is answered exactly by the closest point on
+    // the box, in either order of the pair; the general convex test with its extra tries per pair
+    // (see the constructor) is what that pair otherwise costs.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     RuleDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     OrderedSolver solver;

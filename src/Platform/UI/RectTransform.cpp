@@ -55,7 +55,12 @@ void RectTransform::CanvasLayout(const Canvas& canvas, UIRect& rect, UIMatrix& t
 
 void RectTransform::ChildLayout(const GameObject& child, const UIRect& parentRect,
                                 const UIMatrix& parentToScreen, UIRect& rect, UIMatrix& toScreen) {
-    const RectTransform* rt = child.GetComponent<RectTransform>();
+    ChildLayout(child.GetComponent<RectTransform>(), child.transform(), parentRect, parentToScreen, rect,
+                toScreen);
+}
+
+void RectTransform::ChildLayout(const RectTransform* rt, const Transform& child, const UIRect& parentRect,
+                                const UIMatrix& parentToScreen, UIRect& rect, UIMatrix& toScreen) {
     if (!rt) {
         rect = parentRect;
         toScreen = parentToScreen;
@@ -66,7 +71,7 @@ void RectTransform::ChildLayout(const GameObject& child, const UIRect& parentRec
     Vec2 size = aMax - aMin + rt->SizeDelta;
     Vec2 pivotAt = aMin + (aMax - aMin) * rt->Pivot + rt->AnchoredPosition;
     rect = {-rt->Pivot * size, size};
-    toScreen = parentToScreen * Translate(pivotAt) * ScaleRotate(child.transform());
+    toScreen = parentToScreen * Translate(pivotAt) * ScaleRotate(child);
 }
 
 void RectTransform::ObjectLayout(const GameObject& object, UIRect& rect, UIMatrix& toScreen) {

@@ -9,23 +9,9 @@
 #include "Platform/Fields.h"
 #include "Platform/InputSystem.h"
 #include "Platform/Math.h"
-
-#include <glm/mat3x3.hpp>
+#include "Platform/UI/UIRect.h"
 
 class Canvas;
-
-struct UIRect {
-    Vec2 Min{0, 0};
-    Vec2 Size{0, 0};
-    Vec2 Max() const { return Min + Size; }
-    Vec2 Center() const { return Min + Size * 0.5f; }
-    bool Contains(const Vec2& p) const {
-        return p.x >= Min.x && p.y >= Min.y && p.x <= Min.x + Size.x && p.y <= Min.y + Size.y;
-    }
-};
-
-// A 2D affine map (column-major 3x3) from an element's local space to screen pixels.
-using UIMatrix = glm::mat3;
 
 class RectTransform : public Component {
 public:
@@ -58,6 +44,9 @@ public:
     // The same for `child` given its parent's; an object without a RectTransform takes the parent's.
     static void ChildLayout(const GameObject& child, const UIRect& parentRect, const UIMatrix& parentToScreen,
                             UIRect& rect, UIMatrix& toScreen);
+    // The same with the child's RectTransform (or null) already found.
+    static void ChildLayout(const RectTransform* rt, const Transform& child, const UIRect& parentRect,
+                            const UIMatrix& parentToScreen, UIRect& rect, UIMatrix& toScreen);
     // Any object's, from its canvas down (the whole screen at one unit per pixel outside a canvas).
     static void ObjectLayout(const GameObject& object, UIRect& rect, UIMatrix& toScreen);
 
