@@ -68,6 +68,8 @@ private:
         std::shared_ptr<const Mesh> Source;
         uint32_t Version;
         Mat4 Model;
+        const MeshRenderer* Skinned; // its pose, for a skinned model's part; else null
+        uint64_t PoseHash;           // of that pose, so a still figure keeps the map
         bool operator==(const Caster&) const = default;
     };
     struct Frustum {
@@ -81,6 +83,9 @@ private:
     void DrawCamera(Camera& cam, int width, int height, const Light* light);
     ShaderProgram& ProgramFor(const MeshRenderer& r, const Material* m);
     void DrawMesh(ShaderProgram& p, const MeshRenderer& r, const Material* m);
+    void DrawModel(const MeshRenderer& r, const Material* m);
+    void DrawSky(const Camera& cam, const Light& light);
+    void SetLighting(ShaderProgram& p, const Mat4& vp, const Vec3& eye, const Light* light);
     void BuildDynamic(const Camera& cam);
     void AddRibbon(const Vec3* points, const float* widths, const Color* colors, const float* us, int n,
                    const Vec3& eye, bool perspective, const Vec3& viewForward);
@@ -90,7 +95,10 @@ private:
 
     TextureCache& textures;
     ShaderProgram lit[3], unlit, depth; // lit by shadow kind: none, hard, soft
-    int shadowKind = 0;                 // of this frame's light, for receivers
+    ShaderProgram litSkinned[3], depthSkinned, sky;
+    GLuint skyVao = 0;
+    int shadowKind = 0; // of this frame's light, for receivers
+    const Light* currentLight = nullptr;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
