@@ -8,6 +8,7 @@
 #include "Platform/Render/Light.h"
 #include "Platform/Render/LineRenderer.h"
 #include "Platform/Render/MeshRenderer.h"
+#include "Platform/Render/ParticleSystem.h"
 #include "Platform/Render/Shadows.h"
 #include "Platform/Render/TextMesh.h"
 #include "Platform/Render/TrailRenderer.h"
@@ -172,6 +173,53 @@ void main() {
 }
 )";
 
+// Particles: one quad per instance, its corners made from the vertex number, facing the camera or,
+// for streaks, stretched along the flight.
+const char* particleVS = R"(
+in vec3 iPosition;
+in vec3 iVelocity;
+in vec4 iColor;
+in float iSize;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+uniform float uStretch;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    int k = gl_VertexID;
+    vec2 c = vec2((k == 1 || k == 2 || k == 4) ? 1.0 : -1.0, (k == 2 || k == 4 || k == 5) ? 1.0 : -1.0);
+    vec3 along = iVelocity * uStretch;
+    vec3 world;
+    if (uStretch > 0.0 && dot(along, along) > 1e-8) {
+        vec3 dir = normalize(along);
+        vec3 side = cross(dir, normalize(uCameraPos - iPosition));
+        if (dot(side, side) < 1e-8) side = uCamRight;
+        world = iPosition + normalize(side) * (c.x * iSize * 0.5) + (along * 0.5 + dir * iSize * 0.5) * c.y;
+    } else {
+        world = iPosition + (uCamRight * c.x + uCamUp * c.y) * (iSize * 0.5);
+    }
+    vUV = c * 0.5 + 0.5;
+    vColor = iColor;
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+const char* particleFS = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform float uSoft;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor * texture(uTex, vUV);
+    if (uSoft > 0.5) c.a *= 1.0 - smoothstep(0.15, 1.0, length(vUV * 2.0 - 1.0));
+    if (c.a <= 0.003) discard;
+    fragColor = c;
+}
+)";
+
 // The sky: one triangle over the whole screen at the far plane, coloured by how high the view
 // direction through each pixel points.
 const char* skyVS = R"(
@@ -204,6 +252,15 @@ void main() {}
 
 Color Mul(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// A shader source with a #define line in front (after the dialect's header, which Build adds).
+std::string Defined(const char* line, const char* source) {
+    std::string s;
+    s.reserve(std::strlen(line) + std::strlen(source));
+    s.append(line);
+    s.append(source);
+    return s;
 }
 
 // A pose's fingerprint: a figure standing still keeps the shadow map it has.
@@ -272,27 +329,48 @@ SceneRenderer::~SceneRenderer() {
     if (dynVao) gl::DeleteVertexArrays(1, &dynVao);
     if (dynVbo) gl::DeleteBuffers(1, &dynVbo);
     if (skyVao) gl::DeleteVertexArrays(1, &skyVao);
+    if (particleVao) gl::DeleteVertexArrays(1, &particleVao);
+    if (particleVbo) gl::DeleteBuffers(1, &particleVbo);
     if (shadowTex) gl::DeleteTextures(1, &shadowTex);
     if (shadowFbo) gl::DeleteFramebuffers(1, &shadowFbo);
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    const std::string plainVS = std::string("#define SKINNED 0\n") + litVS;
-    const std::string skinnedVS = std::string("#define SKINNED 1\n") + litVS;
+    const std::string plainVS = Defined("#define SKINNED 0\n", litVS);
+    const std::string skinnedVS = Defined("#define SKINNED 1\n", litVS);
     for (int k = 0; k < 3; ++k) {
-        const std::string fs = "#define SHADOWS " + std::to_string(k) + "\n" + litFS;
+        const std::string shadows = "#define SHADOWS " + std::to_string(k) + "\n";
+        const std::string fs = Defined(shadows.c_str(), litFS);
         if (!lit[k].Build("lit", plainVS.c_str(), fs.c_str(), error) ||
             !litSkinned[k].Build("lit skinned", skinnedVS.c_str(), fs.c_str(), error))
             return false;
     }
-    const std::string depthPlain = std::string("#define SKINNED 0\n") + depthVS;
-    const std::string depthSkin = std::string("#define SKINNED 1\n") + depthVS;
+    const std::string depthPlain = Defined("#define SKINNED 0\n", depthVS);
+    const std::string depthSkin = Defined("#define SKINNED 1\n", depthVS);
     if (!unlit.Build("unlit", unlitVS, unlitFS, error) ||
         !depth.Build("shadow", depthPlain.c_str(), depthFS, error) ||
         !depthSkinned.Build("shadow skinned", depthSkin.c_str(), depthFS, error) ||
-        !sky.Build("sky", skyVS, skyFS, error))
+        !sky.Build("sky", skyVS, skyFS, error) || !particle.Build("particles", particleVS, particleFS, error))
         return false;
     gl::GenVertexArrays(1, &skyVao);
+    gl::GenVertexArrays(1, &particleVao);
+    gl::GenBuffers(1, &particleVbo);
+    gl::BindVertexArray(particleVao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    const GLsizei pstride = sizeof(ParticleInstance);
+    const auto at = [](size_t offset) { return reinterpret_cast<void*>(offset); };
+    gl::EnableVertexAttribArray(6);
+    gl::VertexAttribPointer(6, 3, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Position)));
+    gl::EnableVertexAttribArray(7);
+    gl::VertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Velocity)));
+    gl::EnableVertexAttribArray(8);
+    gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Tint)));
+    gl::EnableVertexAttribArray(9);
+    gl::VertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Size)));
+    for (GLuint a = 6; a <= 9; ++a)
+        gl::VertexAttribDivisor(a, 1);
+    gl::BindVertexArray(0);
+    particleInstances.reserve(1024);
     gl::GenVertexArrays(1, &dynVao);
     gl::GenBuffers(1, &dynVbo);
     gl::BindVertexArray(dynVao);
@@ -553,6 +631,7 @@ void SceneRenderer::Collect(const Camera& cam, const Frustum& f) {
     opaque.clear();
     transparent.clear();
     ribbons.clear();
+    particleSystems.clear();
     for (const Renderer* r : Renderer::All()) {
         if (!r->IsActiveAndEnabled()) continue;
         if (!((cam.CullingMask >> r->gameObject()->Layer()) & 1)) continue;
@@ -560,6 +639,8 @@ void SceneRenderer::Collect(const Camera& cam, const Frustum& f) {
         if (auto* mr = dynamic_cast<const MeshRenderer*>(r)) {
             if (!mr->SharedMesh()) continue;
             (IsTransparent(mr->SharedMaterial().get()) ? transparent : opaque).push_back(r);
+        } else if (auto* ps = dynamic_cast<const ParticleSystem*>(r)) {
+            if (ps->Alive() > 0) particleSystems.push_back(ps);
         } else {
             ribbons.push_back(r);
         }
@@ -806,9 +887,73 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* 
             stats.Triangles += d.Count / 3;
         }
     }
+    // 4. particles, far systems first, one instanced draw each
+    if (!particleSystems.empty()) DrawParticles(cam);
     gl::BindVertexArray(0);
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
+}
+
+void SceneRenderer::DrawParticles(const Camera& cam) {
+    const Vec3 eye = cam.transform()->Position();
+    std::sort(particleSystems.begin(), particleSystems.end(),
+              [&](const ParticleSystem* a, const ParticleSystem* b) {
+                  if (a->SortingOrder != b->SortingOrder) return a->SortingOrder < b->SortingOrder;
+                  return glm::distance(a->GetBounds().Center(), eye) >
+                         glm::distance(b->GetBounds().Center(), eye);
+              });
+    // One buffer for every system of the frame, then a draw per system from its stretch.
+    particleInstances.clear();
+    for (const ParticleSystem* ps : particleSystems)
+        for (const ParticleSystem::Particle& p : ps->Particles()) {
+            const float t = Mathf::Clamp01(p.Age / p.Life);
+            const Color c = Mul(Color::Lerp(ps->StartColor, ps->EndColor, t), p.Tint);
+            particleInstances.push_back({p.Position, p.Velocity, c, Mathf::Lerp(ps->Size.x, ps->Size.y, t)});
+        }
+    gl::BindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    const size_t bytes = particleInstances.size() * sizeof(ParticleInstance);
+    if (bytes > particleCapacity) {
+        particleCapacity = std::max(bytes, particleCapacity * 2);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleInstances.data());
+    particle.Use();
+    particle.Set("uViewProj", cam.ViewProjectionMatrix());
+    particle.Set("uCameraPos", eye);
+    particle.Set("uCamRight", cam.transform()->Right());
+    particle.Set("uCamUp", cam.transform()->Up());
+    particle.Set("uTex", 0);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    gl::DepthMask(GL_FALSE);
+    gl::BindVertexArray(particleVao);
+    gl::ActiveTexture(GL_TEXTURE0);
+    GLint first = 0;
+    for (const ParticleSystem* ps : particleSystems) {
+        const GLsizei n = static_cast<GLsizei>(ps->Particles().size());
+        if (ps->Additive)
+            gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        const Material* m = ps->SharedMaterial().get();
+        gl::BindTexture(GL_TEXTURE_2D, textures.Get(m ? m->MainTexture() : ""));
+        particle.Set("uSoft", ps->Soft ? 1.0f : 0.0f);
+        particle.Set("uStretch", ps->Stretch);
+        // The instance attributes start at this system's first particle.
+        const auto at = [&](size_t offset) {
+            return reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(ParticleInstance) + offset);
+        };
+        const GLsizei pstride = sizeof(ParticleInstance);
+        gl::VertexAttribPointer(6, 3, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Position)));
+        gl::VertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Velocity)));
+        gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Tint)));
+        gl::VertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Size)));
+        gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, n);
+        ++stats.DrawCalls;
+        stats.Triangles += 2 * n;
+        first += n;
+    }
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void SceneRenderer::BuildDynamic(const Camera& cam) {

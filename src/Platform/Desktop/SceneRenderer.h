@@ -85,6 +85,7 @@ private:
     void DrawMesh(ShaderProgram& p, const MeshRenderer& r, const Material* m);
     void DrawModel(const MeshRenderer& r, const Material* m);
     void DrawSky(const Camera& cam, const Light& light);
+    void DrawParticles(const Camera& cam);
     void SetLighting(ShaderProgram& p, const Mat4& vp, const Vec3& eye, const Light* light);
     void BuildDynamic(const Camera& cam);
     void AddRibbon(const Vec3* points, const float* widths, const Color* colors, const float* us, int n,
@@ -95,8 +96,18 @@ private:
 
     TextureCache& textures;
     ShaderProgram lit[3], unlit, depth; // lit by shadow kind: none, hard, soft
-    ShaderProgram litSkinned[3], depthSkinned, sky;
+    ShaderProgram litSkinned[3], depthSkinned, sky, particle;
     GLuint skyVao = 0;
+    struct ParticleInstance {
+        Vec3 Position;
+        Vec3 Velocity;
+        Color Tint;
+        float Size;
+    };
+    GLuint particleVao = 0, particleVbo = 0;
+    size_t particleCapacity = 0;
+    std::vector<ParticleInstance> particleInstances;
+    std::vector<const class ParticleSystem*> particleSystems;
     int shadowKind = 0; // of this frame's light, for receivers
     const Light* currentLight = nullptr;
     std::unordered_map<const Mesh*, GpuMesh> meshes;

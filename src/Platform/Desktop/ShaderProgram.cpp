@@ -61,6 +61,11 @@ bool ShaderProgram::Build(const char* name, const char* vs, const char* fs, std:
     gl::BindAttribLocation(program, 3, "aColor");
     gl::BindAttribLocation(program, 4, "aJoints");
     gl::BindAttribLocation(program, 5, "aWeights");
+    // Per-instance attributes of particles.
+    gl::BindAttribLocation(program, 6, "iPosition");
+    gl::BindAttribLocation(program, 7, "iVelocity");
+    gl::BindAttribLocation(program, 8, "iColor");
+    gl::BindAttribLocation(program, 9, "iSize");
     gl::LinkProgram(program);
     gl::DeleteShader(v);
     gl::DeleteShader(f);
