@@ -220,6 +220,48 @@ void main() {
 }
 )";
 
+// Edge smoothing after the scene is drawn (fast approximate anti-aliasing): where the brightness
+// changes sharply across a few pixels, blend along the edge instead of across it. Seven reads a
+// pixel, which a software renderer affords where multisampling the whole scene it does not.
+const char* fxaaVS = R"(
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUV = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* fxaaFS = R"(
+in vec2 vUV;
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+out vec4 fragColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec3 m = texture(uScene, vUV).rgb;
+    vec3 nw = texture(uScene, vUV + vec2(-1.0, -1.0) * uTexel).rgb;
+    vec3 ne = texture(uScene, vUV + vec2(1.0, -1.0) * uTexel).rgb;
+    vec3 sw = texture(uScene, vUV + vec2(-1.0, 1.0) * uTexel).rgb;
+    vec3 se = texture(uScene, vUV + vec2(1.0, 1.0) * uTexel).rgb;
+    float lm = Luma(m), lnw = Luma(nw), lne = Luma(ne), lsw = Luma(sw), lse = Luma(se);
+    float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
+    float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
+    if (hi - lo < max(0.0312, hi * 0.125)) {
+        fragColor = vec4(m, 1.0);
+        return;
+    }
+    vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
+    float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uScene, vUV - dir / 6.0).rgb + texture(uScene, vUV + dir / 6.0).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUV - dir * 0.5).rgb + texture(uScene, vUV + dir * 0.5).rgb);
+    float lb = Luma(b);
+    fragColor = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+}
+)";
+
 // The sky: one triangle over the whole screen at the far plane, coloured by how high the view
 // direction through each pixel points.
 const char* skyVS = R"(
@@ -350,7 +392,9 @@ bool SceneRenderer::Init(std::string& error) {
     if (!unlit.Build("unlit", unlitVS, unlitFS, error) ||
         !depth.Build("shadow", depthPlain.c_str(), depthFS, error) ||
         !depthSkinned.Build("shadow skinned", depthSkin.c_str(), depthFS, error) ||
-        !sky.Build("sky", skyVS, skyFS, error) || !particle.Build("particles", particleVS, particleFS, error))
+        !sky.Build("sky", skyVS, skyFS, error) ||
+        !particle.Build("particles", particleVS, particleFS, error) ||
+        !fxaa.Build("edge smoothing", fxaaVS, fxaaFS, error))
         return false;
     gl::GenVertexArrays(1, &skyVao);
     gl::GenVertexArrays(1, &particleVao);
@@ -488,7 +532,21 @@ void SceneRenderer::Render(int width, int height) {
     shadowsOn = light && main && light->ShadowType != LightShadows::None && Shadows::Distance() > 0;
     if (shadowsOn) RenderShadows(*main, *light);
 
-    gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    // Medium and high quality draw the scene into a picture of their own and smooth its edges
+    // into the target; low draws straight into the target.
+    stats.AntiAliased = false;
+    if (Shadows::Quality() != GraphicsQuality::Low && width > 0 && height > 0) {
+        const bool resized = aaTarget.Width() != width || aaTarget.Height() != height;
+        aaReady = aaTarget.Resize(width, height);
+        if (aaReady && resized) {
+            gl::BindTexture(GL_TEXTURE_2D, aaTarget.ColorTexture());
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        stats.AntiAliased = aaReady;
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, stats.AntiAliased ? 0 : static_cast<GLuint>(target));
+    if (stats.AntiAliased) aaTarget.Bind();
     gl::Viewport(0, 0, width, height);
     // A window's picture is undefined after a swap: the first camera starts from a cleared one.
     if (cameras.empty() || cameras.front()->ClearFlags != CameraClear::SolidColor) {
@@ -497,7 +555,29 @@ void SceneRenderer::Render(int width, int height) {
     }
     for (Camera* c : cameras)
         DrawCamera(*c, width, height, light);
+    if (stats.AntiAliased) ResolveAntiAliasing(static_cast<GLuint>(target), width, height);
     if (frame % 300 == 0) Prune();
+}
+
+void SceneRenderer::ResolveAntiAliasing(GLuint target, int width, int height) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+    gl::Viewport(0, 0, width, height);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_CULL_FACE);
+    gl::DepthMask(GL_FALSE);
+    fxaa.Use();
+    fxaa.Set("uScene", 0);
+    fxaa.Set("uTexel", Vec2(1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height)));
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, aaTarget.ColorTexture());
+    gl::BindVertexArray(skyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.DrawCalls;
+    gl::BindVertexArray(0);
+    // The screen UI draws over this with depth off; later scene draws expect depth on.
+    gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_DEPTH_TEST);
 }
 
 void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {

@@ -5,6 +5,7 @@
 // then lines, trails and world text as camera-facing ribbons and quads. Into whatever framebuffer
 // is bound.
 #include "Platform/Desktop/GL.h"
+#include "Platform/Desktop/RenderTarget.h"
 #include "Platform/Desktop/ShaderProgram.h"
 #include "Platform/Math.h"
 
@@ -36,6 +37,7 @@ public:
     void Render(int width, int height);
 
     struct Stats {
+        bool AntiAliased = false; // smoothed edges (medium and high quality)
         int DrawCalls = 0;
         int Triangles = 0;
         int ShadowCasters = 0;
@@ -86,6 +88,7 @@ private:
     void DrawModel(const MeshRenderer& r, const Material* m);
     void DrawSky(const Camera& cam, const Light& light);
     void DrawParticles(const Camera& cam);
+    void ResolveAntiAliasing(GLuint target, int width, int height);
     void SetLighting(ShaderProgram& p, const Mat4& vp, const Vec3& eye, const Light* light);
     void BuildDynamic(const Camera& cam);
     void AddRibbon(const Vec3* points, const float* widths, const Color* colors, const float* us, int n,
@@ -96,7 +99,10 @@ private:
 
     TextureCache& textures;
     ShaderProgram lit[3], unlit, depth; // lit by shadow kind: none, hard, soft
-    ShaderProgram litSkinned[3], depthSkinned, sky, particle;
+    ShaderProgram litSkinned[3], depthSkinned, sky, particle, fxaa;
+    // At medium and high quality the scene is drawn here, then smoothed into the real target.
+    RenderTarget aaTarget;
+    bool aaReady = false;
     GLuint skyVao = 0;
     struct ParticleInstance {
         Vec3 Position;
