@@ -3,6 +3,7 @@
 // run
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LIBGL_ALWAYS_SOFTWARE=1 build/bench/kickrange-bench
 //   --benchmark_filter=Render
+// BM_LoadShippedScene times a scene load with its models, from empty caches to the first frame.
 #include "Render/DemoScene.h"
 
 #include "Platform/Assets.h"
@@ -10,6 +11,7 @@
 #include "Platform/Engine.h"
 #include "Platform/Layers.h"
 #include "Platform/Render/Application.h"
+#include "Platform/Render/Model.h"
 #include "Platform/Render/Shadows.h"
 #include "Platform/SceneList.h"
 
@@ -116,6 +118,47 @@ void BM_RenderShippedScene(benchmark::State& state) {
     Shadows::SetQuality(GraphicsQuality::Medium);
     Application::SetTargetFrameRate(pace);
 }
+// Loading a shipped scene as a player meets it, from nothing: every template, stage script and model
+// read from disk again (the caches emptied), the scene built, and its first frame drawn (which puts
+// every mesh and texture on the GPU). The wall clock of the whole, per scene.
+void BM_LoadShippedScene(benchmark::State& state) {
+    const char* scenes[] = {"survival", "range", "harbor", "foundry", "map"};
+    const std::string scene = scenes[state.range(0)];
+    std::filesystem::path data = std::filesystem::path(KICKRANGE_SOURCE_DIR) / "data";
+    Assets::SetDataDir(data);
+    Layers::LoadFromDataDir();
+    SceneList::Reload();
+    DesktopOptions options;
+    options.Width = 1280;
+    options.Height = 720;
+    options.Hidden = true;
+    options.VSync = false;
+    options.Sound = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Assets::Clear();
+        Model::ClearCache();
+        {
+            Engine engine;
+            std::string why;
+            auto fe = CreateDesktopFrontEnd(options, &why);
+            if (!fe) {
+                state.SkipWithError(("no desktop window: " + why).c_str());
+                return;
+            }
+            engine.SetFrontEnd(std::move(fe));
+            engine.SetSceneLoader([](Scene& s, const std::string& name) { SceneList::Load(s, name); });
+            state.ResumeTiming();
+            engine.LoadSceneNow(scene);
+            engine.Step(1.0f / 60.0f);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.SetLabel(scene);
+}
+BENCHMARK(BM_LoadShippedScene)->DenseRange(0, 4)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_RenderShippedScene)
     ->Args({0, 1})
     ->Args({1, 1})

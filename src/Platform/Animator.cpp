@@ -226,6 +226,17 @@ void Animator::UpdateClips(float dt) {
         }
     }
     model->SkinMatrices(pose, skinned->MutableSkin());
+    // 5. the shadow's pose: the drawn one while the figure moves, a still one while it only idles
+    std::vector<Mat4>& shadow = skinned->MutableShadowSkin();
+    if (playing >= 0 || aimWeight > 0) {
+        shadow = skinned->Skin();
+        shadowStill = false;
+    } else if (!shadowStill) {
+        model->RestPose(layer);
+        if (idle) model->Sample(*idle, 0, layer);
+        model->SkinMatrices(layer, shadow);
+        shadowStill = true;
+    }
 }
 
 void Animator::SetTrigger(int id) {

@@ -101,7 +101,8 @@ private:
     bool aimPivotLooked = false;
     Quat aimRest{1, 0, 0, 0};
     float idleTime = 0, aimWeight = 0;
-    int playing = -1; // index into Clips
+    bool shadowStill = false; // the shadow pose is the still idle one
+    int playing = -1;         // index into Clips
     float playTime = 0;
     std::vector<JointPose> pose, layer;
     std::vector<FiredEvent> firedEvents;

@@ -143,3 +143,19 @@ TEST_F(AnimatorClips, KickAnnouncesItsContactOnTimeAndReturnsToIdle) {
     EXPECT_EQ(animator->FiredEventCount("AnimationKick"), 1); // once per kick
     EXPECT_LT(glm::distance(Foot(), rest), 0.05f);
 }
+
+// While the figure only idles its shadow keeps one still pose (the shadow map need not be drawn
+// again for breathing); while it kicks the shadow follows the drawn pose.
+TEST_F(AnimatorClips, TheShadowStaysStillWhileTheFigureIdles) {
+    engine.Step(0.3f);
+    const std::vector<Mat4> drawn = renderer->Skin();
+    const std::vector<Mat4> shadow = renderer->ShadowSkin();
+    engine.Step(0.3f);
+    EXPECT_NE(renderer->Skin(), drawn) << "the idle clip moves the figure";
+    EXPECT_EQ(renderer->ShadowSkin(), shadow);
+    animator->SetTrigger("Kick");
+    engine.Step(0.1f);
+    engine.Step(0.1f);
+    EXPECT_EQ(renderer->ShadowSkin(), renderer->Skin());
+    EXPECT_NE(renderer->ShadowSkin(), shadow);
+}

@@ -654,7 +654,7 @@ void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
         if (const auto& model = mr->GetModel()) {
             // Each part casts; a skinned one in its pose.
             const bool skinned = model->Skinned() && !mr->Skin().empty();
-            const uint64_t pose = skinned ? PoseHash(mr->Skin()) : 0;
+            const uint64_t pose = skinned ? PoseHash(mr->ShadowSkin()) : 0;
             for (const ModelPart& part : model->Parts)
                 casters.push_back({part.Geometry, part.Geometry->Version, mr->transform()->LocalToWorld(),
                                    skinned ? mr : nullptr, pose});
@@ -693,7 +693,8 @@ void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
         }
         ShaderProgram& dp = skinnedBound ? depthSkinned : depth;
         if (c.Skinned)
-            dp.Set("uJoints", c.Skinned->Skin().data(), static_cast<int>(c.Skinned->Skin().size()));
+            dp.Set("uJoints", c.Skinned->ShadowSkin().data(),
+                   static_cast<int>(c.Skinned->ShadowSkin().size()));
         dp.Set("uModel", c.Model);
         gl::BindVertexArray(g->Vao);
         gl::DrawElements(GL_TRIANGLES, g->IndexCount, GL_UNSIGNED_INT, nullptr);

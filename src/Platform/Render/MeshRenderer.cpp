@@ -106,6 +106,7 @@ void MeshRenderer::Fields(FieldList<MeshRenderer>& f) {
         dst->model = src->model;
         dst->partMaterials = src->partMaterials;
         dst->skin = src->skin;
+        dst->shadowSkin = src->shadowSkin;
         dst->boundsMesh = nullptr;
     };
     f.Infos().push_back(std::move(model));

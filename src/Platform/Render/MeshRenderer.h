@@ -18,6 +18,7 @@ public:
         model.reset();
         partMaterials.clear();
         skin.clear();
+        shadowSkin.clear();
         boundsMesh = nullptr;
     }
     // A primitive by name; false (mesh unchanged) if the name is unknown.
@@ -32,6 +33,10 @@ public:
     // until an animator poses it.
     const std::vector<Mat4>& Skin() const { return skin; }
     std::vector<Mat4>& MutableSkin() { return skin; }
+    // The pose the figure's shadow is drawn in: its drawn pose, or a still one the animator keeps
+    // while the figure only idles, so a breathing figure does not redraw the shadow map each frame.
+    const std::vector<Mat4>& ShadowSkin() const { return shadowSkin.empty() ? skin : shadowSkin; }
+    std::vector<Mat4>& MutableShadowSkin() { return shadowSkin; }
 
     Bounds LocalBounds() const;
     Bounds GetBounds() const override;
@@ -42,7 +47,7 @@ private:
     std::shared_ptr<const Mesh> mesh;
     std::shared_ptr<const Model> model;
     std::vector<ModelMaterial> partMaterials;
-    std::vector<Mat4> skin;
+    std::vector<Mat4> skin, shadowSkin;
     // Local bounds of the mesh, redone when the mesh or its version changes.
     mutable const Mesh* boundsMesh = nullptr;
     mutable uint32_t boundsVersion = 0;
