@@ -220,9 +220,10 @@ void main() {
 }
 )";
 
-// Edge smoothing after the scene is drawn (fast approximate anti-aliasing): where the brightness
-// changes sharply across a few pixels, blend along the edge instead of across it. Seven reads a
-// pixel, which a software renderer affords where multisampling the whole scene it does not.
+// Edge smoothing after the scene is drawn (a fast approximate anti-aliasing): four filtered reads
+// half a pixel off each diagonal average the 2x2 blocks around the pixel; where their brightness
+// differs (an edge), the pixel takes that much of their soft average. Five reads a pixel and no
+// branch: a software renderer affords that where multisampling the whole scene it does not.
 const char* fxaaVS = R"(
 out vec2 vUV;
 void main() {
@@ -240,30 +241,21 @@ out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
     vec3 m = texture(uScene, vUV).rgb;
-    vec3 nw = texture(uScene, vUV + vec2(-1.0, -1.0) * uTexel).rgb;
-    vec3 ne = texture(uScene, vUV + vec2(1.0, -1.0) * uTexel).rgb;
-    vec3 sw = texture(uScene, vUV + vec2(-1.0, 1.0) * uTexel).rgb;
-    vec3 se = texture(uScene, vUV + vec2(1.0, 1.0) * uTexel).rgb;
-    float lm = Luma(m), lnw = Luma(nw), lne = Luma(ne), lsw = Luma(sw), lse = Luma(se);
-    float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
-    float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
-    if (hi - lo < max(0.0312, hi * 0.125)) {
-        fragColor = vec4(m, 1.0);
-        return;
-    }
-    vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
-    float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
-    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
-    vec3 a = 0.5 * (texture(uScene, vUV - dir / 6.0).rgb + texture(uScene, vUV + dir / 6.0).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUV - dir * 0.5).rgb + texture(uScene, vUV + dir * 0.5).rgb);
-    float lb = Luma(b);
-    fragColor = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+    vec3 nw = texture(uScene, vUV + vec2(-0.5, 0.5) * uTexel).rgb;
+    vec3 ne = texture(uScene, vUV + vec2(0.5, 0.5) * uTexel).rgb;
+    vec3 sw = texture(uScene, vUV + vec2(-0.5, -0.5) * uTexel).rgb;
+    vec3 se = texture(uScene, vUV + vec2(0.5, -0.5) * uTexel).rgb;
+    float lnw = Luma(nw), lne = Luma(ne), lsw = Luma(sw), lse = Luma(se);
+    float contrast = max(max(lnw, lne), max(lsw, lse)) - min(min(lnw, lne), min(lsw, lse));
+    // Flat areas keep their pixel; the stronger the edge, the more of the soft 3x3 average.
+    float w = clamp((contrast - 0.05) * 4.0, 0.0, 0.8);
+    fragColor = vec4(mix(m, 0.25 * (nw + ne + sw + se), w), 1.0);
 }
 )";
 
 // The sky: one triangle over the whole screen at the far plane, coloured by how high the view
-// direction through each pixel points.
+// direction through each pixel points. Drawn after the opaque meshes, so the depth test leaves it
+// only the pixels nothing covers (indoors, next to none).
 const char* skyVS = R"(
 out vec2 vNdc;
 void main() {
@@ -850,7 +842,7 @@ void SceneRenderer::DrawSky(const Camera& cam, const Light& light) {
     sky.Set("uSkyTop", Vec3(light.SkyTop.r, light.SkyTop.g, light.SkyTop.b));
     const Color h = light.SkyHorizon.a > 0 ? light.SkyHorizon : light.SkyTop;
     sky.Set("uSkyHorizon", Vec3(h.r, h.g, h.b));
-    gl::Disable(GL_DEPTH_TEST);
+    gl::Enable(GL_DEPTH_TEST); // at the far plane: passes where the cleared depth still stands
     gl::DepthMask(GL_FALSE);
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_BLEND);
@@ -858,7 +850,6 @@ void SceneRenderer::DrawSky(const Camera& cam, const Light& light) {
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.DrawCalls;
     gl::BindVertexArray(0);
-    gl::Enable(GL_DEPTH_TEST);
     gl::DepthMask(GL_TRUE);
 }
 
@@ -869,7 +860,6 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* 
     if (cam.ClearFlags == CameraClear::SolidColor) {
         gl::ClearColor(cam.ClearColor.r, cam.ClearColor.g, cam.ClearColor.b, cam.ClearColor.a);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (light && light->SkyTop.a > 0 && !cam.Orthographic) DrawSky(cam, *light);
     } else if (cam.ClearFlags == CameraClear::DepthOnly) {
         gl::Clear(GL_DEPTH_BUFFER_BIT);
     }
@@ -918,6 +908,12 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* 
         ShaderProgram& p = ProgramFor(*mr, m);
         p.Use();
         DrawMesh(p, *mr, m);
+    }
+
+    // The sky where no opaque mesh stands, before anything see-through blends over it.
+    if (cam.ClearFlags == CameraClear::SolidColor && light && light->SkyTop.a > 0 && !cam.Orthographic) {
+        DrawSky(cam, *light);
+        gl::Enable(GL_CULL_FACE);
     }
 
     // 2. transparent meshes, far ones first, both faces (see-through quads such as icons and
