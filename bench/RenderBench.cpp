@@ -60,6 +60,26 @@ double ProcessCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// A hidden 1280x720 window for the engine that loads the shipped scenes; false (the bench skipped)
+// where none opens.
+bool OpenShippedWindow(Engine& engine, benchmark::State& state) {
+    DesktopOptions options;
+    options.Width = 1280;
+    options.Height = 720;
+    options.Hidden = true;
+    options.VSync = false;
+    options.Sound = false;
+    std::string why;
+    auto fe = CreateDesktopFrontEnd(options, &why);
+    if (!fe) {
+        state.SkipWithError(("no desktop window: " + why).c_str());
+        return false;
+    }
+    engine.SetFrontEnd(std::move(fe));
+    engine.SetSceneLoader([](Scene& s, const std::string& name) { SceneList::Load(s, name); });
+    return true;
+}
+
 // The shipped game scenes in a 1280x720 window, at each graphics quality (0 low, 1 medium: the
 // default, 2 high), a few seconds into play with the first stage's targets up (survival has the
 // most draws; the campaign scenes show their first message over the room, and harbour and foundry
@@ -74,20 +94,7 @@ void BM_RenderShippedScene(benchmark::State& state) {
     Layers::LoadFromDataDir();
     SceneList::Reload();
     Engine engine;
-    DesktopOptions options;
-    options.Width = 1280;
-    options.Height = 720;
-    options.Hidden = true;
-    options.VSync = false;
-    options.Sound = false;
-    std::string why;
-    auto fe = CreateDesktopFrontEnd(options, &why);
-    if (!fe) {
-        state.SkipWithError(("no desktop window: " + why).c_str());
-        return;
-    }
-    engine.SetFrontEnd(std::move(fe));
-    engine.SetSceneLoader([](Scene& s, const std::string& name) { SceneList::Load(s, name); });
+    if (!OpenShippedWindow(engine, state)) return;
     engine.LoadSceneNow(scene);
     Shadows::SetQuality(static_cast<GraphicsQuality>(state.range(1)));
     engine.RunFrames(180); // the first stage has started and shown its targets
@@ -128,26 +135,13 @@ void BM_LoadShippedScene(benchmark::State& state) {
     Assets::SetDataDir(data);
     Layers::LoadFromDataDir();
     SceneList::Reload();
-    DesktopOptions options;
-    options.Width = 1280;
-    options.Height = 720;
-    options.Hidden = true;
-    options.VSync = false;
-    options.Sound = false;
     for (auto _ : state) {
         state.PauseTiming();
         Assets::Clear();
         Model::ClearCache();
         {
             Engine engine;
-            std::string why;
-            auto fe = CreateDesktopFrontEnd(options, &why);
-            if (!fe) {
-                state.SkipWithError(("no desktop window: " + why).c_str());
-                return;
-            }
-            engine.SetFrontEnd(std::move(fe));
-            engine.SetSceneLoader([](Scene& s, const std::string& name) { SceneList::Load(s, name); });
+            if (!OpenShippedWindow(engine, state)) return;
             state.ResumeTiming();
             engine.LoadSceneNow(scene);
             engine.Step(1.0f / 60.0f);

@@ -1,5 +1,6 @@
 // The look as the desktop renderer draws it, offscreen: a model in its scene's material colour, a
 // skinned figure in its pose, the sky, distance fog and particles.
+#include "HiddenDisplay.h"
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Engine.h"
 #include "Platform/GameObject.h"
@@ -16,34 +17,13 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 constexpr int W = 320, H = 240;
-
-// Hides the display from SDL for the test's lifetime, so no window ever pops up on a desktop.
-class HiddenDisplay {
-public:
-    HiddenDisplay() {
-        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-            const char* old = std::getenv(v);
-            saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-            ::unsetenv(v);
-        }
-    }
-    ~HiddenDisplay() {
-        for (auto& [name, value] : saved)
-            if (value) ::setenv(name, value->c_str(), 1);
-    }
-
-private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-};
 
 struct Rgb {
     float r, g, b;

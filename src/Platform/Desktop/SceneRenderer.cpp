@@ -224,22 +224,14 @@ void main() {
 // half a pixel off each diagonal average the 2x2 blocks around the pixel; where their brightness
 // differs (an edge), the pixel takes that much of their soft average. Five reads a pixel and no
 // branch: a software renderer affords that where multisampling the whole scene it does not.
-const char* fxaaVS = R"(
-out vec2 vUV;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vUV = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
 const char* fxaaFS = R"(
-in vec2 vUV;
+in vec2 vNdc;
 uniform sampler2D uScene;
 uniform vec2 uTexel;
 out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
+    vec2 vUV = vNdc * 0.5 + 0.5;
     vec3 m = texture(uScene, vUV).rgb;
     vec3 nw = texture(uScene, vUV + vec2(-0.5, 0.5) * uTexel).rgb;
     vec3 ne = texture(uScene, vUV + vec2(0.5, 0.5) * uTexel).rgb;
@@ -253,10 +245,10 @@ void main() {
 }
 )";
 
-// The sky: one triangle over the whole screen at the far plane, coloured by how high the view
-// direction through each pixel points. Drawn after the opaque meshes, so the depth test leaves it
-// only the pixels nothing covers (indoors, next to none).
-const char* skyVS = R"(
+// One triangle over the whole screen, at the far plane (where the depth test passes only on the
+// cleared depth), with each pixel's position in normalised device coordinates: the sky and the
+// edge smoothing draw with it.
+const char* screenVS = R"(
 out vec2 vNdc;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
@@ -264,6 +256,9 @@ void main() {
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
+
+// The sky, coloured by how high the view direction through each pixel points. Drawn after the
+// opaque meshes, so the depth test leaves it only the pixels nothing covers (indoors, next to none).
 
 const char* skyFS = R"(
 in vec2 vNdc;
@@ -384,9 +379,9 @@ bool SceneRenderer::Init(std::string& error) {
     if (!unlit.Build("unlit", unlitVS, unlitFS, error) ||
         !depth.Build("shadow", depthPlain.c_str(), depthFS, error) ||
         !depthSkinned.Build("shadow skinned", depthSkin.c_str(), depthFS, error) ||
-        !sky.Build("sky", skyVS, skyFS, error) ||
+        !sky.Build("sky", screenVS, skyFS, error) ||
         !particle.Build("particles", particleVS, particleFS, error) ||
-        !fxaa.Build("edge smoothing", fxaaVS, fxaaFS, error))
+        !fxaa.Build("edge smoothing", screenVS, fxaaFS, error))
         return false;
     gl::GenVertexArrays(1, &skyVao);
     gl::GenVertexArrays(1, &particleVao);

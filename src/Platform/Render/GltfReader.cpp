@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <type_traits>
 
 namespace {
 constexpr size_t MaxVertices = 1u << 20; // a model bigger than this is a mistake, not a model
@@ -31,72 +32,59 @@ struct Reader {
         return false;
     }
 
-    // Reads an accessor as floats (normalised integers scaled to [0, 1]) or as unsigned integers,
-    // `width` components per element.
-    bool Floats(int index, int width, std::vector<float>& out, const char* what) {
-        const tinygltf::Accessor* a;
-        const uint8_t* data;
-        size_t stride, count;
-        if (!Locate(index, width, a, data, stride, count, what)) return false;
-        out.resize(count * static_cast<size_t>(width));
-        for (size_t i = 0; i < count; ++i) {
-            const uint8_t* e = data + i * stride;
-            for (int k = 0; k < width; ++k) {
-                float v;
-                switch (a->componentType) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT:
-                    std::memcpy(&v, e + 4 * k, 4);
-                    break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-                    v = e[k] / 255.0f;
-                    break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-                    uint16_t s;
-                    std::memcpy(&s, e + 2 * k, 2);
-                    v = s / 65535.0f;
-                    break;
-                }
-                default:
-                    return Fail(std::string(what) +
-                                ": components must be floats or normalised bytes or shorts");
-                }
-                if (!std::isfinite(v)) return Fail(std::string(what) + ": a value is not a finite number");
-                out[i * static_cast<size_t>(width) + static_cast<size_t>(k)] = v;
-            }
+    // One component of an element: floats (normalised bytes and shorts scaled to [0, 1]), or
+    // unsigned integers. False for a component type that cannot be read as such.
+    static bool Component(int type, const uint8_t* e, int k, float& v) {
+        if (type == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+            std::memcpy(&v, e + 4 * k, 4);
+        } else if (type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) {
+            v = e[k] / 255.0f;
+        } else if (type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+            uint16_t s;
+            std::memcpy(&s, e + 2 * k, 2);
+            v = s / 65535.0f;
+        } else {
+            return false;
+        }
+        return std::isfinite(v);
+    }
+    static bool Component(int type, const uint8_t* e, int k, uint32_t& v) {
+        if (type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) {
+            v = e[k];
+        } else if (type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+            uint16_t s;
+            std::memcpy(&s, e + 2 * k, 2);
+            v = s;
+        } else if (type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+            std::memcpy(&v, e + 4 * k, 4);
+        } else {
+            return false;
         }
         return true;
     }
 
-    bool Integers(int index, int width, std::vector<uint32_t>& out, const char* what) {
+    // Reads an accessor, `width` components an element, as floats or as unsigned integers.
+    template <class T> bool Read(int index, int width, std::vector<T>& out, const char* what) {
         const tinygltf::Accessor* a;
         const uint8_t* data;
         size_t stride, count;
         if (!Locate(index, width, a, data, stride, count, what)) return false;
         out.resize(count * static_cast<size_t>(width));
-        for (size_t i = 0; i < count; ++i) {
-            const uint8_t* e = data + i * stride;
-            for (int k = 0; k < width; ++k) {
-                uint32_t v;
-                switch (a->componentType) {
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-                    v = e[k];
-                    break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-                    uint16_t s;
-                    std::memcpy(&s, e + 2 * k, 2);
-                    v = s;
-                    break;
-                }
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-                    std::memcpy(&v, e + 4 * k, 4);
-                    break;
-                default:
-                    return Fail(std::string(what) + ": components must be unsigned integers");
-                }
-                out[i * static_cast<size_t>(width) + static_cast<size_t>(k)] = v;
-            }
-        }
+        for (size_t i = 0; i < count; ++i)
+            for (int k = 0; k < width; ++k)
+                if (!Component(a->componentType, data + i * stride, k,
+                               out[i * static_cast<size_t>(width) + static_cast<size_t>(k)]))
+                    return Fail(std::string(what) +
+                                (std::is_same_v<T, float>
+                                     ? ": components must be finite floats or normalised bytes or shorts"
+                                     : ": components must be unsigned integers"));
         return true;
+    }
+    bool Floats(int index, int width, std::vector<float>& out, const char* what) {
+        return Read(index, width, out, what);
+    }
+    bool Integers(int index, int width, std::vector<uint32_t>& out, const char* what) {
+        return Read(index, width, out, what);
     }
 
     bool Locate(int index, int width, const tinygltf::Accessor*& a, const uint8_t*& data, size_t& stride,
