@@ -102,6 +102,9 @@ TEST_F(ContentCheckTest, EachFaultIsFoundWithItsLineOrObjectAndField) {
          "model 'figure' has no material 'Gold'"},
         {"missing-clip", "/templates/prop.json: object 'Prop': field 'Clips[0].Clip': error: model 'figure' "
                          "has no clip 'Run'"},
+        {"missing-model-texture",
+         "/templates/prop.json: object 'Prop': field 'Model.Materials.Paint.Texture': "
+         "error: no texture 'plank'"},
         {"missing-joint",
          "/templates/prop.json: object 'Prop': field 'AimJoint': error: model 'figure' has no joint 'Tail'"},
         // the layer table itself, and the target the moved layer leaves behind
