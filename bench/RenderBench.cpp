@@ -3,6 +3,7 @@
 // run
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LIBGL_ALWAYS_SOFTWARE=1 build/bench/kickrange-bench
 //   --benchmark_filter=Render
+// BM_LoadShippedScene times a scene load with its models, from empty caches to the first frame.
 #include "Render/DemoScene.h"
 
 #include "Platform/Assets.h"
@@ -10,6 +11,7 @@
 #include "Platform/Engine.h"
 #include "Platform/Layers.h"
 #include "Platform/Render/Application.h"
+#include "Platform/Render/Model.h"
 #include "Platform/Render/Shadows.h"
 #include "Platform/SceneList.h"
 
@@ -58,6 +60,26 @@ double ProcessCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// A hidden 1280x720 window for the engine that loads the shipped scenes; false (the bench skipped)
+// where none opens.
+bool OpenShippedWindow(Engine& engine, benchmark::State& state) {
+    DesktopOptions options;
+    options.Width = 1280;
+    options.Height = 720;
+    options.Hidden = true;
+    options.VSync = false;
+    options.Sound = false;
+    std::string why;
+    auto fe = CreateDesktopFrontEnd(options, &why);
+    if (!fe) {
+        state.SkipWithError(("no desktop window: " + why).c_str());
+        return false;
+    }
+    engine.SetFrontEnd(std::move(fe));
+    engine.SetSceneLoader([](Scene& s, const std::string& name) { SceneList::Load(s, name); });
+    return true;
+}
+
 // The shipped game scenes in a 1280x720 window, at each graphics quality (0 low, 1 medium: the
 // default, 2 high), a few seconds into play with the first stage's targets up (survival has the
 // most draws; the campaign scenes show their first message over the room, and harbour and foundry
@@ -72,20 +94,7 @@ void BM_RenderShippedScene(benchmark::State& state) {
     Layers::LoadFromDataDir();
     SceneList::Reload();
     Engine engine;
-    DesktopOptions options;
-    options.Width = 1280;
-    options.Height = 720;
-    options.Hidden = true;
-    options.VSync = false;
-    options.Sound = false;
-    std::string why;
-    auto fe = CreateDesktopFrontEnd(options, &why);
-    if (!fe) {
-        state.SkipWithError(("no desktop window: " + why).c_str());
-        return;
-    }
-    engine.SetFrontEnd(std::move(fe));
-    engine.SetSceneLoader([](Scene& s, const std::string& name) { SceneList::Load(s, name); });
+    if (!OpenShippedWindow(engine, state)) return;
     engine.LoadSceneNow(scene);
     Shadows::SetQuality(static_cast<GraphicsQuality>(state.range(1)));
     engine.RunFrames(180); // the first stage has started and shown its targets
@@ -116,6 +125,34 @@ void BM_RenderShippedScene(benchmark::State& state) {
     Shadows::SetQuality(GraphicsQuality::Medium);
     Application::SetTargetFrameRate(pace);
 }
+// Loading a shipped scene as a player meets it, from nothing: every template, stage script and model
+// read from disk again (the caches emptied), the scene built, and its first frame drawn (which puts
+// every mesh and texture on the GPU). The wall clock of the whole, per scene.
+void BM_LoadShippedScene(benchmark::State& state) {
+    const char* scenes[] = {"survival", "range", "harbor", "foundry", "map"};
+    const std::string scene = scenes[state.range(0)];
+    std::filesystem::path data = std::filesystem::path(KICKRANGE_SOURCE_DIR) / "data";
+    Assets::SetDataDir(data);
+    Layers::LoadFromDataDir();
+    SceneList::Reload();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Assets::Clear();
+        Model::ClearCache();
+        {
+            Engine engine;
+            if (!OpenShippedWindow(engine, state)) return;
+            state.ResumeTiming();
+            engine.LoadSceneNow(scene);
+            engine.Step(1.0f / 60.0f);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.SetLabel(scene);
+}
+BENCHMARK(BM_LoadShippedScene)->DenseRange(0, 4)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_RenderShippedScene)
     ->Args({0, 1})
     ->Args({1, 1})

@@ -1,11 +1,14 @@
 #pragma once
 // The character's animation controller, kept small: trigger parameters by hashed name, a record of
-// the triggers fired, and simple procedural poses that a trigger plays on a part of the figure
-// (the player leaning into a kick). Poses run in scaled time, so they follow slow motion and are
-// the same headless and on screen.
+// the triggers fired, simple procedural poses that a trigger plays on a part of the figure, and the
+// clips of a skinned model: an idle clip looping underneath, an aim clip blended in while the player
+// drags (its spine turned with the aim), and one-shot clips a trigger plays, with named events at
+// their key moments (the kick's contact). Everything runs in scaled time, so it follows slow motion
+// and is the same headless and on screen; it only moves what is drawn, never what plays.
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
 #include "Platform/Math.h"
+#include "Platform/Render/Model.h"
 
 #include <string>
 #include <string_view>
@@ -24,6 +27,38 @@ public:
         static void Fields(FieldList<Pose>& f);
     };
     std::vector<Pose> Poses;
+
+    // A moment of a clip that is announced as it passes (the foot meeting the ball).
+    struct ClipEvent {
+        float Time = 0; // seconds into the clip
+        std::string Name;
+        static void Fields(FieldList<ClipEvent>& f);
+    };
+    // What a trigger plays on the skinned model: a clip by name, faded in and out.
+    struct ClipState {
+        std::string Trigger;
+        std::string Clip;
+        float Fade = 0.08f; // seconds of blending in at the start and out at the end
+        std::vector<ClipEvent> Events;
+        static void Fields(FieldList<ClipState>& f);
+    };
+    Handle<GameObject> Model; // the skinned model's object; unset: the first one on or under this one
+    std::string IdleClip;     // looped underneath everything; "" for the rest pose
+    std::string AimClip;      // blended in while the pointer is held; "" for none
+    std::string AimPivot;     // path of the object that turns with the aim, from the outermost parent
+    std::string AimJoint;     // the joint that turns with the aim ("Spine")
+    float AimTurn = 0.5f;     // how much of the aim's turn the joint follows
+    std::vector<ClipState> Clips;
+
+    struct FiredEvent {
+        std::string Name;
+        double Time; // scaled seconds
+    };
+    // Clip events as they passed, oldest first (the most recent 64).
+    const std::vector<FiredEvent>& FiredEvents() const { return firedEvents; }
+    int FiredEventCount(std::string_view name) const;
+    // The one-shot clip playing, or "" (idle and aim only).
+    std::string_view PlayingClip() const;
 
     // A stable id for a parameter name (the same in every run).
     static int StringToHash(std::string_view name);
@@ -46,6 +81,7 @@ public:
     bool IsPlaying() const { return active >= 0; }
 
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDisable() override;
     static void Fields(FieldList<Animator>& f);
@@ -53,8 +89,27 @@ public:
 private:
     void Apply(float weight);
     void EndPose();
+    void UpdateClips(float dt);
+    void FindModel();
+
+    Handle<class MeshRenderer> skinned; // of Model: posed every frame
+    const class Model* model = nullptr;
+    const ModelClip* idle = nullptr;
+    const ModelClip* aim = nullptr;
+    int aimJoint = -1;
+    Handle<GameObject> aimPivot;
+    bool aimPivotLooked = false;
+    Quat aimRest{1, 0, 0, 0};
+    float idleTime = 0, aimWeight = 0;
+    bool shadowStill = false; // the shadow pose is the still idle one
+    int playing = -1;         // index into Clips
+    float playTime = 0;
+    std::vector<JointPose> pose, layer;
+    std::vector<FiredEvent> firedEvents;
 
     static constexpr size_t FiredKept = 256;
+    static constexpr size_t EventsKept = 64;
+    bool modelCheckQueued = false;
     std::vector<int> pending;
     std::vector<FiredTrigger> fired;
     int active = -1; // index into Poses

@@ -3,6 +3,7 @@
 // Shared by the renderer and the mesh collider.
 #include "Platform/Math.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,9 @@ public:
     std::vector<Vec3> Normals;
     std::vector<Vec2> UVs;
     std::vector<uint32_t> Indices; // three per triangle, counter-clockwise seen from outside
+    // Skinned meshes only: up to four joints per vertex and their weights (summing to 1).
+    std::vector<std::array<uint8_t, 4>> Joints;
+    std::vector<Vec4> Weights;
 
     // Bumped by every change so caches (GPU buffers, collision shapes) know to rebuild.
     uint32_t Version = 0;

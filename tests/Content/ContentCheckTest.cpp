@@ -95,6 +95,18 @@ TEST_F(ContentCheckTest, EachFaultIsFoundWithItsLineOrObjectAndField) {
          "shooting spot"},
         {"missing-script", "/scenes/arena.json: object 'Arena': field 'stageData': error: no stage script "
                            "'stages/arena2.stage'"},
+        // models: the file, a material, a clip or a joint a template names
+        {"missing-model", "/templates/prop.json: object 'Prop': field 'Model': error: missing model 'crate'"},
+        {"missing-model-material",
+         "/templates/prop.json: object 'Prop': field 'Model.Materials.Gold': error: "
+         "model 'figure' has no material 'Gold'"},
+        {"missing-clip", "/templates/prop.json: object 'Prop': field 'Clips[0].Clip': error: model 'figure' "
+                         "has no clip 'Run'"},
+        {"missing-model-texture",
+         "/templates/prop.json: object 'Prop': field 'Model.Materials.Paint.Texture': "
+         "error: no texture 'plank'"},
+        {"missing-joint",
+         "/templates/prop.json: object 'Prop': field 'AimJoint': error: model 'figure' has no joint 'Tail'"},
         // the layer table itself, and the target the moved layer leaves behind
         {"targets-layer-moved", "/layers.json: field 'Targets': error: the layer \"Targets\" is 7", 2},
         // content the checker once passed or stopped on: a layer table that is not JSON (the templates

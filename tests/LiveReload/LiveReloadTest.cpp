@@ -259,7 +259,11 @@ TEST_F(ShippedLiveReload, ScriptsAndTemplatesOfTheCampaignReload) {
     ASSERT_NE(target, nullptr);
     auto* face = target->transform().Find("Face");
     ASSERT_NE(face, nullptr);
-    EXPECT_NEAR(face->Owner()->GetComponent<MeshRenderer>()->SharedMaterial()->Color().b, 0xd7 / 255.0f,
-                1e-3f);
+    // The face's paint is the colour its model's main material takes from the template.
+    const MeshRenderer* faceRenderer = face->Owner()->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(faceRenderer->GetModel());
+    const int paint = faceRenderer->GetModel()->FindMaterial("Paint");
+    ASSERT_GE(paint, 0);
+    EXPECT_NEAR(faceRenderer->PartMaterials()[static_cast<size_t>(paint)].BaseColor.b, 0xd7 / 255.0f, 1e-3f);
 }
 } // namespace

@@ -63,6 +63,7 @@ protected:
         const fs::path shipped = fs::path(KICKRANGE_SOURCE_DIR) / "data";
         fs::copy(shipped / "templates", dir / "data" / "templates", fs::copy_options::recursive);
         fs::create_directory_symlink(shipped / "sounds", dir / "data" / "sounds");
+        fs::create_directory_symlink(shipped / "models", dir / "data" / "models");
         originalDataDir = Assets::DataDir();
         Assets::SetDataDir(dir / "data");
         Assets::Clear();

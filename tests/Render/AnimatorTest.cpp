@@ -1,6 +1,8 @@
 // Trigger parameters by hashed name and the procedural poses they play.
 #include "Platform/Animator.h"
 #include "Platform/Engine.h"
+#include "Platform/GameObject.h"
+#include "Platform/Render/MeshRenderer.h"
 #include "Platform/Scene.h"
 
 #include <gtest/gtest.h>
@@ -83,3 +85,77 @@ TEST_F(AnimatorPose, SwitchingOffOrLosingTheTargetMidPoseIsSafe) {
     EXPECT_FALSE(animator->IsPlaying());
 }
 } // namespace
+
+// The skinned kicker: a trigger plays its clip on top of the idle one, announces the clip's events
+// in the frame their time passes, and hands back to idle when the clip ends.
+class AnimatorClips : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Scene& s = engine.ActiveScene();
+        GameObject* player = s.CreateObject("Player");
+        GameObject* body = s.CreateObject("Body", &player->transform());
+        renderer = body->AddComponent<MeshRenderer>();
+        renderer->SetModel(Model::Load("kicker"));
+        animator = player->AddComponent<Animator>();
+        animator->IdleClip = "Idle";
+        Animator::ClipState kick;
+        kick.Trigger = "Kick";
+        kick.Clip = "Kick";
+        kick.Events.push_back({0.215f, "AnimationKick"});
+        kick.Events.push_back({0.0f, "KickStart"});
+        animator->Clips.push_back(kick);
+        engine.Step(0.02f);
+    }
+    // Where the right foot is: the shin joint's skinning matrix applied to a point at the foot.
+    Vec3 Foot() const {
+        const Model& m = *renderer->GetModel();
+        int shin = m.FindJoint("ShinR");
+        return Vec3(renderer->Skin()[static_cast<size_t>(shin)] * Vec4(0.11f, 0.06f, 0.06f, 1));
+    }
+    Engine engine;
+    MeshRenderer* renderer = nullptr;
+    Animator* animator = nullptr;
+};
+
+TEST_F(AnimatorClips, KickAnnouncesItsContactOnTimeAndReturnsToIdle) {
+    const Vec3 rest = Foot();
+    animator->SetTrigger("Kick");
+    double start = engine.GetTime().Time;
+    int framesToContact = 0;
+    bool footMoved = false;
+    while (animator->FiredEventCount("AnimationKick") == 0 && framesToContact < 100) {
+        engine.Step(0.02f);
+        ++framesToContact;
+        footMoved = footMoved || glm::distance(Foot(), rest) > 0.1f;
+    }
+    EXPECT_EQ(animator->FiredEventCount("KickStart"), 1);
+    ASSERT_EQ(animator->FiredEventCount("AnimationKick"), 1);
+    // 0.215 s at 0.02 s a frame is passed in the 11th frame after the trigger.
+    EXPECT_EQ(framesToContact, 11);
+    EXPECT_NEAR(animator->FiredEvents().back().Time - start, 0.22, 1e-6);
+    EXPECT_TRUE(footMoved);
+    EXPECT_EQ(animator->PlayingClip(), "Kick");
+    // At contact the foot swings forward (+z), ahead of where it stood.
+    EXPECT_GT(Foot().z, rest.z + 0.1f);
+    engine.Step(0.6f);
+    engine.Step(0.02f);
+    EXPECT_EQ(animator->PlayingClip(), "");
+    EXPECT_EQ(animator->FiredEventCount("AnimationKick"), 1); // once per kick
+    EXPECT_LT(glm::distance(Foot(), rest), 0.05f);
+}
+
+// While the figure only idles its shadow keeps one still pose (the shadow map need not be drawn
+// again for breathing); while it kicks the shadow follows the drawn pose.
+TEST_F(AnimatorClips, TheShadowStaysStillWhileTheFigureIdles) {
+    engine.Step(0.3f);
+    const std::vector<Mat4> drawn = renderer->Skin();
+    const std::vector<Mat4> shadow = renderer->ShadowSkin();
+    engine.Step(0.3f);
+    EXPECT_NE(renderer->Skin(), drawn) << "the idle clip moves the figure";
+    EXPECT_EQ(renderer->ShadowSkin(), shadow);
+    animator->SetTrigger("Kick");
+    engine.Step(0.1f);
+    engine.Step(0.1f);
+    EXPECT_EQ(renderer->ShadowSkin(), renderer->Skin());
+    EXPECT_NE(renderer->ShadowSkin(), shadow);
+}

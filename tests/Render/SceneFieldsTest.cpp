@@ -182,6 +182,23 @@ TEST_F(SceneFields, BrokenValuesNameFileObjectAndField) {
         {R"({"type": "Image", "FillAmount": "half"})", "field 'FillAmount': expected a number"},
         {R"({"type": "Fader", "Curve": [[0, 1, 2]]})", "field 'Curve[0]'"},
         {R"({"type": "Animator", "Poses": [{"Trigger": "Kick", "Target": "Nobody"}]})", "no object 'Nobody'"},
+        {R"({"type": "MeshRenderer", "Model": "no-such-model"})",
+         "field 'Model': missing model 'no-such-model'"},
+        {R"({"type": "MeshRenderer", "Model": "../scenes/range"})", "field 'Model': bad model name"},
+        {R"({"type": "MeshRenderer", "Model": {"File": "crate", "Materials": {"Gold": {"Color": "#fff"}}}})",
+         "field 'Model.Materials.Gold': model 'crate' has no material 'Gold'"},
+        {R"({"type": "MeshRenderer", "Model": {"File": "crate", "Materials": {"Planks": {"Shine": 1}}}})",
+         "field 'Model.Materials.Planks.Shine'"},
+        {R"({"type": "Animator", "IdleClip": "Idle"})", "field 'Clips': no skinned model"},
+        {R"({"type": "MeshRenderer", "Model": "crate"}, {"type": "Animator", "IdleClip": "Idle"})",
+         "no skinned model"},
+        {R"({"type": "MeshRenderer", "Model": "kicker"}, {"type": "Animator", "Clips": [{"Trigger": "Kick"},
+             {"Trigger": "Kick", "Clip": "Kik"}]})",
+         "field 'Clips[1].Clip': model 'kicker' has no clip 'Kik'"},
+        {R"({"type": "MeshRenderer", "Model": "kicker"}, {"type": "Animator", "AimClip": "Lean"})",
+         "field 'AimClip': model 'kicker' has no clip 'Lean'"},
+        {R"({"type": "MeshRenderer", "Model": "kicker"}, {"type": "Animator", "AimJoint": "Tail"})",
+         "field 'AimJoint': model 'kicker' has no joint 'Tail'"},
     };
     for (auto& c : cases) {
         Engine engine;

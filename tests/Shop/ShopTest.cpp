@@ -38,7 +38,7 @@ protected:
         GameSceneTest::SetUp();
         // The shipped templates and sounds beside the test's own stage scripts.
         const fs::path data = fs::path(KICKRANGE_SOURCE_DIR) / "data";
-        for (const char* folder : {"templates", "sounds", "textures"})
+        for (const char* folder : {"templates", "sounds", "textures", "models"})
             fs::create_directory_symlink(data / folder, dir / folder);
     }
 

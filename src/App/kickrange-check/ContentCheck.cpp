@@ -17,6 +17,7 @@
 #include "Platform/Log.h"
 #include "Platform/Physics.h"
 #include "Platform/Render/Material.h"
+#include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/Renderer.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
@@ -263,6 +264,11 @@ private:
                 if (const auto& m = r->SharedMaterial())
                     for (const Material::TextureProperty& t : m->Textures())
                         CheckTexture(t.Texture, file, o, "Material.Texture");
+                // A model's materials name their textures too (from the file or the scene).
+                if (auto* mr = dynamic_cast<MeshRenderer*>(r); mr && mr->GetModel())
+                    for (const ModelMaterial& mm : mr->PartMaterials())
+                        if (!mm.Texture.empty())
+                            CheckTexture(mm.Texture, file, o, "Model.Materials." + mm.Name + ".Texture");
             } else if (auto* image = dynamic_cast<Image*>(c)) {
                 CheckTexture(image->Sprite, file, o, "Sprite");
             } else if (auto* game = dynamic_cast<GameManager*>(c)) {

@@ -17,6 +17,7 @@ public:
     void BlitToWindow(int windowWidth, int windowHeight) const;
     // Top row first, 4 bytes a pixel, alpha forced opaque.
     void ReadPixels(std::vector<unsigned char>& rgba) const;
+    GLuint ColorTexture() const { return color; } // to draw the picture into another one
     int Width() const { return width; }
     int Height() const { return height; }
 

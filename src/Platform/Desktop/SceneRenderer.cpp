@@ -8,6 +8,7 @@
 #include "Platform/Render/Light.h"
 #include "Platform/Render/LineRenderer.h"
 #include "Platform/Render/MeshRenderer.h"
+#include "Platform/Render/ParticleSystem.h"
 #include "Platform/Render/Shadows.h"
 #include "Platform/Render/TextMesh.h"
 #include "Platform/Render/TrailRenderer.h"
@@ -17,12 +18,20 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
+// Built with SKINNED 1 for skinned models: each vertex follows up to four joints, weighted. Joint
+// numbers come in as floats (exact up to 255), which both dialects read without integer attributes.
 const char* litVS = R"(
 in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUV;
+#if SKINNED
+in vec4 aJoints;
+in vec4 aWeights;
+uniform mat4 uJoints[32];
+#endif
 uniform mat4 uModel;
 uniform mat4 uNormalMatrix;
 uniform mat4 uViewProj;
@@ -33,9 +42,17 @@ out vec2 vUV;
 out vec4 vLight;
 out vec3 vWorld;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 local = vec4(aPosition, 1.0);
+    vec3 normal = aNormal;
+#if SKINNED
+    mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+                aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+    local = skin * local;
+    normal = mat3(skin) * normal;
+#endif
+    vec4 world = uModel * local;
     vWorld = world.xyz;
-    vNormal = mat3(uNormalMatrix) * aNormal;
+    vNormal = mat3(uNormalMatrix) * normal;
     vUV = aUV * uTexST.xy + uTexST.zw;
     vLight = uLightViewProj * world;
     gl_Position = uViewProj * world;
@@ -54,7 +71,13 @@ uniform sampler2DShadow uShadow;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEmissive;
+uniform float uSpecular;
+uniform float uShininess;
+uniform vec4 uFogColor;
+uniform vec2 uFog; // start, 1 / (end - start); 0 for no fog
 uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform float uShadowDistance;
@@ -90,8 +113,16 @@ void main() {
 #if SHADOWS > 0
     direct *= mix(1.0, Shadow(n), uShadowStrength);
 #endif
-    vec3 ambient = uAmbient * (0.8 + 0.2 * n.y); // a little more from the sky than from the ground
-    fragColor = vec4(base.rgb * (ambient + uLightColor * direct), base.a);
+    // Light from the sky above and the ground below, blended by where the surface faces.
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vec3 color = base.rgb * (ambient + uLightColor * direct) + uEmissive;
+    // A highlight of the sun on smooth surfaces (metal, paint), where the sun reaches.
+    if (uSpecular > 0.0) {
+        vec3 h = normalize(normalize(uCameraPos - vWorld) - uLightDir);
+        color += uLightColor * (uSpecular * pow(max(dot(n, h), 0.0), uShininess) * sign(direct));
+    }
+    float fog = clamp((distance(vWorld, uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0) * uFogColor.a;
+    fragColor = vec4(mix(color, uFogColor.rgb, fog), base.a);
 }
 )";
 
@@ -125,9 +156,123 @@ void main() {
 
 const char* depthVS = R"(
 in vec3 aPosition;
+#if SKINNED
+in vec4 aJoints;
+in vec4 aWeights;
+uniform mat4 uJoints[32];
+#endif
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
+void main() {
+    vec4 local = vec4(aPosition, 1.0);
+#if SKINNED
+    local = (aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+             aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)]) * local;
+#endif
+    gl_Position = uLightViewProj * uModel * local;
+}
+)";
+
+// Particles: one quad per instance, its corners made from the vertex number, facing the camera or,
+// for streaks, stretched along the flight.
+const char* particleVS = R"(
+in vec3 iPosition;
+in vec3 iVelocity;
+in vec4 iColor;
+in float iSize;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+uniform float uStretch;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    int k = gl_VertexID;
+    vec2 c = vec2((k == 1 || k == 2 || k == 4) ? 1.0 : -1.0, (k == 2 || k == 4 || k == 5) ? 1.0 : -1.0);
+    vec3 along = iVelocity * uStretch;
+    vec3 world;
+    if (uStretch > 0.0 && dot(along, along) > 1e-8) {
+        vec3 dir = normalize(along);
+        vec3 side = cross(dir, normalize(uCameraPos - iPosition));
+        if (dot(side, side) < 1e-8) side = uCamRight;
+        world = iPosition + normalize(side) * (c.x * iSize * 0.5) + (along * 0.5 + dir * iSize * 0.5) * c.y;
+    } else {
+        world = iPosition + (uCamRight * c.x + uCamUp * c.y) * (iSize * 0.5);
+    }
+    vUV = c * 0.5 + 0.5;
+    vColor = iColor;
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+const char* particleFS = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform float uSoft;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor * texture(uTex, vUV);
+    if (uSoft > 0.5) c.a *= 1.0 - smoothstep(0.15, 1.0, length(vUV * 2.0 - 1.0));
+    if (c.a <= 0.003) discard;
+    fragColor = c;
+}
+)";
+
+// Edge smoothing after the scene is drawn (a fast approximate anti-aliasing): four filtered reads
+// half a pixel off each diagonal average the 2x2 blocks around the pixel; where their brightness
+// differs (an edge), the pixel takes that much of their soft average. Five reads a pixel and no
+// branch: a software renderer affords that where multisampling the whole scene it does not.
+const char* fxaaFS = R"(
+in vec2 vNdc;
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+out vec4 fragColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec2 vUV = vNdc * 0.5 + 0.5;
+    vec3 m = texture(uScene, vUV).rgb;
+    vec3 nw = texture(uScene, vUV + vec2(-0.5, 0.5) * uTexel).rgb;
+    vec3 ne = texture(uScene, vUV + vec2(0.5, 0.5) * uTexel).rgb;
+    vec3 sw = texture(uScene, vUV + vec2(-0.5, -0.5) * uTexel).rgb;
+    vec3 se = texture(uScene, vUV + vec2(0.5, -0.5) * uTexel).rgb;
+    float lnw = Luma(nw), lne = Luma(ne), lsw = Luma(sw), lse = Luma(se);
+    float contrast = max(max(lnw, lne), max(lsw, lse)) - min(min(lnw, lne), min(lsw, lse));
+    // Flat areas keep their pixel; the stronger the edge, the more of the soft 3x3 average.
+    float w = clamp((contrast - 0.05) * 4.0, 0.0, 0.8);
+    fragColor = vec4(mix(m, 0.25 * (nw + ne + sw + se), w), 1.0);
+}
+)";
+
+// One triangle over the whole screen, at the far plane (where the depth test passes only on the
+// cleared depth), with each pixel's position in normalised device coordinates: the sky and the
+// edge smoothing draw with it.
+const char* screenVS = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// The sky, coloured by how high the view direction through each pixel points. Drawn after the
+// opaque meshes, so the depth test leaves it only the pixels nothing covers (indoors, next to none).
+
+const char* skyFS = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+    float up = clamp(dir.y, 0.0, 1.0);
+    fragColor = vec4(mix(uSkyHorizon, uSkyTop, sqrt(up)), 1.0);
+}
 )";
 
 const char* depthFS = R"(
@@ -136,6 +281,32 @@ void main() {}
 
 Color Mul(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// A shader source with a #define line in front (after the dialect's header, which Build adds).
+std::string Defined(const char* line, const char* source) {
+    std::string s;
+    s.reserve(std::strlen(line) + std::strlen(source));
+    s.append(line);
+    s.append(source);
+    return s;
+}
+
+// A pose's fingerprint: a figure standing still keeps the shadow map it has.
+uint64_t PoseHash(const std::vector<Mat4>& skin) {
+    uint64_t h = 1469598103934665603ull;
+    for (const Mat4& m : skin)
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                uint32_t bits;
+                std::memcpy(&bits, &m[c][r], 4);
+                h = (h ^ bits) * 1099511628211ull;
+            }
+    return h;
+}
+
+Color Tinted(const Color& c, const Color& base) {
+    return {c.r * base.r, c.g * base.g, c.b * base.b, c.a * base.a};
 }
 
 bool IsUnlit(const Material* m) {
@@ -186,17 +357,51 @@ SceneRenderer::~SceneRenderer() {
     }
     if (dynVao) gl::DeleteVertexArrays(1, &dynVao);
     if (dynVbo) gl::DeleteBuffers(1, &dynVbo);
+    if (skyVao) gl::DeleteVertexArrays(1, &skyVao);
+    if (particleVao) gl::DeleteVertexArrays(1, &particleVao);
+    if (particleVbo) gl::DeleteBuffers(1, &particleVbo);
     if (shadowTex) gl::DeleteTextures(1, &shadowTex);
     if (shadowFbo) gl::DeleteFramebuffers(1, &shadowFbo);
 }
 
 bool SceneRenderer::Init(std::string& error) {
+    const std::string plainVS = Defined("#define SKINNED 0\n", litVS);
+    const std::string skinnedVS = Defined("#define SKINNED 1\n", litVS);
     for (int k = 0; k < 3; ++k) {
-        const std::string fs = "#define SHADOWS " + std::to_string(k) + "\n" + litFS;
-        if (!lit[k].Build("lit", litVS, fs.c_str(), error)) return false;
+        const std::string shadows = "#define SHADOWS " + std::to_string(k) + "\n";
+        const std::string fs = Defined(shadows.c_str(), litFS);
+        if (!lit[k].Build("lit", plainVS.c_str(), fs.c_str(), error) ||
+            !litSkinned[k].Build("lit skinned", skinnedVS.c_str(), fs.c_str(), error))
+            return false;
     }
-    if (!unlit.Build("unlit", unlitVS, unlitFS, error) || !depth.Build("shadow", depthVS, depthFS, error))
+    const std::string depthPlain = Defined("#define SKINNED 0\n", depthVS);
+    const std::string depthSkin = Defined("#define SKINNED 1\n", depthVS);
+    if (!unlit.Build("unlit", unlitVS, unlitFS, error) ||
+        !depth.Build("shadow", depthPlain.c_str(), depthFS, error) ||
+        !depthSkinned.Build("shadow skinned", depthSkin.c_str(), depthFS, error) ||
+        !sky.Build("sky", screenVS, skyFS, error) ||
+        !particle.Build("particles", particleVS, particleFS, error) ||
+        !fxaa.Build("edge smoothing", screenVS, fxaaFS, error))
         return false;
+    gl::GenVertexArrays(1, &skyVao);
+    gl::GenVertexArrays(1, &particleVao);
+    gl::GenBuffers(1, &particleVbo);
+    gl::BindVertexArray(particleVao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    const GLsizei pstride = sizeof(ParticleInstance);
+    const auto at = [](size_t offset) { return reinterpret_cast<void*>(offset); };
+    gl::EnableVertexAttribArray(6);
+    gl::VertexAttribPointer(6, 3, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Position)));
+    gl::EnableVertexAttribArray(7);
+    gl::VertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Velocity)));
+    gl::EnableVertexAttribArray(8);
+    gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Tint)));
+    gl::EnableVertexAttribArray(9);
+    gl::VertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Size)));
+    for (GLuint a = 6; a <= 9; ++a)
+        gl::VertexAttribDivisor(a, 1);
+    gl::BindVertexArray(0);
+    particleInstances.reserve(1024);
     gl::GenVertexArrays(1, &dynVao);
     gl::GenBuffers(1, &dynVbo);
     gl::BindVertexArray(dynVao);
@@ -233,13 +438,22 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const Mesh>
         gl::GenBuffers(1, &g.Vbo);
         gl::GenBuffers(1, &g.Ebo);
     }
+    // Skinned vertices carry four joint numbers and four weights after the usual eight floats.
+    const bool skinned =
+        mesh->Joints.size() == mesh->Vertices.size() && mesh->Weights.size() == mesh->Vertices.size();
+    const size_t width = skinned ? 16 : 8;
     std::vector<float> v;
-    v.reserve(mesh->Vertices.size() * 8);
+    v.reserve(mesh->Vertices.size() * width);
     for (size_t i = 0; i < mesh->Vertices.size(); ++i) {
         const Vec3& p = mesh->Vertices[i];
         Vec3 n = i < mesh->Normals.size() ? mesh->Normals[i] : Vec3{0, 1, 0};
         Vec2 uv = i < mesh->UVs.size() ? mesh->UVs[i] : Vec2{0, 0};
         v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+        if (skinned) {
+            const auto& j = mesh->Joints[i];
+            const Vec4& w = mesh->Weights[i];
+            v.insert(v.end(), {float(j[0]), float(j[1]), float(j[2]), float(j[3]), w.x, w.y, w.z, w.w});
+        }
     }
     gl::BindVertexArray(g.Vao);
     gl::BindBuffer(GL_ARRAY_BUFFER, g.Vbo);
@@ -248,13 +462,20 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const std::shared_ptr<const Mesh>
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ebo);
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices.size() * sizeof(uint32_t)),
                    mesh->Indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
+    const GLsizei stride = static_cast<GLsizei>(width * sizeof(float));
     gl::EnableVertexAttribArray(0);
     gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     gl::EnableVertexAttribArray(1);
     gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     gl::EnableVertexAttribArray(2);
     gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    if (skinned) {
+        gl::EnableVertexAttribArray(4);
+        gl::VertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+        gl::EnableVertexAttribArray(5);
+        gl::VertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<void*>(12 * sizeof(float)));
+    }
     gl::BindVertexArray(0);
     g.Source = mesh;
     g.Version = mesh->Version;
@@ -298,7 +519,21 @@ void SceneRenderer::Render(int width, int height) {
     shadowsOn = light && main && light->ShadowType != LightShadows::None && Shadows::Distance() > 0;
     if (shadowsOn) RenderShadows(*main, *light);
 
-    gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    // Medium and high quality draw the scene into a picture of their own and smooth its edges
+    // into the target; low draws straight into the target.
+    stats.AntiAliased = false;
+    if (Shadows::Quality() != GraphicsQuality::Low && width > 0 && height > 0) {
+        const bool resized = aaTarget.Width() != width || aaTarget.Height() != height;
+        aaReady = aaTarget.Resize(width, height);
+        if (aaReady && resized) {
+            gl::BindTexture(GL_TEXTURE_2D, aaTarget.ColorTexture());
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        stats.AntiAliased = aaReady;
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, stats.AntiAliased ? 0 : static_cast<GLuint>(target));
+    if (stats.AntiAliased) aaTarget.Bind();
     gl::Viewport(0, 0, width, height);
     // A window's picture is undefined after a swap: the first camera starts from a cleared one.
     if (cameras.empty() || cameras.front()->ClearFlags != CameraClear::SolidColor) {
@@ -307,7 +542,29 @@ void SceneRenderer::Render(int width, int height) {
     }
     for (Camera* c : cameras)
         DrawCamera(*c, width, height, light);
+    if (stats.AntiAliased) ResolveAntiAliasing(static_cast<GLuint>(target), width, height);
     if (frame % 300 == 0) Prune();
+}
+
+void SceneRenderer::ResolveAntiAliasing(GLuint target, int width, int height) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+    gl::Viewport(0, 0, width, height);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_CULL_FACE);
+    gl::DepthMask(GL_FALSE);
+    fxaa.Use();
+    fxaa.Set("uScene", 0);
+    fxaa.Set("uTexel", Vec2(1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height)));
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, aaTarget.ColorTexture());
+    gl::BindVertexArray(skyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.DrawCalls;
+    gl::BindVertexArray(0);
+    // The screen UI draws over this with depth off; later scene draws expect depth on.
+    gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_DEPTH_TEST);
 }
 
 void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
@@ -381,9 +638,18 @@ void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
         if (!mr || !mr->CastShadows || !mr->IsActiveAndEnabled() || IsTransparent(mr->SharedMaterial().get()))
             continue;
         if (!f.Sees(mr->GetBounds())) continue;
+        if (const auto& model = mr->GetModel()) {
+            // Each part casts; a skinned one in its pose.
+            const bool skinned = model->Skinned() && !mr->Skin().empty();
+            const uint64_t pose = skinned ? PoseHash(mr->ShadowSkin()) : 0;
+            for (const ModelPart& part : model->Parts)
+                casters.push_back({part.Geometry, part.Geometry->Version, mr->transform()->LocalToWorld(),
+                                   skinned ? mr : nullptr, pose});
+            continue;
+        }
         const std::shared_ptr<const Mesh>& mesh = mr->SharedMesh();
         if (!mesh || mesh->Indices.empty()) continue;
-        casters.push_back({mesh, mesh->Version, mr->transform()->LocalToWorld()});
+        casters.push_back({mesh, mesh->Version, mr->transform()->LocalToWorld(), nullptr, 0});
     }
     stats.ShadowCasters = static_cast<int>(casters.size());
     const bool unchanged = lightViewProj == drawnLightViewProj && casters == drawnCasters;
@@ -400,12 +666,23 @@ void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_POLYGON_OFFSET_FILL);
     gl::PolygonOffset(1.5f, 3.0f);
+    depthSkinned.Use();
+    depthSkinned.Set("uLightViewProj", lightViewProj);
     depth.Use();
     depth.Set("uLightViewProj", lightViewProj);
+    bool skinnedBound = false;
     for (const Caster& c : casters) {
         GpuMesh* g = MeshFor(c.Source);
         if (!g) continue;
-        depth.Set("uModel", c.Model);
+        if ((c.Skinned != nullptr) != skinnedBound) {
+            skinnedBound = c.Skinned != nullptr;
+            (skinnedBound ? depthSkinned : depth).Use();
+        }
+        ShaderProgram& dp = skinnedBound ? depthSkinned : depth;
+        if (c.Skinned)
+            dp.Set("uJoints", c.Skinned->ShadowSkin().data(),
+                   static_cast<int>(c.Skinned->ShadowSkin().size()));
+        dp.Set("uModel", c.Model);
         gl::BindVertexArray(g->Vao);
         gl::DrawElements(GL_TRIANGLES, g->IndexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.DrawCalls;
@@ -422,6 +699,7 @@ void SceneRenderer::Collect(const Camera& cam, const Frustum& f) {
     opaque.clear();
     transparent.clear();
     ribbons.clear();
+    particleSystems.clear();
     for (const Renderer* r : Renderer::All()) {
         if (!r->IsActiveAndEnabled()) continue;
         if (!((cam.CullingMask >> r->gameObject()->Layer()) & 1)) continue;
@@ -429,6 +707,8 @@ void SceneRenderer::Collect(const Camera& cam, const Frustum& f) {
         if (auto* mr = dynamic_cast<const MeshRenderer*>(r)) {
             if (!mr->SharedMesh()) continue;
             (IsTransparent(mr->SharedMaterial().get()) ? transparent : opaque).push_back(r);
+        } else if (auto* ps = dynamic_cast<const ParticleSystem*>(r)) {
+            if (ps->Alive() > 0) particleSystems.push_back(ps);
         } else {
             ribbons.push_back(r);
         }
@@ -459,6 +739,52 @@ ShaderProgram& SceneRenderer::ProgramFor(const MeshRenderer& r, const Material* 
     return lit[r.ReceiveShadows ? shadowKind : 0];
 }
 
+void SceneRenderer::DrawModel(const MeshRenderer& r, const Material* m) {
+    const Model& model = *r.GetModel();
+    const bool skinned = model.Skinned() && !r.Skin().empty();
+    const int kind = r.ReceiveShadows ? shadowKind : 0;
+    ShaderProgram& p = skinned ? litSkinned[kind] : lit[kind];
+    p.Use();
+    const Mat4& world = r.transform()->LocalToWorld();
+    p.Set("uModel", world);
+    p.Set("uNormalMatrix", glm::transpose(glm::inverse(world)));
+    if (skinned) p.Set("uJoints", r.Skin().data(), static_cast<int>(r.Skin().size()));
+    // The renderer's material tints every part and lends its texture to parts without one.
+    Color tint = m ? Mul(m->Color(), m->GetColor("_TintColor")) : Color::White();
+    const std::string& fallbackTexture = m ? m->MainTexture() : std::string();
+    Vec4 st{1, 1, 0, 0};
+    if (m) {
+        Vec2 sc = m->GetTextureScale("_MainTex"), o = m->GetTextureOffset("_MainTex");
+        st = {sc.x, sc.y, o.x, o.y};
+    }
+    gl::Uniform4f(p.Location("uTexST"), st.x, st.y, st.z, st.w);
+    const float emissiveScale = currentLight ? currentLight->EmissiveScale : 1.0f;
+    const std::vector<ModelMaterial>& mats = r.PartMaterials();
+    for (const ModelPart& part : model.Parts) {
+        GpuMesh* g = MeshFor(part.Geometry);
+        if (!g) continue;
+        const ModelMaterial* mat =
+            part.MaterialIndex >= 0 && static_cast<size_t>(part.MaterialIndex) < mats.size()
+                ? &mats[static_cast<size_t>(part.MaterialIndex)]
+                : nullptr;
+        p.Set("uColor", mat ? Tinted(tint, mat->BaseColor) : tint);
+        p.Set("uEmissive", mat ? mat->Emissive * emissiveScale : Vec3(0, 0, 0));
+        // Smooth and metal surfaces catch the sun; matte ones do not (and skip the work).
+        const float smooth = mat ? 1.0f - mat->Roughness : 0.0f;
+        p.Set("uSpecular", smooth > 0.05f ? smooth * (0.35f + 0.4f * mat->Metallic) : 0.0f);
+        p.Set("uShininess", 8.0f + 56.0f * smooth);
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::BindTexture(GL_TEXTURE_2D,
+                        textures.Get(mat && !mat->Texture.empty() ? mat->Texture : fallbackTexture));
+        gl::BindVertexArray(g->Vao);
+        gl::DrawElements(GL_TRIANGLES, g->IndexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.DrawCalls;
+        stats.Triangles += g->IndexCount / 3;
+    }
+    p.Set("uEmissive", Vec3(0, 0, 0));
+    p.Set("uSpecular", 0.0f);
+}
+
 void SceneRenderer::DrawMesh(ShaderProgram& p, const MeshRenderer& r, const Material* m) {
     GpuMesh* g = MeshFor(r.SharedMesh());
     if (!g) return;
@@ -470,6 +796,56 @@ void SceneRenderer::DrawMesh(ShaderProgram& p, const MeshRenderer& r, const Mate
     gl::DrawElements(GL_TRIANGLES, g->IndexCount, GL_UNSIGNED_INT, nullptr);
     ++stats.DrawCalls;
     stats.Triangles += g->IndexCount / 3;
+}
+
+void SceneRenderer::SetLighting(ShaderProgram& p, const Mat4& vp, const Vec3& eye, const Light* light) {
+    p.Use();
+    p.Set("uViewProj", vp);
+    p.Set("uLightViewProj", lightViewProj);
+    p.Set("uTex", 0);
+    p.Set("uShadow", 1);
+    p.Set("uCameraPos", eye);
+    p.Set("uEmissive", Vec3(0, 0, 0));
+    p.Set("uSpecular", 0.0f);
+    p.Set("uShininess", 32.0f);
+    auto rgb = [](const Color& c) { return Vec3(c.r, c.g, c.b); };
+    if (light) {
+        p.Set("uLightDir", Vectors::Normalized(light->Direction()));
+        p.Set("uLightColor", rgb(light->Color) * light->Intensity);
+        p.Set("uSkyAmbient", rgb(light->SkyAmbientOrDefault()));
+        p.Set("uGroundAmbient", rgb(light->GroundAmbientOrDefault()));
+        p.Set("uShadowStrength", Mathf::Clamp01(light->ShadowStrength));
+        const bool fog = light->FogEnd > light->FogStart && light->FogEnd > 0;
+        p.Set("uFogColor", fog ? light->FogColor : Color::Clear());
+        p.Set("uFog", fog ? Vec2(light->FogStart, 1.0f / (light->FogEnd - light->FogStart)) : Vec2(0, 0));
+    } else {
+        p.Set("uLightDir", Vec3(0, -1, 0));
+        p.Set("uLightColor", Vec3(0, 0, 0));
+        p.Set("uSkyAmbient", Vec3(0.8f, 0.8f, 0.8f));
+        p.Set("uGroundAmbient", Vec3(0.8f, 0.8f, 0.8f));
+        p.Set("uFogColor", Color::Clear());
+        p.Set("uFog", Vec2(0, 0));
+    }
+    p.Set("uShadowTexel", shadowSize > 0 ? 1.0f / shadowSize : 0.0f);
+    p.Set("uShadowDistance", Shadows::Distance());
+}
+
+void SceneRenderer::DrawSky(const Camera& cam, const Light& light) {
+    sky.Use();
+    sky.Set("uInverseViewProj", glm::inverse(cam.ViewProjectionMatrix()));
+    sky.Set("uCameraPos", cam.transform()->Position());
+    sky.Set("uSkyTop", Vec3(light.SkyTop.r, light.SkyTop.g, light.SkyTop.b));
+    const Color h = light.SkyHorizon.a > 0 ? light.SkyHorizon : light.SkyTop;
+    sky.Set("uSkyHorizon", Vec3(h.r, h.g, h.b));
+    gl::Enable(GL_DEPTH_TEST); // at the far plane: passes where the cleared depth still stands
+    gl::DepthMask(GL_FALSE);
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_BLEND);
+    gl::BindVertexArray(skyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.DrawCalls;
+    gl::BindVertexArray(0);
+    gl::DepthMask(GL_TRUE);
 }
 
 void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* light) {
@@ -494,26 +870,11 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* 
         shadowKind = light->ShadowType == LightShadows::Soft && Shadows::SoftEdges() ? 2 : 1;
     stats.ShadowKind = std::max(stats.ShadowKind, shadowKind);
     if (shadowsOn) stats.ShadowMapPixels = shadowSize;
-    for (ShaderProgram& p : lit) {
-        p.Use();
-        p.Set("uViewProj", vp);
-        p.Set("uLightViewProj", lightViewProj);
-        p.Set("uTex", 0);
-        p.Set("uShadow", 1);
-        p.Set("uCameraPos", eye);
-        if (light) {
-            p.Set("uLightDir", Vectors::Normalized(light->Direction()));
-            p.Set("uLightColor", Vec3(light->Color.r, light->Color.g, light->Color.b) * light->Intensity);
-            p.Set("uAmbient", Vec3(light->Ambient.r, light->Ambient.g, light->Ambient.b));
-            p.Set("uShadowStrength", Mathf::Clamp01(light->ShadowStrength));
-        } else {
-            p.Set("uLightDir", Vec3(0, -1, 0));
-            p.Set("uLightColor", Vec3(0, 0, 0));
-            p.Set("uAmbient", Vec3(0.8f, 0.8f, 0.8f));
-        }
-        p.Set("uShadowTexel", shadowSize > 0 ? 1.0f / shadowSize : 0.0f);
-        p.Set("uShadowDistance", Shadows::Distance());
-    }
+    currentLight = light;
+    for (ShaderProgram& p : lit)
+        SetLighting(p, vp, eye, light);
+    for (ShaderProgram& p : litSkinned)
+        SetLighting(p, vp, eye, light);
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex);
 
@@ -535,9 +896,19 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* 
     for (const auto& [d, r] : nearFirst) {
         auto* mr = static_cast<const MeshRenderer*>(r);
         const Material* m = mr->SharedMaterial().get();
+        if (mr->GetModel() && !IsUnlit(m)) {
+            DrawModel(*mr, m);
+            continue;
+        }
         ShaderProgram& p = ProgramFor(*mr, m);
         p.Use();
         DrawMesh(p, *mr, m);
+    }
+
+    // The sky where no opaque mesh stands, before anything see-through blends over it.
+    if (cam.ClearFlags == CameraClear::SolidColor && light && light->SkyTop.a > 0 && !cam.Orthographic) {
+        DrawSky(cam, *light);
+        gl::Enable(GL_CULL_FACE);
     }
 
     // 2. transparent meshes, far ones first, both faces (see-through quads such as icons and
@@ -554,6 +925,10 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* 
     for (const Renderer* r : transparent) {
         auto* mr = static_cast<const MeshRenderer*>(r);
         const Material* m = mr->SharedMaterial().get();
+        if (mr->GetModel() && !IsUnlit(m)) {
+            DrawModel(*mr, m);
+            continue;
+        }
         ShaderProgram& p = ProgramFor(*mr, m);
         p.Use();
         DrawMesh(p, *mr, m);
@@ -584,9 +959,73 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* 
             stats.Triangles += d.Count / 3;
         }
     }
+    // 4. particles, far systems first, one instanced draw each
+    if (!particleSystems.empty()) DrawParticles(cam);
     gl::BindVertexArray(0);
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
+}
+
+void SceneRenderer::DrawParticles(const Camera& cam) {
+    const Vec3 eye = cam.transform()->Position();
+    std::sort(particleSystems.begin(), particleSystems.end(),
+              [&](const ParticleSystem* a, const ParticleSystem* b) {
+                  if (a->SortingOrder != b->SortingOrder) return a->SortingOrder < b->SortingOrder;
+                  return glm::distance(a->GetBounds().Center(), eye) >
+                         glm::distance(b->GetBounds().Center(), eye);
+              });
+    // One buffer for every system of the frame, then a draw per system from its stretch.
+    particleInstances.clear();
+    for (const ParticleSystem* ps : particleSystems)
+        for (const ParticleSystem::Particle& p : ps->Particles()) {
+            const float t = Mathf::Clamp01(p.Age / p.Life);
+            const Color c = Mul(Color::Lerp(ps->StartColor, ps->EndColor, t), p.Tint);
+            particleInstances.push_back({p.Position, p.Velocity, c, Mathf::Lerp(ps->Size.x, ps->Size.y, t)});
+        }
+    gl::BindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    const size_t bytes = particleInstances.size() * sizeof(ParticleInstance);
+    if (bytes > particleCapacity) {
+        particleCapacity = std::max(bytes, particleCapacity * 2);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleInstances.data());
+    particle.Use();
+    particle.Set("uViewProj", cam.ViewProjectionMatrix());
+    particle.Set("uCameraPos", eye);
+    particle.Set("uCamRight", cam.transform()->Right());
+    particle.Set("uCamUp", cam.transform()->Up());
+    particle.Set("uTex", 0);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    gl::DepthMask(GL_FALSE);
+    gl::BindVertexArray(particleVao);
+    gl::ActiveTexture(GL_TEXTURE0);
+    GLint first = 0;
+    for (const ParticleSystem* ps : particleSystems) {
+        const GLsizei n = static_cast<GLsizei>(ps->Particles().size());
+        if (ps->Additive)
+            gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        const Material* m = ps->SharedMaterial().get();
+        gl::BindTexture(GL_TEXTURE_2D, textures.Get(m ? m->MainTexture() : ""));
+        particle.Set("uSoft", ps->Soft ? 1.0f : 0.0f);
+        particle.Set("uStretch", ps->Stretch);
+        // The instance attributes start at this system's first particle.
+        const auto at = [&](size_t offset) {
+            return reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(ParticleInstance) + offset);
+        };
+        const GLsizei pstride = sizeof(ParticleInstance);
+        gl::VertexAttribPointer(6, 3, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Position)));
+        gl::VertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Velocity)));
+        gl::VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Tint)));
+        gl::VertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, pstride, at(offsetof(ParticleInstance, Size)));
+        gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, n);
+        ++stats.DrawCalls;
+        stats.Triangles += 2 * n;
+        first += n;
+    }
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void SceneRenderer::BuildDynamic(const Camera& cam) {

@@ -5,6 +5,7 @@
 // then lines, trails and world text as camera-facing ribbons and quads. Into whatever framebuffer
 // is bound.
 #include "Platform/Desktop/GL.h"
+#include "Platform/Desktop/RenderTarget.h"
 #include "Platform/Desktop/ShaderProgram.h"
 #include "Platform/Math.h"
 
@@ -36,6 +37,7 @@ public:
     void Render(int width, int height);
 
     struct Stats {
+        bool AntiAliased = false; // smoothed edges (medium and high quality)
         int DrawCalls = 0;
         int Triangles = 0;
         int ShadowCasters = 0;
@@ -68,6 +70,8 @@ private:
         std::shared_ptr<const Mesh> Source;
         uint32_t Version;
         Mat4 Model;
+        const MeshRenderer* Skinned; // its pose, for a skinned model's part; else null
+        uint64_t PoseHash;           // of that pose, so a still figure keeps the map
         bool operator==(const Caster&) const = default;
     };
     struct Frustum {
@@ -81,6 +85,11 @@ private:
     void DrawCamera(Camera& cam, int width, int height, const Light* light);
     ShaderProgram& ProgramFor(const MeshRenderer& r, const Material* m);
     void DrawMesh(ShaderProgram& p, const MeshRenderer& r, const Material* m);
+    void DrawModel(const MeshRenderer& r, const Material* m);
+    void DrawSky(const Camera& cam, const Light& light);
+    void DrawParticles(const Camera& cam);
+    void ResolveAntiAliasing(GLuint target, int width, int height);
+    void SetLighting(ShaderProgram& p, const Mat4& vp, const Vec3& eye, const Light* light);
     void BuildDynamic(const Camera& cam);
     void AddRibbon(const Vec3* points, const float* widths, const Color* colors, const float* us, int n,
                    const Vec3& eye, bool perspective, const Vec3& viewForward);
@@ -90,7 +99,23 @@ private:
 
     TextureCache& textures;
     ShaderProgram lit[3], unlit, depth; // lit by shadow kind: none, hard, soft
-    int shadowKind = 0;                 // of this frame's light, for receivers
+    ShaderProgram litSkinned[3], depthSkinned, sky, particle, fxaa;
+    // At medium and high quality the scene is drawn here, then smoothed into the real target.
+    RenderTarget aaTarget;
+    bool aaReady = false;
+    GLuint skyVao = 0;
+    struct ParticleInstance {
+        Vec3 Position;
+        Vec3 Velocity;
+        Color Tint;
+        float Size;
+    };
+    GLuint particleVao = 0, particleVbo = 0;
+    size_t particleCapacity = 0;
+    std::vector<ParticleInstance> particleInstances;
+    std::vector<const class ParticleSystem*> particleSystems;
+    int shadowKind = 0; // of this frame's light, for receivers
+    const Light* currentLight = nullptr;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;

@@ -39,7 +39,8 @@ ShaderDialect ShaderProgram::Dialect() {
 
 const char* ShaderProgram::Header() {
     if (dialect == ShaderDialect::GlslEs300)
-        return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp "
+               "sampler2DShadow;\n";
     return "#version 330 core\n";
 }
 
@@ -58,6 +59,13 @@ bool ShaderProgram::Build(const char* name, const char* vs, const char* fs, std:
     gl::BindAttribLocation(program, 1, "aNormal");
     gl::BindAttribLocation(program, 2, "aUV");
     gl::BindAttribLocation(program, 3, "aColor");
+    gl::BindAttribLocation(program, 4, "aJoints");
+    gl::BindAttribLocation(program, 5, "aWeights");
+    // Per-instance attributes of particles.
+    gl::BindAttribLocation(program, 6, "iPosition");
+    gl::BindAttribLocation(program, 7, "iVelocity");
+    gl::BindAttribLocation(program, 8, "iColor");
+    gl::BindAttribLocation(program, 9, "iSize");
     gl::LinkProgram(program);
     gl::DeleteShader(v);
     gl::DeleteShader(f);

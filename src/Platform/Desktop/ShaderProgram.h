@@ -24,7 +24,8 @@ public:
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-    // Attribute locations: 0 position, 1 normal, 2 texture coordinates, 3 colour. False with `error`.
+    // Attribute locations: 0 position, 1 normal, 2 texture coordinates, 3 colour, 4 joints, 5 joint
+    // weights. False with `error`.
     bool Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
     void Use() const { gl::UseProgram(program); }
     GLint Location(const char* uniform); // -1 if the program does not use it
@@ -35,6 +36,9 @@ public:
     void Set(const char* u, const Vec3& v) { gl::Uniform3f(Location(u), v.x, v.y, v.z); }
     void Set(const char* u, const Color& c) { gl::Uniform4f(Location(u), c.r, c.g, c.b, c.a); }
     void Set(const char* u, const Mat4& m) { gl::UniformMatrix4fv(Location(u), 1, GL_FALSE, &m[0][0]); }
+    void Set(const char* u, const Mat4* m, int count) {
+        if (count > 0) gl::UniformMatrix4fv(Location(u), count, GL_FALSE, &m[0][0][0]);
+    }
 
 private:
     GLuint program = 0;

@@ -22,7 +22,25 @@ void Light::Fields(FieldList<Light>& f) {
         .Add("Intensity", &Light::Intensity)
         .Enum("Shadows", &Light::ShadowType, {"None", "Hard", "Soft"})
         .Add("ShadowStrength", &Light::ShadowStrength)
-        .Add("Ambient", &Light::Ambient);
+        .Add("Ambient", &Light::Ambient)
+        .Add("SkyAmbient", &Light::SkyAmbient)
+        .Add("GroundAmbient", &Light::GroundAmbient)
+        .Add("EmissiveScale", &Light::EmissiveScale)
+        .Add("FogColor", &Light::FogColor)
+        .Add("FogStart", &Light::FogStart)
+        .Add("FogEnd", &Light::FogEnd)
+        .Add("SkyTop", &Light::SkyTop)
+        .Add("SkyHorizon", &Light::SkyHorizon);
+}
+
+::Color Light::SkyAmbientOrDefault() const {
+    if (SkyAmbient.a > 0) return SkyAmbient;
+    return {Ambient.r, Ambient.g, Ambient.b, 1};
+}
+
+::Color Light::GroundAmbientOrDefault() const {
+    if (GroundAmbient.a > 0) return GroundAmbient;
+    return {Ambient.r * 0.6f, Ambient.g * 0.6f, Ambient.b * 0.6f, 1};
 }
 
 Light* Light::Main() {

@@ -17,6 +17,24 @@ public:
     float ShadowStrength = 0.8f; // 1 = shadowed parts get ambient light only
     // Light from everywhere else (sky and bounce), added to every lit surface.
     ::Color Ambient{0.36f, 0.38f, 0.44f, 1.0f};
+    // The ambient light split by where it comes from: surfaces facing up get SkyAmbient, facing
+    // down GroundAmbient, blended between. Unset (alpha 0): both follow Ambient, a little more from
+    // the sky than from the ground.
+    ::Color SkyAmbient{0, 0, 0, 0};
+    ::Color GroundAmbient{0, 0, 0, 0};
+    // Light emitted by an emissive material is multiplied by this (0 switches glow off).
+    float EmissiveScale = 1.0f;
+    // Distance fog on lit surfaces: none before FogStart, all FogColor at FogEnd (0: no fog).
+    ::Color FogColor{0.6f, 0.65f, 0.7f, 1.0f};
+    float FogStart = 0;
+    float FogEnd = 0;
+    // A sky drawn behind the scene by cameras that clear to a colour: SkyTop overhead, SkyHorizon
+    // at and below the horizon. Unset (alpha 0): the camera's clear colour only.
+    ::Color SkyTop{0, 0, 0, 0};
+    ::Color SkyHorizon{0, 0, 0, 0};
+
+    ::Color SkyAmbientOrDefault() const;
+    ::Color GroundAmbientOrDefault() const;
 
     Vec3 Direction() const { return transform()->Forward(); }
 
