@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 std::optional<fs::path> overridePath;
 Files::WriteFault writeFault;
+Files::WriteDone afterWrite;
 
 fs::path DefaultDataPath() {
     if (const char* d = std::getenv("KICKRANGE_SAVE_DIR"); d && *d) return d;
@@ -59,6 +60,10 @@ void Files::SetPersistentDataPath(fs::path path) {
 
 void Files::SetWriteFault(WriteFault fault) {
     writeFault = std::move(fault);
+}
+
+void Files::SetAfterWrite(WriteDone done) {
+    afterWrite = std::move(done);
 }
 
 std::optional<std::string> Files::ReadAllText(const fs::path& path) {
@@ -135,6 +140,7 @@ bool Files::WriteAllTextAtomic(const fs::path& path, std::string_view text, std:
         ::fsync(dfd);
         ::close(dfd);
     }
+    if (afterWrite) afterWrite(path);
     return true;
 }
 

@@ -5,12 +5,15 @@
 #include "Platform/Fields.h"
 #include "Platform/Object.h"
 
+#include "AutoPlayer.h"
+
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class AutoPlayer;
 class Engine;
 class GameManager;
 class ShopContainer;
@@ -42,6 +45,13 @@ public:
     // "Fail" for it), 2 for options that do not fit the scene (message on stderr).
     int Run();
     const Json& Report() const { return report; }
+
+    // The same run a frame at a time, for a caller that owns the engine and its front end (the web
+    // page): Begin once (0, or Run's code), then Frame until it returns false (the run is over);
+    // LiveReport is the report as it stands at any moment.
+    int Begin(Engine& engine);
+    bool Frame(Engine& engine, float frameSeconds);
+    Json LiveReport(const Engine& engine) const;
 
 private:
     struct StageRecord {
@@ -86,6 +96,7 @@ private:
     bool Finished() const;
     bool StageUnplayable() const;
     void RecordPress(Engine& engine, GameObject& element);
+    void Follow(Engine& engine);
 
     HeadlessOptions options;
     std::string kind;
@@ -107,4 +118,8 @@ private:
     bool shopping = false;
     Handle<ShopContainer> watchedShop;
     Json report;
+    std::unique_ptr<AutoPlayer> autoPlayer;
+    std::unique_ptr<AutoPlayer::MapPlayer> mapPlayer;
+    int64_t framesRun = 0;
+    std::chrono::steady_clock::time_point wallStart;
 };

@@ -1,0 +1,258 @@
+"""Headless Chromium driven over its DevTools protocol, for the web build's tests and figures.
+
+    with Page(site_dir, phone=True) as page:
+        page.open("?seed=1")
+        page.wait_for("window.kickrange.firstFrameMs !== null")
+        page.tap(x, y); page.drag([(x0, y0), (x1, y1)])
+        report = page.eval("window.kickrange.report()")
+
+The site is served from this process on a free localhost port; every Page has a fresh profile (its
+own IndexedDB) unless it is given the profile of an earlier one (a reload in a new browser).
+Uses Debian's chromium and python3-websocket.
+"""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+import websocket
+
+CHROMIUM = os.environ.get("KICKRANGE_CHROMIUM", "/usr/bin/chromium")
+
+
+class Failure(Exception):
+    pass
+
+
+class _Site:
+    """The built page on http://127.0.0.1:PORT/, served by a thread of this process."""
+
+    def __init__(self, directory):
+        handler = functools.partial(_QuietHandler, directory=directory)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.bytes_sent = 0
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *args):
+        pass
+
+    def handle(self):
+        try:
+            super().handle()
+        except (ConnectionResetError, BrokenPipeError):
+            pass  # the browser dropped a request it no longer needed
+
+
+class Page:
+    def __init__(self, site_dir, phone=False, width=None, height=None, profile=None):
+        self.site_dir = site_dir
+        self.phone = phone
+        # A phone: 360x640 CSS pixels at 3 device pixels each (a 1080x1920 screen), with touch.
+        self.width = width or (360 if phone else 1280)
+        self.height = height or (640 if phone else 720)
+        self.scale = 3 if phone else 1
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="kickrange-chromium-")
+        self.console = []
+        self.events = []
+        self.next_id = 0
+
+    # --- set-up ---
+
+    def __enter__(self):
+        self.site = _Site(self.site_dir)
+        args = [
+            CHROMIUM,
+            "--headless=new",
+            "--use-angle=swiftshader",
+            "--enable-unsafe-swiftshader",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--no-first-run",
+            "--no-default-browser-check",
+            "--mute-audio",
+            "--user-data-dir=" + self.profile,
+            "--remote-debugging-port=0",
+            "--window-size=%d,%d" % (self.width, self.height),
+            "about:blank",
+        ]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
+        self.browser = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        endpoint = None
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            line = self.browser.stderr.readline()
+            if not line:
+                break
+            m = re.search(r"DevTools listening on (ws://\S+)", line)
+            if m:
+                endpoint = m.group(1)
+                break
+        if not endpoint:
+            self.__exit__(None, None, None)
+            raise Failure("Chromium did not start (%s)" % CHROMIUM)
+        # Chromium's log is not ours to read, but a full pipe would stall it.
+        threading.Thread(target=lambda: [None for _ in self.browser.stderr], daemon=True).start()
+        self.ws = websocket.create_connection(endpoint, timeout=60, suppress_origin=True)
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        self.call("Page.enable", session=True)
+        self.call("Runtime.enable", session=True)
+        self.call("Network.enable", session=True)
+        self.call("Network.setCacheDisabled", cacheDisabled=True, session=True)
+        self.call(
+            "Emulation.setDeviceMetricsOverride",
+            width=self.width,
+            height=self.height,
+            deviceScaleFactor=self.scale,
+            mobile=self.phone,
+            screenOrientation={"type": "portraitPrimary" if self.height >= self.width else "landscapePrimary",
+                               "angle": 0},
+            session=True,
+        )
+        if self.phone:
+            self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5, session=True)
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            if getattr(self, "ws", None):
+                self.ws.close()
+        finally:
+            if getattr(self, "browser", None):
+                self.browser.terminate()
+                try:
+                    self.browser.wait(10)
+                except subprocess.TimeoutExpired:
+                    self.browser.kill()
+                    self.browser.wait()
+            if getattr(self, "site", None):
+                self.site.close()
+            if self.own_profile and exc[0] is None:
+                shutil.rmtree(self.profile, ignore_errors=True)
+
+    # --- the protocol ---
+
+    def call(self, method, session=False, **params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if session:
+            message["sessionId"] = self.session
+        self.ws.send(json.dumps(message))
+        while True:
+            reply = json.loads(self.ws.recv())
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise Failure("%s: %s" % (method, reply["error"].get("message")))
+                return reply.get("result", {})
+            self._event(reply)
+
+    def _event(self, event):
+        method = event.get("method", "")
+        if method == "Runtime.consoleAPICalled":
+            text = " ".join(str(a.get("value", a.get("description", ""))) for a in event["params"]["args"])
+            self.console.append(text)
+        elif method == "Runtime.exceptionThrown":
+            details = event["params"]["exceptionDetails"]
+            self.console.append("exception: " + details.get("exception", {}).get("description", details.get("text", "")))
+        elif method == "Network.loadingFinished":
+            self.events.append(event)
+
+    def eval(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True,
+                           session=True)
+        if "exceptionDetails" in result:
+            raise Failure("%s: %s" % (expression, result["exceptionDetails"].get("text")))
+        return result["result"].get("value")
+
+    # --- what a test does ---
+
+    def open(self, query=""):
+        self.events.clear()
+        self.call("Page.navigate", url=self.site.url + query, session=True)
+
+    def reload(self):
+        self.events.clear()
+        self.call("Page.reload", ignoreCache=True, session=True)
+
+    def wait_for(self, expression, seconds=60, what=None):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            value = self.eval(expression)
+            if value:
+                return value
+            failed = self.eval("document.getElementById('status') && "
+                               "document.getElementById('status').className === 'failed' && "
+                               "document.getElementById('status').textContent")
+            if failed:
+                raise Failure("the page says: %s" % failed)
+            time.sleep(0.05)
+        raise Failure("waited %d s for %s; the page's console:\n%s" % (
+            seconds, what or expression, "\n".join(self.console[-30:])))
+
+    def transferred(self):
+        """Bytes the page has loaded since it was opened, as the network counts them."""
+        return sum(e["params"].get("encodedDataLength", 0) for e in self.events)
+
+    def _touch(self, kind, x, y):
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
+        self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points, session=True)
+
+    def _mouse(self, kind, x, y):
+        self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                  buttons=0 if kind == "mouseReleased" else 1, clickCount=1, session=True)
+
+    def tap(self, x, y):
+        """A finger (or on a desktop page the mouse) down and up at one point, two frames apart."""
+        if self.phone:
+            self._touch("touchStart", x, y)
+            self.frames(2)
+            self._touch("touchEnd", x, y)
+        else:
+            self._mouse("mousePressed", x, y)
+            self.frames(2)
+            self._mouse("mouseReleased", x, y)
+        self.frames(2)
+
+    def drag(self, points, frames_per_step=1):
+        """Down at the first point, through the others a frame or more apart, up at the last."""
+        down, move, up = ("touchStart", "touchMove", "touchEnd") if self.phone else (
+            "mousePressed", "mouseMoved", "mouseReleased")
+        send = self._touch if self.phone else self._mouse
+        send(down, *points[0])
+        self.frames(frames_per_step)
+        for p in points[1:]:
+            send(move, *p)
+            self.frames(frames_per_step)
+        send(up, *points[-1])
+        self.frames(2)
+
+    def frames(self, n):
+        """Waits until the page has drawn n more frames."""
+        self.eval("new Promise((done) => { let left = %d; const f = () => --left > 0 ? "
+                  "requestAnimationFrame(f) : done(true); requestAnimationFrame(f); })" % max(1, n))
+
+    def screenshot(self, path):
+        data = self.call("Page.captureScreenshot", format="png", session=True)["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
