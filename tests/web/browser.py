@@ -18,6 +18,7 @@ import json
 import os
 import re
 import shutil
+import socket
 import subprocess
 import tempfile
 import threading
@@ -32,12 +33,18 @@ class Failure(Exception):
     pass
 
 
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
 class _Site:
     """The built page on http://127.0.0.1:PORT/, served by a thread of this process."""
 
-    def __init__(self, directory):
+    def __init__(self, directory, port):
         handler = functools.partial(_QuietHandler, directory=directory)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.bytes_sent = 0
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -62,8 +69,11 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 class Page:
-    def __init__(self, site_dir, phone=False, width=None, height=None, profile=None):
+    def __init__(self, site_dir, phone=False, width=None, height=None, profile=None, port=0):
+        """A page on `profile` sees what an earlier one stored only on the same `port` (the same
+        origin)."""
         self.site_dir = site_dir
+        self.port = port
         self.phone = phone
         # A phone: 360x640 CSS pixels at 3 device pixels each (a 1080x1920 screen), with touch.
         self.width = width or (360 if phone else 1280)
@@ -78,7 +88,7 @@ class Page:
     # --- set-up ---
 
     def __enter__(self):
-        self.site = _Site(self.site_dir)
+        self.site = _Site(self.site_dir, self.port)
         args = [
             CHROMIUM,
             "--headless=new",
@@ -137,9 +147,18 @@ class Page:
     def __exit__(self, *exc):
         try:
             if getattr(self, "ws", None):
+                # Closed as a person closes it, so the profile (IndexedDB) is written out.
+                try:
+                    self.call("Browser.close")
+                except Exception:
+                    pass
                 self.ws.close()
         finally:
             if getattr(self, "browser", None):
+                try:
+                    self.browser.wait(10)
+                except subprocess.TimeoutExpired:
+                    pass
                 self.browser.terminate()
                 try:
                     self.browser.wait(10)
@@ -190,10 +209,6 @@ class Page:
     def open(self, query=""):
         self.events.clear()
         self.call("Page.navigate", url=self.site.url + query, session=True)
-
-    def reload(self):
-        self.events.clear()
-        self.call("Page.reload", ignoreCache=True, session=True)
 
     def wait_for(self, expression, seconds=60, what=None):
         deadline = time.time() + seconds
@@ -256,3 +271,45 @@ class Page:
         data = self.call("Page.captureScreenshot", format="png", session=True)["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
+
+
+def aim_and_kick(page, start=None, tries=40):
+    """Puts a finger down, moves it until the drawn flight path passes over a target, as a person
+    watching the path would, and lifts it. False when no target was in view to aim at."""
+    x, y = start or (page.width * 0.5, page.height * 0.75)
+    look = page.eval("window.kickrange.look()")
+    if not look or not look["targets"]:
+        return False
+    down, move, up = ("touchStart", "touchMove", "touchEnd") if page.phone else (
+        "mousePressed", "mouseMoved", "mouseReleased")
+    send = page._touch if page.phone else page._mouse
+    send(down, x, y)
+    page.frames(2)
+    # Which way the path follows the finger is learnt from the first moves: each axis flips and
+    # slows down when a move made its miss worse.
+    gain = [0.5, 0.5]
+    last = None
+    for _ in range(tries):
+        look = page.eval("window.kickrange.look()")
+        if not look["targets"] or len(look["path"]) < 2:
+            page.frames(1)
+            continue
+        error = min(
+            ((tx - px, ty - py) for tx, ty in look["targets"] for px, py in look["path"]),
+            key=lambda e: e[0] * e[0] + e[1] * e[1])
+        if abs(error[0]) < 2 and abs(error[1]) < 2:
+            break
+        if last is not None:
+            for axis in (0, 1):
+                if abs(error[axis]) > abs(last[axis]) and error[axis] * last[axis] > 0:
+                    gain[axis] = -gain[axis] * 0.5
+                elif error[axis] * last[axis] < 0:
+                    gain[axis] *= 0.5
+        last = error
+        x = min(max(x + gain[0] * error[0], 1), page.width - 1)
+        y = min(max(y + gain[1] * error[1], 1), page.height * 0.85)
+        send(move, x, y)
+        page.frames(2)
+    send(up, x, y)
+    page.frames(2)
+    return True

@@ -25,7 +25,7 @@ set(web_font /usr/share/fonts/truetype/dejavu)
 target_link_options(kickrange-web PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576
   -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
-  -sEXPORTED_FUNCTIONS=_main,_kickrange_report,_kickrange_where
+  -sEXPORTED_FUNCTIONS=_main,_kickrange_report,_kickrange_where,_kickrange_look
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,ccall,FS
   # SDL 2.26 calls these, which this emscripten leaves out unless asked (its audio resumes itself
   # at the first touch, click or key, as browsers want)

@@ -13,14 +13,18 @@
 #include "Platform/Layers.h"
 #include "Platform/Log.h"
 #include "Platform/Random.h"
+#include "Platform/Render/Camera.h"
 #include "Platform/Scene.h"
 #include "Platform/SceneList.h"
 #include "Platform/Sdk/AdNetwork.h"
 #include "Platform/Sdk/GameAnalyticsSdk.h"
+#include "Platform/Transform.h"
 #include "Platform/UI/EventSystem.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/Web/WebFrontEnd.h"
 #include "ProgressionScene/ProgressionData.h"
+#include "Shooting/BallLauncher.h"
+#include "Targets/BallTarget.h"
 
 #include <CLI/CLI.hpp>
 #include <emscripten.h>
@@ -89,6 +93,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kickrange_where(const char* path) {
     reportText = Json{{"x", centre.x * cssW / input.ScreenWidth()},
                       {"y", (input.ScreenHeight() - centre.y) * cssH / input.ScreenHeight()}}
                      .dump();
+    return reportText.c_str();
+}
+
+// What a player sees of the aim, in the page's CSS pixels from the top left: the launcher's predicted
+// flight path (drawn while aiming) and the targets standing in the room. For tests that aim by eye,
+// as a person does, through real drags.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kickrange_look() {
+    Json look = {{"path", Json::array()}, {"targets", Json::array()}};
+    Camera* camera = Camera::Main();
+    const InputSystem* input = engine ? &engine->GetInput() : nullptr;
+    if (!camera || !input || input->ScreenWidth() <= 0 || input->ScreenHeight() <= 0) {
+        reportText = look.dump();
+        return reportText.c_str();
+    }
+    const double sx = EM_ASM_DOUBLE(return Module.canvas.clientWidth;) / input->ScreenWidth();
+    const double sy = EM_ASM_DOUBLE(return Module.canvas.clientHeight;) / input->ScreenHeight();
+    auto put = [&](const Vec3& world, Json& list) {
+        const Vec3 at = camera->WorldToScreenPoint(world);
+        if (at.z > 0) list.push_back({at.x * sx, (input->ScreenHeight() - at.y) * sy});
+    };
+    Scene& scene = engine->ActiveScene();
+    if (const BallLauncher* launcher = scene.FindFirst<BallLauncher>())
+        for (const Vec3& p : launcher->PreviewPoints())
+            put(p, look["path"]);
+    std::vector<BallTarget*> targets;
+    scene.FindAll(targets);
+    for (const BallTarget* t : targets)
+        put(t->transform()->Position(), look["targets"]);
+    reportText = look.dump();
     return reportText.c_str();
 }
 

@@ -87,6 +87,12 @@
     },
     // The centre of a screen element (by its path, as uiPresses name it) in CSS pixels, or null
     // when a tap there would not reach it.
+    // The predicted flight path and the targets as the player sees them: {path: [[x, y], ...],
+    // targets: [[x, y], ...]} in CSS pixels.
+    look() {
+      if (!Module.calledRun) return null;
+      return JSON.parse(Module.UTF8ToString(Module._kickrange_look()));
+    },
     where(path) {
       if (!Module.calledRun) return null;
       return JSON.parse(Module.UTF8ToString(Module.ccall('kickrange_where', 'number', ['string'], [path])));

@@ -1,0 +1,133 @@
+#!/usr/bin/python3
+"""The web build played in headless Chromium as a phone player would, from a fresh browser profile:
+the first frame, the first message closed with a tap, a finger dragged to aim and lifted (a kick and
+a hit in the page's report), a run of the automatic player (?autoplay=1) that clears the first
+stage, and the stored progress read back in a new browser on the same profile. A desktop page is
+played with the mouse. Prints the page's figures (transfer size, time to the first frame).
+
+    tests/web/play_test.py build/web
+"""
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Failure, Page, aim_and_kick, free_port  # noqa: E402
+
+OK_BUTTON = "HUD/MessagePanel/Box/Inner/Dismiss"
+FIRST_STAGE = "progression.levels.range_0"
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+    print("web test: " + what.split(":")[0])
+
+
+def stage(report, index=-1):
+    return report["stages"][index] if report and report["stages"] else {}
+
+
+def first_frame(page, query):
+    page.open(query)
+    page.wait_for("window.kickrange && window.kickrange.firstFrameMs !== null", 120, "the first frame")
+    return page.eval("window.kickrange.firstFrameMs")
+
+
+def kick_until_hit(page, kicks):
+    """Aims and kicks until the report counts a hit; the report after the last kick."""
+    report = None
+    for _ in range(kicks):
+        page.wait_for("window.kickrange.look().targets.length > 0", 30, "a target in view")
+        shots = stage(page.eval("window.kickrange.report()")).get("ballShots", 0)
+        aim_and_kick(page)
+        page.wait_for("(window.kickrange.report().stages.slice(-1)[0] || {}).ballShots > %d" % shots, 10,
+                      "the kick")
+        page.frames(60)  # the ball's flight
+        report = page.eval("window.kickrange.report()")
+        if stage(report).get("targetsHit", 0) > 0:
+            break
+    return report
+
+
+def play_phone(site, profile, port):
+    with Page(site, phone=True, profile=profile, port=port) as page:
+        ms = first_frame(page, "?seed=1")
+        size = page.transferred()
+        report = page.eval("window.kickrange.report()")
+        check(report["scenes"] == ["map", "range"] and stage(report).get("stageKey") == FIRST_STAGE,
+              "a new player goes straight to the first stage: %s" % report["scenes"])
+        ok = page.wait_for("window.kickrange.where('%s')" % OK_BUTTON, 30, "the first message's OK button")
+        page.tap(ok["x"], ok["y"])
+        page.wait_for("window.kickrange.where('%s') === null" % OK_BUTTON, 10, "the message to close")
+        report = page.eval("window.kickrange.report()")
+        check([p["element"] for p in report["uiPresses"]] == [OK_BUTTON],
+              "the tap closed the first message: %s" % report["uiPresses"])
+        report = kick_until_hit(page, 6)
+        check(stage(report)["ballShots"] >= 1 and stage(report)["targetsHit"] >= 1,
+              "a finger drag kicked and hit a target: %s" % stage(report))
+        check(all(p["element"] == "Canvas/AimPanel" for p in report["uiPresses"][1:]),
+              "every kick went through the aim panel")
+
+        # The automatic player in the same browser clears the first stage; its grade is stored.
+        first_frame(page, "?autoplay=1&seed=3&scene=range&stage=0")
+        page.wait_for("(window.kickrange.report().stages[0] || {}).outcome === 'Success'", 240,
+                      "the automatic player to clear the first stage")
+        report = page.eval("window.kickrange.report()")
+        check(report["storedGrades"][FIRST_STAGE] >= 1 and stage(report, 0)["grade"] >= 1,
+              "?autoplay=1 cleared the first stage: grade %s" % stage(report, 0)["grade"])
+        page.frames(30)
+        return ms, size
+
+
+def reopen_phone(site, profile, port):
+    # A new browser on the same profile and origin: what the tab stored in IndexedDB is there again.
+    with Page(site, phone=True, profile=profile, port=port) as page:
+        first_frame(page, "?seed=2")
+        report = page.eval("window.kickrange.report()")
+        check(report["storedGrades"][FIRST_STAGE] >= 1 and report["campaign"]["unlockedStage"] >= 1,
+              "the stored progress came back after the browser was closed: %s" % report["campaign"])
+        check(report["scenes"] == ["map"], "a returning player starts at the map: %s" % report["scenes"])
+        first_frame(page, "?seed=2")  # the same address again: a reload
+        report = page.eval("window.kickrange.report()")
+        check(report["storedGrades"][FIRST_STAGE] >= 1, "and after a reload")
+
+
+def play_desktop(site):
+    with Page(site, phone=False) as page:
+        first_frame(page, "?seed=5&scene=range")
+        ok = page.wait_for("window.kickrange.where('%s')" % OK_BUTTON, 30, "the first message's OK button")
+        page.tap(ok["x"], ok["y"])
+        page.wait_for("window.kickrange.where('%s') === null" % OK_BUTTON, 10, "the message to close")
+        page.wait_for("window.kickrange.look().targets.length > 0", 30, "a target in view")
+        aim_and_kick(page)
+        page.wait_for("(window.kickrange.report().stages.slice(-1)[0] || {}).ballShots > 0", 10, "the kick")
+        check(True, "a desktop page kicks with the mouse")
+
+
+def main():
+    site = sys.argv[1] if len(sys.argv) > 1 else "build/web"
+    for name in ("index.html", "kickrange.js", "kickrange.wasm", "kickrange.data"):
+        if not os.path.exists(os.path.join(site, name)):
+            raise Failure("%s is missing in %s (scripts/web builds it)" % (name, site))
+    profile = tempfile.mkdtemp(prefix="kickrange-web-profile-")
+    started = time.time()
+    try:
+        port = free_port()
+        ms, size = play_phone(site, profile, port)
+        reopen_phone(site, profile, port)
+        play_desktop(site)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+    print("web test: transferred %.1f MB, first frame %.0f ms after the page was opened; %.0f s in all"
+          % (size / 1e6, ms, time.time() - started))
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as e:
+        print("web test: FAILED: %s" % e)
+        sys.exit(1)
