@@ -63,7 +63,7 @@ double ProcessCpuMs() {
 // most draws; the campaign scenes show their first message over the room, and harbour and foundry
 // move casters every frame). work_ms is the CPU time of all the process's threads a frame: the
 // software renderer's share of the machine, and steadier than the wall clock on a busy machine.
-void BM_RenderShippedScene(benchmark::State& state) {
+void RenderShippedScene(benchmark::State& state, int width, int height) {
     const char* scenes[] = {"survival", "range", "harbor", "foundry"};
     const std::string scene = scenes[state.range(0)];
     std::filesystem::path data = std::filesystem::path(KICKRANGE_SOURCE_DIR) / "data";
@@ -73,8 +73,8 @@ void BM_RenderShippedScene(benchmark::State& state) {
     SceneList::Reload();
     Engine engine;
     DesktopOptions options;
-    options.Width = 1280;
-    options.Height = 720;
+    options.Width = width;
+    options.Height = height;
     options.Hidden = true;
     options.VSync = false;
     options.Sound = false;
@@ -116,6 +116,19 @@ void BM_RenderShippedScene(benchmark::State& state) {
     Shadows::SetQuality(GraphicsQuality::Medium);
     Application::SetTargetFrameRate(pace);
 }
+void BM_RenderShippedScene(benchmark::State& state) {
+    RenderShippedScene(state, 1280, 720);
+}
+// The same in a phone's portrait screen of 1080x1920, the size the web page's figure is taken at too
+// (bench/web-frame-time).
+void BM_RenderShippedScenePortrait(benchmark::State& state) {
+    RenderShippedScene(state, 1080, 1920);
+}
+BENCHMARK(BM_RenderShippedScenePortrait)
+    ->Args({0, 1})
+    ->Iterations(120)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderShippedScene)
     ->Args({0, 1})
     ->Args({1, 1})
