@@ -62,6 +62,9 @@ void Frame() {
     lastFrameMs = now;
     if (!runOver) runOver = !run->Frame(*engine, dt);
     if (runOver) engine->Step(dt); // the automatic player is done; the page plays on
+    // The frame's own work on the page's thread, for the frame-time bench (the browser draws the
+    // picture in its GPU process after this).
+    EM_ASM({ Module.kickrangeFrameWorkMs = $0; }, emscripten_get_now() - now);
 }
 } // namespace
 
