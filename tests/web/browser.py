@@ -210,6 +210,16 @@ class Page:
         self.events.clear()
         self.call("Page.navigate", url=self.site.url + query, session=True)
 
+    def rotate(self):
+        """Turns the emulated screen a quarter (portrait to landscape or back)."""
+        self.width, self.height = self.height, self.width
+        self.call(
+            "Emulation.setDeviceMetricsOverride", width=self.width, height=self.height,
+            deviceScaleFactor=self.scale, mobile=self.phone,
+            screenOrientation={"type": "portraitPrimary" if self.height >= self.width else "landscapePrimary",
+                               "angle": 0 if self.height >= self.width else 90},
+            session=True)
+
     def wait_for(self, expression, seconds=60, what=None):
         deadline = time.time() + seconds
         while time.time() < deadline:

@@ -52,6 +52,31 @@ def kick_until_hit(page, kicks):
     return report
 
 
+def second_finger_ignored(page):
+    """A second finger that lands and lifts while the first aims kicks nothing; the first one's lift does."""
+    page.wait_for("window.kickrange.look().targets.length > 0", 30, "a target in view")
+    shots = stage(page.eval("window.kickrange.report()"))["ballShots"]
+    first, second = {"x": 180, "y": 480, "id": 1}, {"x": 300, "y": 300, "id": 2}
+
+    def touch(kind, points):
+        page.call("Input.dispatchTouchEvent", type=kind, touchPoints=points, session=True)
+        page.frames(3)
+
+    touch("touchStart", [first])
+    touch("touchMove", [dict(first, x=185, y=470)])
+    touch("touchStart", [dict(first, x=185, y=470), second])
+    touch("touchMove", [dict(first, x=185, y=470), dict(second, x=250, y=250)])
+    # The protocol lifts a finger by leaving it out of the next event (an end takes no points).
+    touch("touchMove", [dict(first, x=185, y=470)])
+    page.frames(30)
+    check(stage(page.eval("window.kickrange.report()"))["ballShots"] == shots,
+          "a second finger's lift kicks nothing")
+    touch("touchEnd", [])
+    page.wait_for("window.kickrange.report().stages.slice(-1)[0].ballShots === %d" % (shots + 1), 10,
+                  "the first finger's kick")
+    check(True, "the first finger still aims and kicks")
+
+
 def play_phone(site, profile, port):
     with Page(site, phone=True, profile=profile, port=port) as page:
         ms = first_frame(page, "?seed=1")
@@ -60,6 +85,17 @@ def play_phone(site, profile, port):
         check(report["scenes"] == ["map", "range"] and stage(report).get("stageKey") == FIRST_STAGE,
               "a new player goes straight to the first stage: %s" % report["scenes"])
         ok = page.wait_for("window.kickrange.where('%s')" % OK_BUTTON, 30, "the first message's OK button")
+        check(page.eval("[Module.canvas.width, Module.canvas.height]") == [1080, 1920],
+              "the page fills a portrait phone screen of 1080x1920 pixels")
+        # Turned to landscape and back, the game is laid out again for the screen it has.
+        page.rotate()
+        page.frames(10)
+        turned = page.wait_for("window.kickrange.where('%s')" % OK_BUTTON, 10)
+        check(page.eval("[Module.canvas.width, Module.canvas.height]") == [1920, 1080] and
+              abs(turned["x"] - 320) < 40, "turned to landscape, the page is laid out again: %s" % turned)
+        page.rotate()
+        page.frames(10)
+        ok = page.wait_for("window.kickrange.where('%s')" % OK_BUTTON, 10)
         page.tap(ok["x"], ok["y"])
         page.wait_for("window.kickrange.where('%s') === null" % OK_BUTTON, 10, "the message to close")
         report = page.eval("window.kickrange.report()")
@@ -70,6 +106,7 @@ def play_phone(site, profile, port):
               "a finger drag kicked and hit a target: %s" % stage(report))
         check(all(p["element"] == "Canvas/AimPanel" for p in report["uiPresses"][1:]),
               "every kick went through the aim panel")
+        second_finger_ignored(page)
 
         # The automatic player in the same browser clears the first stage; its grade is stored.
         first_frame(page, "?autoplay=1&seed=3&scene=range&stage=0")
@@ -93,6 +130,18 @@ def reopen_phone(site, profile, port):
         first_frame(page, "?seed=2")  # the same address again: a reload
         report = page.eval("window.kickrange.report()")
         check(report["storedGrades"][FIRST_STAGE] >= 1, "and after a reload")
+
+        # A damaged store in the browser is kept aside and the game starts afresh.
+        page.eval("new Promise((done) => { FS.writeFile('/save/player-data.json', '{\"account.dukats\": 5,');"
+                  " FS.syncfs(false, () => done(true)); })")
+        first_frame(page, "?seed=2")
+        names = page.eval("FS.readdir('/save')")
+        aside = [n for n in names if n.startswith("player-data.json.damaged")]
+        check(len(aside) == 1 and page.eval("FS.readFile('/save/%s', {encoding: 'utf8'})" % aside[0]).startswith(
+            '{"account.dukats": 5,'), "a damaged store is kept aside: %s" % names)
+        report = page.eval("window.kickrange.report()")
+        check(report["storedGrades"][FIRST_STAGE] == -1 and report["scenes"] == ["map", "range"],
+              "and the game starts as for a new player: %s" % report["scenes"])
 
 
 def play_desktop(site):
