@@ -96,7 +96,11 @@ def play_phone(site, profile, port):
         page.rotate()
         page.frames(10)
         ok = page.wait_for("window.kickrange.where('%s')" % OK_BUTTON, 10)
+        sound = "Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state"
+        check(page.eval(sound) == "suspended", "no sound before the player touches the page")
         page.tap(ok["x"], ok["y"])
+        page.wait_for("%s === 'running'" % sound, 5, "the sound to start with the first tap")
+        check(True, "the first tap starts the sound")
         page.wait_for("window.kickrange.where('%s') === null" % OK_BUTTON, 10, "the message to close")
         report = page.eval("window.kickrange.report()")
         check([p["element"] for p in report["uiPresses"]] == [OK_BUTTON],

@@ -33,9 +33,15 @@ target_link_options(kickrange-web PRIVATE
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/data@/data"
   "SHELL:--preload-file ${web_font}/DejaVuSans.ttf@${web_font}/DejaVuSans.ttf"
   "SHELL:--preload-file ${web_font}/DejaVuSans-Bold.ttf@${web_font}/DejaVuSans-Bold.ttf")
-# The page itself, beside the program.
-add_custom_command(TARGET kickrange-web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${web_page}/index.html ${web_page}/page.css ${web_page}/page.js ${web_out}/)
+# The page itself, beside the program, copied again whenever it is edited.
+set(web_page_files)
+foreach(file index.html page.css page.js)
+  add_custom_command(OUTPUT ${web_out}/${file} DEPENDS ${web_page}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${web_page}/${file} ${web_out}/${file})
+  list(APPEND web_page_files ${web_out}/${file})
+endforeach()
+add_custom_target(kickrange-web-page DEPENDS ${web_page_files})
+add_dependencies(kickrange-web kickrange-web-page)
 # An edited data file is packed again.
 file(GLOB_RECURSE web_data CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/*)
 set_property(TARGET kickrange-web APPEND PROPERTY LINK_DEPENDS ${web_data})

@@ -107,16 +107,17 @@
     if (document.visibilityState === 'hidden' && Module.calledRun) sync();
   });
 
-  // Browsers keep sound off until the player does something: the first touch, click or key turns
-  // SDL's audio on.
+  // Browsers keep sound off until the player does something. SDL's audio tries to resume on the
+  // first touchstart, which browsers do not count as the player's doing (a touchend they do): the
+  // page resumes it itself at the first touch lifted, click or key.
+  const activations = ['touchend', 'pointerup', 'mousedown', 'keydown'];
   function startSound() {
     const audio = Module.SDL2 && Module.SDL2.audioContext;
-    if (audio && audio.state === 'suspended') audio.resume();
-    if (audio && audio.state !== 'suspended') {
-      for (const type of ['touchend', 'mousedown', 'keydown']) window.removeEventListener(type, startSound, true);
-    }
+    if (!audio) return;
+    if (audio.state === 'suspended') audio.resume();
+    for (const type of activations) window.removeEventListener(type, startSound, true);
   }
-  for (const type of ['touchend', 'mousedown', 'keydown']) window.addEventListener(type, startSound, true);
+  for (const type of activations) window.addEventListener(type, startSound, true);
 
   // No pinch zoom, double-tap zoom or long-press menu on the game.
   document.addEventListener('gesturestart', (e) => e.preventDefault());
