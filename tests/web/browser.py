@@ -220,13 +220,15 @@ class Page:
                                "angle": 0 if self.height >= self.width else 90},
             session=True)
 
-    def wait_for(self, expression, seconds=60, what=None):
+    def wait_for(self, expression, seconds=60, what=None, page_may_fail=False):
+        """The expression's first true value; a page that says it cannot start fails the wait at once,
+        unless that is what is waited for."""
         deadline = time.time() + seconds
         while time.time() < deadline:
             value = self.eval(expression)
             if value:
                 return value
-            failed = self.eval("document.getElementById('status') && "
+            failed = not page_may_fail and self.eval("document.getElementById('status') && "
                                "document.getElementById('status').className === 'failed' && "
                                "document.getElementById('status').textContent")
             if failed:

@@ -160,6 +160,23 @@ def play_desktop(site):
         check(True, "a desktop page kicks with the mouse")
 
 
+def bad_addresses(site):
+    """Options in the address that the game cannot play say so on the page."""
+    cases = [
+        ("?scene=range&stage=99", "--stage 99 is out of range"),
+        ("?seed=12ab", "seed takes a whole number"),
+        ("?scene=nowhere", "no scene 'nowhere'"),
+        ("?scene=survival&stage=1", "--stage needs a campaign scene"),
+    ]
+    with Page(site, phone=False) as page:
+        for query, says in cases:
+            page.open(query)
+            text = page.wait_for("(document.getElementById('status') || {}).className === 'failed' && "
+                                 "document.getElementById('status').textContent", 60, "the page to refuse " + query,
+                                 page_may_fail=True)
+            check(says in text, "%s is refused: %s" % (query, text))
+
+
 def main():
     site = sys.argv[1] if len(sys.argv) > 1 else "build/web"
     for name in ("index.html", "kickrange.js", "kickrange.wasm", "kickrange.data"):
@@ -172,6 +189,7 @@ def main():
         ms, size = play_phone(site, profile, port)
         reopen_phone(site, profile, port)
         play_desktop(site)
+        bad_addresses(site)
     finally:
         shutil.rmtree(profile, ignore_errors=True)
     print("web test: transferred %.1f MB, first frame %.0f ms after the page was opened; %.0f s in all"

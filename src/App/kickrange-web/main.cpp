@@ -176,7 +176,8 @@ int main(int argc, char** argv) {
         InstallDesktopServices();
         InstallWebServices();
         run = std::make_unique<HeadlessRun>(h);
-        if (int rc = run->Begin(*engine)) return Fail(fmt::format("the game could not start (code {})", rc));
+        // Begin has said why on the error output.
+        if (run->Begin(*engine) != 0) return Fail("the address's options do not fit the scene");
     } catch (const SceneError& e) {
         return Fail(e.what());
     }

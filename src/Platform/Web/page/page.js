@@ -45,8 +45,12 @@
     });
   }
 
+  // The game says why it stops on its error output ("kickrange: ..."); the page shows that too.
+  const errors = [];
   function fail(message) {
-    status.textContent = 'kickrange cannot start: ' + message;
+    const said = errors.filter((line) => !message.includes(line)).pop();
+    const why = said ? ' (' + said + ')' : '';
+    status.textContent = 'kickrange cannot start: ' + message + why;
     status.className = 'failed';
     status.style.display = '';
   }
@@ -72,7 +76,13 @@
       });
     }],
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      if (text.startsWith('kickrange: ')) {
+        errors.push(text.slice('kickrange: '.length));
+        if (errors.length > 5) errors.shift();
+      }
+      console.warn(text);
+    },
     setStatus: (text) => {
       if (text) status.textContent = text;
     },
