@@ -160,6 +160,20 @@ def play_desktop(site):
         check(True, "a desktop page kicks with the mouse")
 
 
+def safe_area(site):
+    """The browser's safe-area insets (a notch) move the HUD down and clear of them."""
+    restart = "HUD/SafeArea/RestartButton/Panel/Button"
+    tops = []
+    with Page(site, phone=True) as page:
+        for inset in (0, 40):
+            page.call("Emulation.setSafeAreaInsetsOverride", insets={"top": inset}, session=True)
+            first_frame(page, "?seed=1&scene=range")
+            ok = page.wait_for("window.kickrange.where('%s')" % OK_BUTTON, 30, "the first message's OK button")
+            page.tap(ok["x"], ok["y"])
+            tops.append(page.wait_for("window.kickrange.where('%s')" % restart, 10, "the RESTART button")["y"])
+    check(tops[1] - tops[0] >= 40, "a top inset of 40 pixels moves the HUD down past it: %s" % tops)
+
+
 def bad_addresses(site):
     """Options in the address that the game cannot play say so on the page."""
     cases = [
@@ -189,6 +203,7 @@ def main():
         ms, size = play_phone(site, profile, port)
         reopen_phone(site, profile, port)
         play_desktop(site)
+        safe_area(site)
         bad_addresses(site)
     finally:
         shutil.rmtree(profile, ignore_errors=True)

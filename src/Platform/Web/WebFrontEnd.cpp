@@ -34,6 +34,25 @@ int KeepFirstFinger(void*, SDL_Event* ev) {
     }
 }
 
+// The insets are CSS pixels from the page's edges; the safe area is drawable pixels from the bottom
+// left.
+void FeedSafeArea(InputSystem& input) {
+    const double cssWidth = EM_ASM_DOUBLE(return Module.canvas ? Module.canvas.clientWidth : 0;);
+    if (cssWidth <= 0 || input.ScreenWidth() <= 0) return;
+    const float scale = static_cast<float>(input.ScreenWidth() / cssWidth);
+    auto inset = [scale](int side) {
+        const double css =
+            EM_ASM_DOUBLE({ return Module.kickrangeInsets ? (Module.kickrangeInsets[$0] || 0) : 0; }, side);
+        return std::max(0.0f, static_cast<float>(css) * scale);
+    };
+    const float top = inset(0), right = inset(1), bottom = inset(2), left = inset(3);
+    const float w = static_cast<float>(input.ScreenWidth()), h = static_cast<float>(input.ScreenHeight());
+    const ScreenRect area{left, bottom, std::max(1.0f, w - left - right), std::max(1.0f, h - top - bottom)};
+    const ScreenRect now = input.SafeArea();
+    if (now.X != area.X || now.Y != area.Y || now.Width != area.Width || now.Height != area.Height)
+        input.SetSafeArea(area);
+}
+
 class WebFrontEnd : public FrontEnd {
 public:
     explicit WebFrontEnd(std::unique_ptr<FrontEnd> window) : window(std::move(window)) {}
@@ -52,26 +71,6 @@ public:
     bool IsHeadless() const override { return false; }
 
 private:
-    // The insets are CSS pixels from the page's edges; the safe area is drawable pixels from the
-    // bottom left.
-    static void FeedSafeArea(InputSystem& input) {
-        const double cssWidth = EM_ASM_DOUBLE(return Module.canvas ? Module.canvas.clientWidth : 0;);
-        if (cssWidth <= 0 || input.ScreenWidth() <= 0) return;
-        const float scale = static_cast<float>(input.ScreenWidth() / cssWidth);
-        auto inset = [scale](int side) {
-            const double css = EM_ASM_DOUBLE(
-                { return Module.kickrangeInsets ? (Module.kickrangeInsets[$0] || 0) : 0; }, side);
-            return std::max(0.0f, static_cast<float>(css) * scale);
-        };
-        const float top = inset(0), right = inset(1), bottom = inset(2), left = inset(3);
-        const float w = static_cast<float>(input.ScreenWidth()), h = static_cast<float>(input.ScreenHeight());
-        const ScreenRect area{left, bottom, std::max(1.0f, w - left - right),
-                              std::max(1.0f, h - top - bottom)};
-        const ScreenRect now = input.SafeArea();
-        if (now.X != area.X || now.Y != area.Y || now.Width != area.Width || now.Height != area.Height)
-            input.SetSafeArea(area);
-    }
-
     std::unique_ptr<FrontEnd> window;
     bool framed = false;
 };
@@ -88,6 +87,8 @@ std::unique_ptr<FrontEnd> CreateWebFrontEnd(std::string* whyNot) {
     auto window = CreateDesktopFrontEnd(o, whyNot);
     if (!window) return nullptr;
     SDL_SetEventFilter(KeepFirstFinger, nullptr);
+    // The first scene lays its screen out before the first frame's events.
+    if (Engine* engine = Engine::CurrentOrNull()) FeedSafeArea(engine->GetInput());
     return std::make_unique<WebFrontEnd>(std::move(window));
 }
 
