@@ -62,10 +62,10 @@ double ProcessCpuMs() {
 
 // A hidden 1280x720 window for the engine that loads the shipped scenes; false (the bench skipped)
 // where none opens.
-bool OpenShippedWindow(Engine& engine, benchmark::State& state) {
+bool OpenShippedWindow(Engine& engine, benchmark::State& state, int width = 1280, int height = 720) {
     DesktopOptions options;
-    options.Width = 1280;
-    options.Height = 720;
+    options.Width = width;
+    options.Height = height;
     options.Hidden = true;
     options.VSync = false;
     options.Sound = false;
@@ -85,7 +85,7 @@ bool OpenShippedWindow(Engine& engine, benchmark::State& state) {
 // most draws; the campaign scenes show their first message over the room, and harbour and foundry
 // move casters every frame). work_ms is the CPU time of all the process's threads a frame: the
 // software renderer's share of the machine, and steadier than the wall clock on a busy machine.
-void BM_RenderShippedScene(benchmark::State& state) {
+void RenderShippedScene(benchmark::State& state, int width, int height) {
     const char* scenes[] = {"survival", "range", "harbor", "foundry"};
     const std::string scene = scenes[state.range(0)];
     std::filesystem::path data = std::filesystem::path(KICKRANGE_SOURCE_DIR) / "data";
@@ -94,7 +94,7 @@ void BM_RenderShippedScene(benchmark::State& state) {
     Layers::LoadFromDataDir();
     SceneList::Reload();
     Engine engine;
-    if (!OpenShippedWindow(engine, state)) return;
+    if (!OpenShippedWindow(engine, state, width, height)) return;
     engine.LoadSceneNow(scene);
     Shadows::SetQuality(static_cast<GraphicsQuality>(state.range(1)));
     engine.RunFrames(180); // the first stage has started and shown its targets
@@ -153,6 +153,19 @@ void BM_LoadShippedScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadShippedScene)->DenseRange(0, 4)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+void BM_RenderShippedScene(benchmark::State& state) {
+    RenderShippedScene(state, 1280, 720);
+}
+// The same in a phone's portrait screen of 1080x1920, the size the web page's figure is taken at too
+// (bench/web-frame-time).
+void BM_RenderShippedScenePortrait(benchmark::State& state) {
+    RenderShippedScene(state, 1080, 1920);
+}
+BENCHMARK(BM_RenderShippedScenePortrait)
+    ->Args({0, 1})
+    ->Iterations(120)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderShippedScene)
     ->Args({0, 1})
     ->Args({1, 1})

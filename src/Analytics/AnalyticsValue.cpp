@@ -1,5 +1,7 @@
 #include "Analytics/AnalyticsValue.h"
 
+#include "Platform/CharConv.h"
+
 #include <charconv>
 #include <fmt/format.h>
 
@@ -7,7 +9,7 @@ double AnalyticsValue::FloatToDouble(float v) {
     char buffer[32];
     auto end = fmt::format_to_n(buffer, sizeof buffer, "{}", v).out;
     double d = v;
-    std::from_chars(buffer, end, d); // leaves d as the plain widening for inf and nan
+    CharConv::FromChars(buffer, end, d); // leaves d as the plain widening for inf and nan
     return d;
 }
 

@@ -203,7 +203,7 @@ void GameManager::ProgressionEvent(int status, bool withScore) {
     std::optional<int> score;
     if (withScore && currentStage) score = currentStage->Grade();
     GameAnalyticsSdk::AddProgressionEvent(static_cast<GameAnalyticsSdk::ProgressionStatus>(status), first,
-                                          std::string_view(stage, written.ptr), score);
+                                          std::string_view(stage, static_cast<size_t>(written.ptr - stage)), score);
 }
 
 StageContainer* GameManager::ContainerOf(int id) const {

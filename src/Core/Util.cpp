@@ -2,6 +2,7 @@
 
 #include "Platform/AppInfo.h"
 
+#include "Platform/CharConv.h"
 #include "Platform/GameObject.h"
 #include "Platform/Random.h"
 #include "Platform/Render/Renderer.h"
@@ -85,7 +86,7 @@ bool Util::TryParseSeconds(std::string_view text, float& seconds) {
     if (point != std::string_view::npos && !AllDigits(number.substr(point + 1))) return false;
 
     float value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [end, error] = CharConv::FromChars(number.data(), number.data() + number.size(), value);
     if (error != std::errc() || end != number.data() + number.size()) return false;
     seconds = value;
     return true;
@@ -144,7 +145,7 @@ float Util::ParseFloat(std::string_view text) {
     if (i != rest.size()) return fail();
 
     float value = 0;
-    const auto [end, error] = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+    const auto [end, error] = CharConv::FromChars(clean.data(), clean.data() + clean.size(), value);
     if (error == std::errc::result_out_of_range)
         throw std::runtime_error("Value '" + std::string(text) + "' is out of the range of a number.");
     if (error != std::errc() || end != clean.data() + clean.size()) return fail();

@@ -1,5 +1,6 @@
 #include "GameUI/ScorePopup.h"
 
+#include "Platform/CharConv.h"
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Scene.h"
 #include "Platform/Time.h"
@@ -35,7 +36,7 @@ std::string ScorePopup::TimeText(float seconds) {
     // The shortest form that reads back as the same number, never in the locale's form.
     char buffer[32];
     buffer[0] = '+';
-    auto result = std::to_chars(buffer + 1, buffer + sizeof buffer - 1, seconds);
+    auto result = CharConv::ToChars(buffer + 1, buffer + sizeof buffer - 1, seconds);
     *result.ptr++ = 's';
     return std::string(buffer, result.ptr);
 }

@@ -57,6 +57,7 @@ fs::path LinkTarget(const fs::path& path, std::string& why) {
     why = path.string() + " goes through too many symbolic links";
     return {};
 }
+Files::WriteDone afterWrite;
 
 fs::path DefaultDataPath() {
     if (const char* d = std::getenv("KICKRANGE_SAVE_DIR"); d && *d) return d;
@@ -99,6 +100,10 @@ void Files::SetPersistentDataPath(fs::path path) {
 
 void Files::SetWriteFault(WriteFault fault) {
     writeFault = std::move(fault);
+}
+
+void Files::SetAfterWrite(WriteDone done) {
+    afterWrite = std::move(done);
 }
 
 std::optional<std::string> Files::ReadAllText(const fs::path& path) {
@@ -191,6 +196,7 @@ bool Files::WriteAllTextAtomic(const fs::path& path, std::string_view text, std:
         ::fsync(dfd);
         ::close(dfd);
     }
+    if (afterWrite) afterWrite(path);
     return true;
 }
 

@@ -40,6 +40,11 @@ public:
     // Tests inject write failures here (disk full, read-only folder) without a real device.
     using WriteFault = std::function<bool(const std::filesystem::path&)>; // true = fail this write
     static void SetWriteFault(WriteFault fault);
+
+    // Called after each atomic write is in place: the web build copies the folder to the browser's
+    // store there, so a save outlives the tab. Empty removes it.
+    using WriteDone = std::function<void(const std::filesystem::path&)>;
+    static void SetAfterWrite(WriteDone done);
 };
 
 // Appends lines to a text file, for telemetry and event logs.

@@ -10,7 +10,7 @@
 // destroys the coroutine frame with everything in it; it never resumes again.
 #include "Platform/BlockCache.h"
 
-#include <coroutine>
+#include "Platform/Coroutine.h"
 #include <cstddef>
 #include <cstdint>
 #include <exception>

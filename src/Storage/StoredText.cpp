@@ -1,16 +1,25 @@
 #include "Storage/StoredText.h"
 
+#include "Platform/CharConv.h"
+
 #include <charconv>
 #include <cmath>
 
 namespace {
+template <class T> std::from_chars_result FromChars(const char* first, const char* last, T& value) {
+    if constexpr (std::is_floating_point_v<T>)
+        return CharConv::FromChars(first, last, value);
+    else
+        return std::from_chars(first, last, value);
+}
+
 template <class T> std::optional<T> ParseWhole(std::string_view text) {
     T value{};
     const char* first = text.data();
     const char* last = first + text.size();
     // from_chars takes no leading '+', but hand-edited files may carry one.
     if (first != last && *first == '+') ++first;
-    auto [end, ec] = std::from_chars(first, last, value);
+    auto [end, ec] = FromChars(first, last, value);
     if (ec != std::errc() || end != last || first == last) return std::nullopt;
     return value;
 }
@@ -52,7 +61,7 @@ std::optional<bool> ParseBool(std::string_view text) {
 
 std::string FloatText(float value) {
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto [end, ec] = CharConv::ToChars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 

@@ -79,7 +79,11 @@ AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
     // while the finger drags) gives the answer it gave before, which is kept.
     SolveInputs inputs;
     size_t n = 0;
-    auto put = [&](float v) { inputs[n++] = std::bit_cast<uint32_t>(v); };
+    auto put = [&](float v) { // the float's bits (std::bit_cast, which the web build's library lacks)
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        inputs[n++] = bits;
+    };
     for (float v : {centre.x,
                     centre.y,
                     centre.z,

@@ -348,10 +348,106 @@ bool HeadlessRun::WriteReport() const {
     return false;
 }
 
-int HeadlessRun::Run() {
-    if (int rc = PrepareLaunch()) return rc;
+void HeadlessRun::Follow(Engine& engine) {
+    sceneChanged = false;
+    player = nullptr;
+    autoPlayer.reset();
+    mapPlayer.reset();
+    FollowGame();
+    if (!GameManager::Existing()) ListBrokenStagesOnTheMap();
+    if (!options.Autoplay) return;
+    if (GameManager* g = GameManager::Existing()) {
+        // Each game scene gets its own player; the seed moves on so aim errors do not repeat.
+        autoPlayer = std::make_unique<AutoPlayer>(engine, *g, options.AimError,
+                                                  options.Seed + scenesLoaded.size() - 1);
+        autoPlayer->leaveAtLastStage = followsMap;
+        autoPlayer->takeAds = options.TakeAds;
+        player = autoPlayer.get();
+    } else if (engine.ActiveScene().FindFirst<ProgRoomGenerator>()) {
+        mapPlayer = std::make_unique<AutoPlayer::MapPlayer>(engine);
+    }
+}
 
-    const auto wallStart = std::chrono::steady_clock::now();
+int HeadlessRun::Begin(Engine& engine) {
+    if (int rc = PrepareLaunch()) return rc;
+    wallStart = std::chrono::steady_clock::now();
+    // Every load is followed (map, stage, map, ...): the report lists them and the player moves along.
+    engine.SetSceneLoader([this](Scene& scene, const std::string& name) {
+        SceneLoaded(name);
+        SceneList::Load(scene, name);
+    });
+    if (options.Replay) {
+        replay = ReplaySession::Play(engine, *options.Replay, options.Verify);
+    } else if (!options.Record.empty()) {
+        ReplayLaunch launch{"headless",         options.Seed,     options.Scene,
+                            options.StageIndex, options.Playlist, options.Platform,
+                            options.Ads,        options.Debris,   FrameTime};
+        replay = ReplaySession::Record(engine, options.Record, launch);
+        if (!replay->Ok()) return Fail(fmt::format("--record: cannot write {}", options.Record));
+    }
+    engine.LoadSceneNow(options.Scene);
+    Log::Info("Loaded scene '{}' ({} objects)", options.Scene, engine.ActiveScene().ObjectCount());
+    Attach(engine);
+    Follow(engine);
+    if (options.Autoplay && !autoPlayer && !mapPlayer)
+        return Fail(fmt::format("--autoplay needs a game scene or the map; '{}' is neither", options.Scene));
+    return 0;
+}
+
+bool HeadlessRun::Frame(Engine& engine, float frameSeconds) {
+    if (engine.QuitRequested() || Finished()) return false;
+    engine.Step(frameSeconds);
+    if (replay) {
+        replay->AfterFrame();
+        if (replay->Stopped()) return false;
+    }
+    if (framesRun++ == 0 && StageUnplayable()) {
+        unplayable = true;
+        StageRecord r;
+        r.StageID = game->StageID();
+        r.Outcome = "Fail";
+        stages.push_back(std::move(r));
+        open = false;
+        Log::Error("Campaign stage {} of scene '{}' cannot be played; the run ends as failed",
+                   game->StageID(), options.Scene);
+    }
+    if (sceneChanged) {
+        // A run launched on a campaign scene is over once that campaign hands back to the map
+        // (after its last stage, or through its shop); only a run from the map follows it on.
+        if (options.Autoplay && !followsMap && !GameManager::Existing()) {
+            Log::Info("Autoplay: the campaign handed back to the map; the run ends there");
+            return false;
+        }
+        Follow(engine);
+    }
+    AfterStep(engine);
+    // The player answers what this frame showed; the next frame delivers its input.
+    if (autoPlayer && !Finished()) autoPlayer->Tick(frameSeconds);
+    if (mapPlayer) mapPlayer->Tick(frameSeconds);
+    return true;
+}
+
+Json HeadlessRun::LiveReport(const Engine& engine) const {
+    HeadlessRun now(options);
+    now.kind = kind;
+    now.stageKeys = stageKeys;
+    now.game = game;
+    now.lastMode = lastMode;
+    now.stages = stages;
+    now.presses = presses;
+    now.effects = effects;
+    now.gameOver = gameOver;
+    now.scenesLoaded = scenesLoaded;
+    now.purchases = purchases;
+    now.shopVisits = shopVisits;
+    // A stage or an effect still running is reported as it stands.
+    if (open && game && !now.stages.empty()) Capture(now.stages.back());
+    if (game && !now.effects.empty() && now.effects.back().Open) Capture(now.effects.back());
+    return now.BuildReport(
+        engine, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(), nullptr);
+}
+
+int HeadlessRun::Run() {
     // Debris only decorates, so a headless run does without it unless asked.
     struct DebrisSwitch {
         bool before = Cosmetics::DebrisEnabled();
@@ -365,51 +461,17 @@ int HeadlessRun::Run() {
         ~BackgroundSaves() { SaveWriter::SetBackground(before); }
     } saves;
     Engine engine;
-    // Every load is followed (map, stage, map, ...): the report lists them and the player moves along.
-    engine.SetSceneLoader([this](Scene& scene, const std::string& name) {
-        SceneLoaded(name);
-        SceneList::Load(scene, name);
-    });
-    std::unique_ptr<ReplaySession> replay;
-    if (options.Replay) {
-        replay = ReplaySession::Play(engine, *options.Replay, options.Verify);
-    } else if (!options.Record.empty()) {
-        ReplayLaunch launch{"headless",         options.Seed,     options.Scene,
-                            options.StageIndex, options.Playlist, options.Platform,
-                            options.Ads,        options.Debris,   FrameTime};
-        replay = ReplaySession::Record(engine, options.Record, launch);
-        if (!replay->Ok()) return Fail(fmt::format("--record: cannot write {}", options.Record));
-    }
-    engine.LoadSceneNow(options.Scene);
-    Log::Info("Loaded scene '{}' ({} objects)", options.Scene, engine.ActiveScene().ObjectCount());
-    Attach(engine);
-    std::unique_ptr<AutoPlayer> autoPlayer;
-    std::unique_ptr<AutoPlayer::MapPlayer> mapPlayer;
-    auto follow = [&] {
-        sceneChanged = false;
-        player = nullptr;
-        autoPlayer.reset();
-        mapPlayer.reset();
-        FollowGame();
-        if (!options.Autoplay) return;
-        if (GameManager* g = GameManager::Existing()) {
-            // Each game scene gets its own player; the seed moves on so aim errors do not repeat.
-            autoPlayer = std::make_unique<AutoPlayer>(engine, *g, options.AimError,
-                                                      options.Seed + scenesLoaded.size() - 1);
-            autoPlayer->leaveAtLastStage = followsMap;
-            autoPlayer->takeAds = options.TakeAds;
-            player = autoPlayer.get();
-        } else if (engine.ActiveScene().FindFirst<ProgRoomGenerator>()) {
-            mapPlayer = std::make_unique<AutoPlayer::MapPlayer>(engine);
+    // The players and the replay hold on to the engine: they go before it does, however the run ends.
+    struct Release {
+        HeadlessRun& run;
+        ~Release() {
+            run.replay.reset();
+            run.autoPlayer.reset();
+            run.mapPlayer.reset();
+            run.player = nullptr;
         }
-    };
-    auto listMapFaults = [&] {
-        if (!GameManager::Existing()) ListBrokenStagesOnTheMap();
-    };
-    follow();
-    listMapFaults();
-    if (options.Autoplay && !autoPlayer && !mapPlayer)
-        return Fail(fmt::format("--autoplay needs a game scene or the map; '{}' is neither", options.Scene));
+    } release{*this};
+    if (int rc = Begin(engine)) return rc;
 
     const float seconds =
         options.Seconds.value_or(options.Autoplay ? DefaultAutoplaySeconds : DefaultSeconds);
@@ -417,36 +479,7 @@ int HeadlessRun::Run() {
                                : options.Frames >= 0
                                    ? options.Frames
                                    : static_cast<int64_t>(std::ceil(seconds / FrameTime - 1e-3));
-    for (int64_t frame = 0; frame < frameLimit && !engine.QuitRequested() && !Finished(); ++frame) {
-        engine.Step(FrameTime);
-        if (replay) {
-            replay->AfterFrame();
-            if (replay->Stopped()) break;
-        }
-        if (frame == 0 && StageUnplayable()) {
-            unplayable = true;
-            StageRecord r;
-            r.StageID = game->StageID();
-            r.Outcome = "Fail";
-            stages.push_back(std::move(r));
-            open = false;
-            Log::Error("Campaign stage {} of scene '{}' cannot be played; the run ends as failed",
-                       game->StageID(), options.Scene);
-        }
-        if (sceneChanged) {
-            // A run launched on a campaign scene is over once that campaign hands back to the map
-            // (after its last stage, or through its shop); only a run from the map follows it on.
-            if (options.Autoplay && !followsMap && !GameManager::Existing()) {
-                Log::Info("Autoplay: the campaign handed back to the map; the run ends there");
-                break;
-            }
-            follow();
-            listMapFaults();
-        }
-        AfterStep(engine);
-        // The player answers what this frame showed; the next frame delivers its input.
-        if (autoPlayer && !Finished()) autoPlayer->Tick(FrameTime);
-        if (mapPlayer) mapPlayer->Tick(FrameTime);
+    while (framesRun < frameLimit && Frame(engine, FrameTime)) {
     }
     if (autoPlayer && options.TakeAds)
         Log::Info("Autoplay: {} rewarded ads pressed", autoPlayer->AdsPressed());

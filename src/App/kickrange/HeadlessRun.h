@@ -2,16 +2,19 @@
 // One headless play of a scene: loads it (a campaign scene as the progression map launches it),
 // steps frames at a fixed frame time, records every stage from the manager's stage events and writes
 // the run's report as JSON at the end.
+#include "AutoPlayer.h"
 #include "Core/StageScriptError.h"
 #include "Platform/Fields.h"
 #include "Platform/Object.h"
 
 #include <cstdint>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class AutoPlayer;
+class ReplaySession;
 class Engine;
 class GameManager;
 class ShopContainer;
@@ -64,6 +67,13 @@ public:
     // False, and a message on stderr, when the file cannot be written.
     bool WriteReport() const;
 
+    // The same run a frame at a time, for a caller that owns the engine and its front end (the web
+    // page): Begin once (0, or Run's code), then Frame until it returns false (the run is over);
+    // LiveReport is the report as it stands at any moment.
+    int Begin(Engine& engine);
+    bool Frame(Engine& engine, float frameSeconds);
+    Json LiveReport(const Engine& engine) const;
+
 private:
     struct StageRecord {
         int StageID = 0;
@@ -96,6 +106,7 @@ private:
 
     int PrepareLaunch(bool launch = true);
     void FollowGame();
+    void Follow(Engine& engine); // a new scene: its game followed, its player made
     void OnEffectStarted();
     void OnEffectStopped();
     void Capture(EffectRecord& record) const;
@@ -134,4 +145,10 @@ private:
     bool shopping = false;
     Handle<ShopContainer> watchedShop;
     Json report;
+    // Run a frame at a time (Begin, Frame): the players of the scene shown, and the run's own clock.
+    std::unique_ptr<AutoPlayer> autoPlayer;
+    std::unique_ptr<AutoPlayer::MapPlayer> mapPlayer;
+    std::unique_ptr<ReplaySession> replay;
+    int64_t framesRun = 0;
+    std::chrono::steady_clock::time_point wallStart;
 };

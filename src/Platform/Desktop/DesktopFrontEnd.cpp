@@ -169,9 +169,16 @@ bool DesktopFrontEnd::Start(std::string& why) {
         why = "no display (SDL has only its " + driver + " video driver)";
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The web page's WebGL2 is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -498,7 +505,18 @@ void DesktopFrontEnd::DrawFrame(bool newUI) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
-        ui->Draw(ImGui::GetBackgroundDrawList(), static_cast<float>(drawH));
+        ImDrawList* background = ImGui::GetBackgroundDrawList();
+        const int first = background->VtxBuffer.Size;
+        ui->Draw(background, static_cast<float>(drawH));
+        // The screen UI is laid out in drawable pixels, ImGui in window units that it scales up by
+        // the screen's density (a phone's browser, a high-density desktop).
+        const float sx = drawW > 0 ? static_cast<float>(winW) / drawW : 1.0f,
+                    sy = drawH > 0 ? static_cast<float>(winH) / drawH : 1.0f;
+        if (sx != 1.0f || sy != 1.0f)
+            for (int i = first; i < background->VtxBuffer.Size; ++i) {
+                background->VtxBuffer[i].pos.x *= sx;
+                background->VtxBuffer[i].pos.y *= sy;
+            }
         if (overlay) overlay();
         ImGui::Render();
     }
@@ -506,6 +524,9 @@ void DesktopFrontEnd::DrawFrame(bool newUI) {
 }
 
 void DesktopFrontEnd::Pace() {
+#ifdef __EMSCRIPTEN__
+    return; // the browser calls each frame when it draws; a wait here would only stall the page
+#endif
     // Sleep out the rest of the frame: the cap of the settings or the game's own rate, whichever is
     // lower. Vsync, where the driver has it, already waits in the swap and this sleeps little; where
     // it has none (a software renderer, a virtual display) this is what keeps a still scene from

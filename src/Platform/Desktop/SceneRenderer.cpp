@@ -573,20 +573,34 @@ void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
         if (shadowTex) gl::DeleteTextures(1, &shadowTex);
         gl::GenTextures(1, &shadowTex);
         gl::BindTexture(GL_TEXTURE_2D, shadowTex);
+#ifdef __EMSCRIPTEN__
+        // WebGL2 takes a 24-bit depth texture only as unsigned integers.
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                       nullptr);
+#else
         gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                        nullptr);
+#endif
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#ifdef __EMSCRIPTEN__
+        // WebGL2 has no border colour; the shader already counts points off the map as lit.
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#else
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
         const float border[4] = {1, 1, 1, 1};
         gl::TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+#endif
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+#ifndef __EMSCRIPTEN__ // WebGL2 draws a depth-only framebuffer as it is
         gl::DrawBuffer(GL_NONE);
         gl::ReadBuffer(GL_NONE);
+#endif
         if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             Log::Error("The shadow map of {} texels cannot be drawn; shadows are off", size);
             shadowsOn = false;

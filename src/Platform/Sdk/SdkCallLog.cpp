@@ -5,7 +5,13 @@
 #include <cstring>
 
 SdkCallLog::SdkCallLog(std::string service)
-    : service(std::move(service)), slots(std::make_unique_for_overwrite<Slot[]>(Capacity)) {
+    : service(std::move(service)),
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+      slots(std::make_unique_for_overwrite<Slot[]>(Capacity)) {
+#else
+      // The web build's library lacks make_unique_for_overwrite; this is what it does.
+      slots(new Slot[Capacity]) {
+#endif
     static_assert(sizeof(Slot) == 256, "a slot is 256 bytes without padding");
 }
 
