@@ -289,6 +289,8 @@ def aim_and_kick(page, start=None, tries=40):
     """Puts a finger down, moves it until the drawn flight path passes over a target, as a person
     watching the path would, and lifts it. False when no target was in view to aim at."""
     x, y = start or (page.width * 0.5, page.height * 0.75)
+    # As a person would, wait for the controls tutorial's hand to hand the aim over.
+    page.wait_for("window.kickrange.look().aim", 30, "the aim to be the player's")
     look = page.eval("window.kickrange.look()")
     if not look or not look["targets"]:
         return False

@@ -23,6 +23,7 @@
 #include "Platform/UI/RectTransform.h"
 #include "Platform/Web/WebFrontEnd.h"
 #include "ProgressionScene/ProgressionData.h"
+#include "Shooting/AimPanel.h"
 #include "Shooting/BallLauncher.h"
 #include "Targets/BallTarget.h"
 
@@ -103,7 +104,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kickrange_where(const char* path) {
 // flight path (drawn while aiming) and the targets standing in the room. For tests that aim by eye,
 // as a person does, through real drags.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kickrange_look() {
-    Json look = {{"path", Json::array()}, {"targets", Json::array()}};
+    Json look = {{"path", Json::array()}, {"targets", Json::array()}, {"aim", false}};
     Camera* camera = Camera::Main();
     const InputSystem* input = engine ? &engine->GetInput() : nullptr;
     if (!camera || !input || input->ScreenWidth() <= 0 || input->ScreenHeight() <= 0) {
@@ -117,6 +118,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kickrange_look() {
         if (at.z > 0) list.push_back({at.x * sx, (input->ScreenHeight() - at.y) * sy});
     };
     Scene& scene = engine->ActiveScene();
+    // Whether the player can aim now: not while the controls tutorial's hand has the aim.
+    const AimPanel* panel = scene.FindFirst<AimPanel>();
+    look["aim"] = panel && panel->IsActiveAndEnabled();
     if (const BallLauncher* launcher = scene.FindFirst<BallLauncher>())
         for (const Vec3& p : launcher->PreviewPoints())
             put(p, look["path"]);

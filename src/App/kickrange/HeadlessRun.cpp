@@ -348,6 +348,8 @@ bool HeadlessRun::WriteReport() const {
     return false;
 }
 
+HeadlessRun::~HeadlessRun() = default;
+
 void HeadlessRun::Follow(Engine& engine) {
     sceneChanged = false;
     player = nullptr;

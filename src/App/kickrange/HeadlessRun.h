@@ -50,6 +50,7 @@ public:
     static constexpr float DefaultAutoplaySeconds = 900.0f;
 
     explicit HeadlessRun(HeadlessOptions options);
+    ~HeadlessRun(); // where the replay session is a whole type
     // 0 when the run went through, 1 when a campaign stage could not be played (the report says
     // "Fail" for it, with the script's "error" when its script does not parse), 2 for options that
     // do not fit the scene (message on stderr).
