@@ -242,7 +242,7 @@ int Util::SaturatingSub(int a, int b) {
 
 bool Util::TouchScreen() {
     const PlatformKind p = AppInfo::Platform();
-    return p == PlatformKind::Android || p == PlatformKind::IOS;
+    return p == PlatformKind::Android || p == PlatformKind::IOS || AppInfo::TouchSeen();
 }
 
 std::string_view Util::AimHint() {

@@ -6,6 +6,7 @@
 
 namespace {
 PlatformKind platform = PlatformKind::Other;
+bool touchSeen = false;
 bool debugRun = false;
 } // namespace
 
@@ -38,4 +39,12 @@ bool AppInfo::DebugRun() {
 }
 void AppInfo::SetDebugRun(bool on) {
     debugRun = on;
+}
+
+bool AppInfo::TouchSeen() {
+    return touchSeen;
+}
+
+void AppInfo::NoteTouch() {
+    touchSeen = true;
 }

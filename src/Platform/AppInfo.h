@@ -15,4 +15,8 @@ public:
     // A debug run (--debug): the speed key and the console key act. Off for players.
     static bool DebugRun();
     static void SetDebugRun(bool on);
+    // A finger has touched the screen (a touch screen on a desktop, a phone's browser): texts that
+    // name the input speak of a finger from then on.
+    static bool TouchSeen();
+    static void NoteTouch();
 };

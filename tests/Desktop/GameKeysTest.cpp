@@ -5,6 +5,7 @@
 // sends the stage's HUD away and prices its buy button.
 #include "Core/BallDefinition.h"
 #include "Core/GameManager.h"
+#include "Core/Util.h"
 #include "GameUI/Announcer.h"
 #include "GameUI/GameMenu.h"
 #include "GameUI/GameOverPopup.h"
@@ -262,6 +263,24 @@ TEST_F(ShippedKeys, EnterDismissesTheFirstStagesMessage) {
     EXPECT_FALSE(message->IsVisible);
     EXPECT_EQ(KeysActedOn(), std::vector<std::string>{"Return"});
 }
+// Texts that name the input speak of the device in use: the mouse's words until a finger touches
+// the screen (a desktop's touch screen, a phone's browser), a finger's from then on.
+TEST_F(ShippedKeys, AFingerOnTheScreenTurnsTheAimHintToAFingersWords) {
+    engine.LoadSceneNow("range");
+    Frames(2);
+    EXPECT_EQ(Util::AimHint(), "Drag to aim.");
+    for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = 0.5f;
+        e.tfinger.y = 0.9f;
+        Push(e);
+        Frame();
+    }
+    EXPECT_EQ(Util::AimHint(), "Drag your finger to aim.");
+}
+
 TEST_F(ShippedKeys, AnAnnouncementOverTheGameOverPopupStandsBelowItsHeader) {
     PlaySurvival();
     auto* announcer = engine.ActiveScene().FindFirst<Announcer>();

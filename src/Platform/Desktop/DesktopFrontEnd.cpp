@@ -1,5 +1,6 @@
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Desktop/ShaderProgram.h"
+#include "Platform/AppInfo.h"
 
 #include "Platform/Audio/AudioSystem.h"
 #include "Platform/Desktop/DesktopServices.h"
@@ -435,6 +436,7 @@ bool DesktopFrontEnd::PollEvents(Engine& engine) {
             int slot = FingerSlot(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
             if (slot < 0) break;
             if (ev.type == SDL_FINGERDOWN) {
+                AppInfo::NoteTouch();
                 input.PointerPressed(slot, at, 0);
             } else if (ev.type == SDL_FINGERMOTION) {
                 input.PointerMoved(slot, at);
