@@ -29,7 +29,8 @@ Vec2 ScreenSize() {
 void Canvas::Fields(FieldList<Canvas>& f) {
     f.Add("SortOrder", &Canvas::SortOrder)
         .Add("ReferenceResolution", &Canvas::ReferenceResolution)
-        .Add("MatchWidthOrHeight", &Canvas::MatchWidthOrHeight);
+        .Add("MatchWidthOrHeight", &Canvas::MatchWidthOrHeight)
+        .Add("MinimumWidth", &Canvas::MinimumWidth);
 }
 
 float Canvas::ScaleFactor() const {
@@ -37,7 +38,9 @@ float Canvas::ScaleFactor() const {
     Vec2 screen = ScreenSize();
     // Blend in log space so that doubling the width and halving the height cancel out.
     float lw = std::log2(screen.x / ReferenceResolution.x), lh = std::log2(screen.y / ReferenceResolution.y);
-    return std::exp2(lw + (lh - lw) * Mathf::Clamp01(MatchWidthOrHeight));
+    const float scale = std::exp2(lw + (lh - lw) * Mathf::Clamp01(MatchWidthOrHeight));
+    if (MinimumWidth > 0 && screen.x / scale < MinimumWidth) return screen.x / MinimumWidth;
+    return scale;
 }
 
 Vec2 Canvas::Size() const {

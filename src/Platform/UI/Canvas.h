@@ -16,6 +16,10 @@ public:
     // something in between.
     Vec2 ReferenceResolution{0, 0};
     float MatchWidthOrHeight = 1.0f;
+    // With a reference resolution: never fewer canvas units across than this (0: no limit). A layout
+    // made for landscape that matches the height keeps its panels on a portrait screen by scaling
+    // down to fit the width there; landscape screens are not affected.
+    float MinimumWidth = 0.0f;
 
     float ScaleFactor() const; // pixels per canvas unit
     Vec2 Size() const;         // in canvas units
