@@ -36,6 +36,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -146,6 +150,24 @@ protected:
         EXPECT_LT(m[0].y, t.min.y);
         EXPECT_GT(m[2].x, t.max.x);
         EXPECT_GT(m[2].y, t.max.y);
+    }
+    // The frame is on the picture: a screenshot (kept in the build folder, to be looked at) shows its
+    // yellow in the middle of its top edge.
+    static void ExpectFrameDrawn(const PadFocus& focus, const std::string& name) {
+        const fs::path png = fs::path(KICKRANGE_BINARY_DIR) / ("pad-focus-" + name + ".png");
+        ASSERT_TRUE(SaveScreenshot(png.string()));
+        int w = 0, h = 0, n = 0;
+        unsigned char* rgb = stbi_load(png.string().c_str(), &w, &h, &n, 3);
+        ASSERT_TRUE(rgb);
+        Vec2 m[4];
+        focus.marker->GetScreenCorners(m);
+        const int x = static_cast<int>((m[0].x + m[2].x) * 0.5f), y = h - 1 - static_cast<int>(m[2].y);
+        ASSERT_TRUE(x >= 0 && x < w && y >= 0 && y < h) << "the frame's top is on screen";
+        const unsigned char* p = rgb + (static_cast<size_t>(y) * w + x) * 3;
+        const int got[3] = {p[0], p[1], p[2]}, frame[3] = {0xff, 0xd2, 0x3f};
+        stbi_image_free(rgb);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], frame[c], 40) << "channel " << c << " at " << x << "," << y << " of " << png;
     }
     std::optional<PadFocus::Target> TargetOf(const PadFocus& focus, const GameObject* thing) {
         for (const PadFocus::Target& t : focus.Targets())
@@ -444,6 +466,7 @@ TEST_F(ShippedKeys, TheDPadFramesTheMapsMarkersAndAPressesThemAsATapWould) {
     const auto framed = TargetOf(*focus, locked->gameObject());
     ASSERT_TRUE(framed);
     ExpectFramed(*focus, *framed);
+    ExpectFrameDrawn(*focus, "map-marker");
     Pad(SDL_CONTROLLER_BUTTON_A);
     Frames(2);
     auto* notice = scene.FindFirst<MapNotice>();
@@ -489,6 +512,7 @@ TEST_F(ShippedKeys, TheDPadFramesTheShopsBoxesAndASelectsTheFramedOne) {
     ASSERT_TRUE(bomb->CurrentBall());
     ASSERT_TRUE(FocusOn(*focus, bomb->gameObject()));
     ExpectFramed(*focus, *TargetOf(*focus, bomb->gameObject()));
+    ExpectFrameDrawn(*focus, "shop-box");
     EXPECT_FALSE(shop->SelectedBox()) << "moving the focus selects nothing";
     Pad(SDL_CONTROLLER_BUTTON_A);
     Frames(40);
