@@ -26,6 +26,17 @@ namespace {
 Vec2 Centre(const PadFocus::Target& t) {
     return (t.min + t.max) * 0.5f;
 }
+
+PadFocus::Target ButtonTarget(Button* b) {
+    Vec2 c[4];
+    b->GetComponent<RectTransform>()->GetScreenCorners(c);
+    PadFocus::Target t;
+    t.button = b;
+    t.min = glm::min(c[0], c[2]);
+    t.max = glm::max(c[0], c[2]);
+    t.tapAt = Centre(t);
+    return t;
+}
 } // namespace
 
 void PadFocus::Fields(FieldList<PadFocus>& f) {
@@ -76,17 +87,8 @@ std::vector<PadFocus::Target> PadFocus::Targets() const {
     Scene& scene = *GetScene();
     std::vector<Button*> buttons;
     scene.FindAll(buttons);
-    for (Button* b : buttons) {
-        if (!GameKeys::Pressable(b)) continue;
-        Vec2 c[4];
-        b->GetComponent<RectTransform>()->GetScreenCorners(c);
-        Target t;
-        t.button = b;
-        t.min = glm::min(c[0], c[2]);
-        t.max = glm::max(c[0], c[2]);
-        t.tapAt = Centre(t);
-        out.push_back(t);
-    }
+    for (Button* b : buttons)
+        if (GameKeys::Pressable(b)) out.push_back(ButtonTarget(b));
     // The map's markers and entrance answer a tap the map's camera dragger passes on.
     if (auto* dragger = scene.FindFirst<CameraDragger>(); dragger && dragger->IsActiveAndEnabled()) {
         if (const Camera* camera = dragger->camera.Get()) {
@@ -115,14 +117,7 @@ std::vector<PadFocus::Target> PadFocus::Targets() const {
 std::optional<PadFocus::Target> PadFocus::Current() const {
     if (Button* b = focused.Get()) {
         if (!GameKeys::Pressable(b)) return std::nullopt;
-        Vec2 c[4];
-        b->GetComponent<RectTransform>()->GetScreenCorners(c);
-        Target t;
-        t.button = b;
-        t.min = glm::min(c[0], c[2]);
-        t.max = glm::max(c[0], c[2]);
-        t.tapAt = Centre(t);
-        return t;
+        return ButtonTarget(b);
     }
     if (GameObject* thing = focusedThing.Get())
         for (const Target& t : Targets())
