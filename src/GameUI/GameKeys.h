@@ -32,6 +32,8 @@ public:
 
     static void Fields(FieldList<GameKeys>& f);
     void Update() override;
+    // Glides the map's camera `notches` wheel notches deeper (back for negative); false off the map.
+    bool ScrollMap(float notches);
 
 private:
     GameMenu* Menu() const;
@@ -42,6 +44,5 @@ private:
     bool Back();
     bool SelectBall(int index);
     bool SwitchBall(int step);
-    bool ScrollMap(float notches);
     bool Acted(InputSystem& input, int key, bool (GameKeys::*action)());
 };

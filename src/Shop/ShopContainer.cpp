@@ -116,6 +116,11 @@ bool ShopContainer::PressedDisabledBuy(Vec2 at) const {
     return false;
 }
 
+bool ShopContainer::TakesBoxTaps() const {
+    const GameManager* gm = GameManager::Existing();
+    return gm && gm->ShoppingMode() && IsActiveAndEnabled() && !(itemDetails && itemDetails->IsVisible());
+}
+
 void ShopContainer::Update() {
     GameManager* gm = GameManager::GetInstance();
     if (!gm || !gm->ShoppingMode()) return;
@@ -123,7 +128,7 @@ void ShopContainer::Update() {
     EventSystem* events = EventSystem::CurrentOrNull();
     if (!events || !events->PointerWentDown(0)) return;
     const Vec2 at = Engine::Current().GetInput().PointerPosition();
-    if (itemDetails && itemDetails->IsVisible()) { // the panel's own buttons act
+    if (!TakesBoxTaps()) { // the panel's own buttons act
         if (PressedDisabledBuy(at)) PlaySound(denySound);
         return;
     }

@@ -51,6 +51,8 @@ public:
     // --- state ---
     const std::vector<ShopBox*>& Boxes() const { return shopBoxes; }
     ShopBox* SelectedBox() const { return selectedBox.Get(); }
+    // Whether a tap on a box now selects it (shopping, and no item panel over the boxes).
+    bool TakesBoxTaps() const;
     float ShoppingTime() const { return shoppingTime; }
     const std::vector<int>& BallsPurchased() const { return ballsPurchased; }
     int StartDukats() const { return startDukats; }

@@ -25,6 +25,9 @@
 #include "Platform/Time.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
+#include "ProgressionScene/MapNotice.h"
+#include "ProgressionScene/ProgRoomGenerator.h"
+#include "ProgressionScene/ProgressionStageMarker.h"
 #include "Shooting/CameraDragger.h"
 #include "Shop/ShopBox.h"
 #include "Shop/ShopContainer.h"
@@ -33,6 +36,10 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +122,58 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i)
             Frame();
+    }
+    // Walks the D-pad's focus to `wanted` (a thing in the 3D view), one press at a time towards
+    // where it shows; false when it cannot get there.
+    bool FocusOn(PadFocus& focus, const GameObject* wanted) {
+        for (int i = 0; i < 30; ++i) {
+            std::optional<PadFocus::Target> from, to;
+            for (const PadFocus::Target& t : focus.Targets()) {
+                if (t.thing == wanted) to = t;
+                if ((t.thing && t.thing == focus.FocusedThing()) || (t.button && t.button == focus.Focused()))
+                    from = t;
+            }
+            if (from && from->thing == wanted) return true;
+            if (!to) return false;
+            const Vec2 d = from ? (to->min + to->max - from->min - from->max) * 0.5f : Vec2{0, -1};
+            Pad(std::abs(d.x) > std::abs(d.y)
+                    ? (d.x > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT)
+                    : (d.y > 0 ? SDL_CONTROLLER_BUTTON_DPAD_UP : SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+        }
+        return false;
+    }
+    // The focus frame encloses the target's box on screen.
+    static void ExpectFramed(const PadFocus& focus, const PadFocus::Target& t) {
+        ASSERT_TRUE(focus.marker->gameObject()->ActiveSelf()) << "the focus can be seen";
+        Vec2 m[4];
+        focus.marker->GetScreenCorners(m);
+        EXPECT_LT(m[0].x, t.min.x);
+        EXPECT_LT(m[0].y, t.min.y);
+        EXPECT_GT(m[2].x, t.max.x);
+        EXPECT_GT(m[2].y, t.max.y);
+    }
+    // The frame is on the picture: a screenshot (kept in the build folder, to be looked at) shows its
+    // yellow in the middle of its top edge.
+    static void ExpectFrameDrawn(const PadFocus& focus, const std::string& name) {
+        const fs::path png = fs::path(KICKRANGE_BINARY_DIR) / ("pad-focus-" + name + ".png");
+        ASSERT_TRUE(SaveScreenshot(png.string()));
+        int w = 0, h = 0, n = 0;
+        unsigned char* rgb = stbi_load(png.string().c_str(), &w, &h, &n, 3);
+        ASSERT_TRUE(rgb);
+        Vec2 m[4];
+        focus.marker->GetScreenCorners(m);
+        const int x = static_cast<int>((m[0].x + m[2].x) * 0.5f), y = h - 1 - static_cast<int>(m[2].y);
+        ASSERT_TRUE(x >= 0 && x < w && y >= 0 && y < h) << "the frame's top is on screen";
+        const unsigned char* p = rgb + (static_cast<size_t>(y) * w + x) * 3;
+        const int got[3] = {p[0], p[1], p[2]}, frame[3] = {0xff, 0xd2, 0x3f};
+        stbi_image_free(rgb);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], frame[c], 40) << "channel " << c << " at " << x << "," << y << " of " << png;
+    }
+    std::optional<PadFocus::Target> TargetOf(const PadFocus& focus, const GameObject* thing) {
+        for (const PadFocus::Target& t : focus.Targets())
+            if (t.thing == thing) return t;
+        return std::nullopt;
     }
     std::vector<std::string> KeysActedOn() const {
         std::vector<std::string> keys;
@@ -406,6 +465,83 @@ TEST_F(ShippedKeys, TheDPadFocusesTheMenusButtonsAndAPressesTheFocusedOne) {
     EXPECT_FALSE(menu->IsOpen()) << "A pressed RESUME";
     Frames(30);
     EXPECT_FALSE(focus->marker->gameObject()->ActiveSelf()) << "the frame goes with its button";
+}
+
+// The D-pad reaches the map's markers: a locked one answers A with the notice a tap gets, the first
+// stage starts from A, and under the menu the markers take no focus.
+TEST_F(ShippedKeys, TheDPadFramesTheMapsMarkersAndAPressesThemAsATapWould) {
+    engine.LoadSceneNow("map");
+    Frames(120);
+    Scene& scene = engine.ActiveScene();
+    auto* focus = scene.FindFirst<PadFocus>();
+    auto* map = scene.FindFirst<ProgRoomGenerator>();
+    ASSERT_TRUE(focus && focus->marker && map);
+    ProgressionStageMarker* first = map->MarkerAt(0);
+    ProgressionStageMarker* locked = map->MarkerAt(1);
+    ASSERT_TRUE(first && first->Unlocked() && locked && !locked->Unlocked()) << "a fresh save";
+    ASSERT_TRUE(TargetOf(*focus, first->gameObject())) << "the first marker is on screen, to be focused";
+
+    ASSERT_TRUE(FocusOn(*focus, locked->gameObject()));
+    const auto framed = TargetOf(*focus, locked->gameObject());
+    ASSERT_TRUE(framed);
+    ExpectFramed(*focus, *framed);
+    ExpectFrameDrawn(*focus, "map-marker");
+    Pad(SDL_CONTROLLER_BUTTON_A);
+    Frames(2);
+    auto* notice = scene.FindFirst<MapNotice>();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->Shown(), locked->Refusal()) << "the locked marker answers as to a tap";
+    EXPECT_EQ(engine.ActiveScene().Name(), "map");
+
+    // The menu over the map: the markers behind it cannot be pressed, so they take no focus.
+    Pad(SDL_CONTROLLER_BUTTON_START);
+    Frames(30);
+    auto* mapMenu = scene.FindFirst<GameMenu>();
+    ASSERT_TRUE(mapMenu && mapMenu->IsOpen());
+    for (const PadFocus::Target& t : focus->Targets())
+        EXPECT_FALSE(t.thing) << t.thing->Path() << " under the menu";
+    EXPECT_FALSE(focus->FocusedThing());
+    Pad(SDL_CONTROLLER_BUTTON_START);
+    Frames(30);
+    ASSERT_FALSE(mapMenu->IsOpen());
+
+    ASSERT_TRUE(FocusOn(*focus, first->gameObject()));
+    Pad(SDL_CONTROLLER_BUTTON_A);
+    for (int i = 0; i < 600 && engine.ActiveScene().Name() == "map"; ++i)
+        Frame();
+    EXPECT_NE(engine.ActiveScene().Name(), "map") << "A started the first stage";
+    EXPECT_EQ(KeysActedOn().back(), "PadA");
+}
+
+// In the shop the D-pad reaches the boxes on their stands; A selects the framed one as a tap on it
+// does, and in the close-up the boxes behind the item panel take no focus.
+TEST_F(ShippedKeys, TheDPadFramesTheShopsBoxesAndASelectsTheFramedOne) {
+    PlaySurvival();
+    game->GoToShop();
+    Frames(60); // the camera flies over
+    ShopContainer* shop = game->shop.Get();
+    ASSERT_TRUE(shop && shop->Boxes().size() > 2);
+    auto* focus = menu->gameObject()->GetComponent<PadFocus>();
+    ASSERT_TRUE(focus);
+    int boxes = 0;
+    for (const PadFocus::Target& t : focus->Targets())
+        if (t.thing && t.thing->GetComponent<ShopBox>()) ++boxes;
+    EXPECT_EQ(boxes, static_cast<int>(shop->Boxes().size())) << "every box on its stand can be focused";
+    ShopBox* bomb = shop->Boxes()[1];
+    ASSERT_TRUE(bomb->CurrentBall());
+    ASSERT_TRUE(FocusOn(*focus, bomb->gameObject()));
+    ExpectFramed(*focus, *TargetOf(*focus, bomb->gameObject()));
+    ExpectFrameDrawn(*focus, "shop-box");
+    EXPECT_FALSE(shop->SelectedBox()) << "moving the focus selects nothing";
+    Pad(SDL_CONTROLLER_BUTTON_A);
+    Frames(40);
+    ASSERT_EQ(shop->SelectedBox(), bomb) << "A tapped the bomb's stand";
+    for (const PadFocus::Target& t : focus->Targets())
+        EXPECT_FALSE(t.thing) << t.thing->Path() << " behind the item panel";
+    Pad(SDL_CONTROLLER_BUTTON_B);
+    Frames(40);
+    EXPECT_FALSE(shop->SelectedBox()) << "B went back to the overview";
+    ASSERT_TRUE(FocusOn(*focus, shop->Boxes()[2]->gameObject())) << "the boxes take the focus again";
 }
 } // namespace
 
