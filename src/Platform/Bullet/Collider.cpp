@@ -62,6 +62,13 @@ void Collider::Body::Revive(PhysicsWorld::Impl* w, uint32_t s) {
     seenLayer = -1;
 }
 
+void Collider::Body::TransformChanged() {
+    // The body this collider is part of being moved to its simulated pose: the collider moves with
+    // it and its place in the body stays, so there is nothing to sync (the pull notes the version).
+    if (world && attached && attached == world->writingPose) return;
+    Queue();
+}
+
 void Collider::Body::Queue() {
     if (queued || !world) return;
     queued = true;

@@ -32,7 +32,7 @@ struct Collider::Body final : TransformWatcher {
     // A new life after the component was disabled: as if just built, but keeping the shape (rebuilt
     // at placement only if the fields or the scale changed) and the memory of its lists.
     void Revive(PhysicsWorld::Impl* world, uint32_t serial);
-    void TransformChanged() override { Queue(); }
+    void TransformChanged() override;
     void LayerChanged() override { Queue(); }
     void Queue(); // onto the world's list for the next sync
 
