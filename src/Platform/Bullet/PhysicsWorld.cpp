@@ -709,7 +709,14 @@ void PhysicsWorld::Impl::RemoveOwnObject(Collider::Body* c) {
 
 void PhysicsWorld::Impl::Rebuild(Rigidbody::Body* b) {
     btRigidBody* rb = b->rb.get();
-    if (b->inWorld) TakeOut(b); // its new shape may no longer hold up what slept on it
+    // What slept on it while it stood here, in case the new shape no longer reaches it.
+    bool wasIn = b->inWorld;
+    btVector3 oldMin, oldMax;
+    if (wasIn) {
+        rb->getAabb(oldMin, oldMax);
+        world.removeRigidBody(rb);
+        b->inWorld = false;
+    }
     b->needsRebuild = false;
     b->applied = Rigidbody::Body::Read(*b->owner);
     const bool kinematic = b->applied.Kinematic;
@@ -781,6 +788,17 @@ void PhysicsWorld::Impl::Rebuild(Rigidbody::Body* b) {
     b->inWorld = true;
     b->seenVersion = b->owner->transform()->Version();
     rb->activate(true);
+    if (wasIn) {
+        // Whatever still overlaps the new bounds meets the body again and wakes by its contact;
+        // only a shape that no longer covers its old bounds (shrunk, moved) can leave a body
+        // asleep in the air. A target growing as it pops up covers them, and wakes no debris.
+        btVector3 newMin, newMax;
+        rb->getAabb(newMin, newMax);
+        const bool covers = newMin.x() <= oldMin.x() && newMin.y() <= oldMin.y() &&
+                            newMin.z() <= oldMin.z() && newMax.x() >= oldMax.x() &&
+                            newMax.y() >= oldMax.y() && newMax.z() >= oldMax.z();
+        if (!covers) WakeBodiesIn(oldMin, oldMax, b->holder.Layer());
+    }
     for (Collider::Body* c : b->triggers)
         c->rel = poseInv * c->FrameInWorld();
     UpdateFollowers(b);
