@@ -11,6 +11,7 @@ namespace {
 struct PushCase {
     const char* Name;
     bool KinematicFloor; // the floor is a kinematic body rather than scenery
+    bool BallOnAChild;   // the ball's sphere sits on a child object of its body's object, "Shape"
     std::function<void(GameObject* floor, GameObject* ball)> Change;
     float Height; // of the ball a second later; < -1: it fell through
 };
@@ -18,62 +19,68 @@ struct PushCase {
 constexpr float Fell = -2;
 
 const PushCase PushCases[] = {
-    {"FloorMovedAside", false,
+    {"FloorMovedAside", false, false,
      [](GameObject* f, GameObject*) {
          f->transform().SetPosition({50, -0.5f, 0});
      },
      Fell},
-    {"FloorLowered", false,
+    {"FloorLowered", false, false,
      [](GameObject* f, GameObject*) {
          f->transform().SetPosition({0, -0.8f, 0});
      },
      0.2f},
-    {"FloorThinner", false,
+    {"FloorThinner", false, false,
      [](GameObject* f, GameObject*) {
          f->GetComponent<BoxCollider>()->Size = {40, 0.2f, 40};
      },
      0.1f},
-    {"FloorCentreMovedAside", false,
+    {"FloorCentreMovedAside", false, false,
      [](GameObject* f, GameObject*) {
          f->GetComponent<BoxCollider>()->Center = {50, 0, 0};
      },
      Fell},
-    {"FloorScaledDown", false,
+    {"FloorScaledDown", false, false,
      [](GameObject* f, GameObject*) {
          f->transform().SetLocalScale({1, 0.5f, 1});
      },
      0.25f},
-    {"FloorSwitchedOff", false,
+    {"FloorSwitchedOff", false, false,
      [](GameObject* f, GameObject*) { f->GetComponent<BoxCollider>()->SetEnabled(false); }, Fell},
-    {"FloorMadeATrigger", false,
+    {"FloorMadeATrigger", false, false,
      [](GameObject* f, GameObject*) { f->GetComponent<BoxCollider>()->IsTrigger = true; }, Fell},
-    {"BallOnALayerThatIgnoresTheFloor", false, [](GameObject*, GameObject* b) { b->SetLayer(9); }, Fell},
-    {"BallRadiusShrunk", false,
+    {"BallOnALayerThatIgnoresTheFloor", false, false, [](GameObject*, GameObject* b) { b->SetLayer(9); },
+     Fell},
+    {"BallRadiusShrunk", false, false,
      [](GameObject*, GameObject* b) { b->GetComponent<SphereCollider>()->Radius = 0.25f; }, 0.25f},
-    {"BallCentreMovedDown", false,
+    {"BallCentreMovedDown", false, false,
      [](GameObject*, GameObject* b) {
          b->GetComponent<SphereCollider>()->Center = {0, -0.3f, 0};
      },
      0.8f},
-    {"KinematicFloorMovedByItsTransform", true,
+    {"BallShapeMovedWithinTheBall", false, true,
+     [](GameObject*, GameObject* b) {
+         b->transform().Find("Shape")->SetLocalPosition({0, -0.3f, 0});
+     },
+     0.8f},
+    {"KinematicFloorMovedByItsTransform", true, false,
      [](GameObject* f, GameObject*) {
          f->transform().SetPosition({0, -0.8f, 0});
      },
      0.2f},
-    {"KinematicFloorMovedAsideByItsTransform", true,
+    {"KinematicFloorMovedAsideByItsTransform", true, false,
      [](GameObject* f, GameObject*) {
          f->transform().SetPosition({50, -0.5f, 0});
      },
      Fell},
-    {"KinematicFloorMovedAsideByMovePosition", true,
+    {"KinematicFloorMovedAsideByMovePosition", true, false,
      [](GameObject* f, GameObject*) {
          f->GetComponent<Rigidbody>()->MovePosition({50, -0.5f, 0});
      },
      Fell},
-    {"KinematicFloorBodySwitchedOff", true,
+    {"KinematicFloorBodySwitchedOff", true, false,
      [](GameObject* f, GameObject*) { f->GetComponent<Rigidbody>()->SetEnabled(false); }, 0.5f},
-    {"KinematicFloorSwitchedOffAsAWhole", true, [](GameObject* f, GameObject*) { f->SetActive(false); },
-     Fell},
+    {"KinematicFloorSwitchedOffAsAWhole", true, false,
+     [](GameObject* f, GameObject*) { f->SetActive(false); }, Fell},
 };
 
 class Pushes : public PhysicsTest, public ::testing::WithParamInterface<PushCase> {};
@@ -84,7 +91,14 @@ TEST_P(Pushes, ReachTheSimulationAtTheNextStep) {
     Physics::IgnoreLayerCollision(9, 0);
     GameObject* floor = Floor(0, {40, 1, 40});
     if (c.KinematicFloor) AddBody(floor)->SetKinematic(true);
-    GameObject* ball = Ball("Ball", {0, 0.6f, 0});
+    GameObject* ball = nullptr;
+    if (c.BallOnAChild) {
+        ball = Make("Ball", {0, 0.6f, 0});
+        AddSphere(Make("Shape", {0, 0, 0}, &ball->transform()), 0.5f);
+        AddBody(ball);
+    } else {
+        ball = Ball("Ball", {0, 0.6f, 0});
+    }
     RunSeconds(2);
     ASSERT_TRUE(BodyOf(ball)->IsSleeping());
     ASSERT_NEAR(Height(ball), 0.5f, 0.03f);
