@@ -177,9 +177,12 @@ void Transform::SetRotation(const Quat& q) {
     MarkDirty();
 }
 
+// As SetPosition then SetRotation (the same values: neither depends on this transform's own pose),
+// with one change told below instead of two: physics writes every moving body's pose each step.
 void Transform::SetPose(const Vec3& p, const Quat& q) {
-    SetPosition(p);
-    SetRotation(q);
+    localPosition = parent ? parent->InverseTransformPoint(p) : p;
+    localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * q : q);
+    MarkDirty();
 }
 
 void Transform::Rotate(const Vec3& eulerDegrees) {

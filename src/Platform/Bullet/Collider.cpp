@@ -62,6 +62,13 @@ void Collider::Body::Revive(PhysicsWorld::Impl* w, uint32_t s) {
     seenLayer = -1;
 }
 
+void Collider::Body::TransformChanged() {
+    // The body this collider is part of being moved to its simulated pose: the collider moves with
+    // it and its place in the body stays, so there is nothing to sync (the pull notes the version).
+    if (world && attached && attached == world->writingPose) return;
+    Queue();
+}
+
 void Collider::Body::Queue() {
     if (queued || !world) return;
     queued = true;
@@ -89,24 +96,6 @@ Collider::Body::Settings Collider::Body::Read(const Collider& c, ShapeKind kind)
     }
     }
     return s;
-}
-
-bool Collider::Body::FieldsChanged() const {
-    const Collider& c = *owner;
-    if (c.IsTrigger != applied.Trigger || c.Center != applied.Center || c.Friction != applied.Friction ||
-        c.Bounciness != applied.Bounciness)
-        return true;
-    switch (kind) {
-    case ShapeKind::Sphere:
-        return static_cast<const SphereCollider&>(c).Radius != applied.Dimensions.x;
-    case ShapeKind::Box:
-        return static_cast<const BoxCollider&>(c).Size != applied.Dimensions;
-    case ShapeKind::Mesh: {
-        const auto& m = static_cast<const MeshCollider&>(c).SharedMesh;
-        return m.get() != applied.MeshData || (m ? m->Version : 0) != applied.MeshVersion;
-    }
-    }
-    return false;
 }
 
 const Holder& Collider::Body::HolderRef() const {

@@ -4,13 +4,12 @@
 // the shape was built from, so changes to the component's fields are noticed each step. It watches
 // its transform, so moves and layer changes put it on the world's list of colliders to look at.
 #include "Platform/Bullet/Holder.h"
+#include "Platform/Mesh.h"
 
 #include <btBulletCollisionCommon.h>
 
 #include <memory>
 #include <vector>
-
-class Mesh;
 
 enum class ShapeKind : uint8_t { Sphere, Box, Mesh };
 
@@ -32,7 +31,7 @@ struct Collider::Body final : TransformWatcher {
     // A new life after the component was disabled: as if just built, but keeping the shape (rebuilt
     // at placement only if the fields or the scale changed) and the memory of its lists.
     void Revive(PhysicsWorld::Impl* world, uint32_t serial);
-    void TransformChanged() override { Queue(); }
+    void TransformChanged() override;
     void LayerChanged() override { Queue(); }
     void Queue(); // onto the world's list for the next sync
 
@@ -80,7 +79,8 @@ struct Collider::Body final : TransformWatcher {
     bool IsConvex() const { return kind != ShapeKind::Mesh || meshAsBox; }
 
     static Settings Read(const Collider& c, ShapeKind kind);
-    // Read(owner) != applied, without building the settings: every step asks it of every collider.
+    // Read(owner) != applied, without building the settings: every step asks it of every collider,
+    // so it is inline in that loop.
     bool FieldsChanged() const;
     static bool SameShape(const Settings& a, const Settings& b) {
         return a.Center == b.Center && a.Dimensions == b.Dimensions && a.MeshData == b.MeshData &&
@@ -94,3 +94,21 @@ struct Collider::Body final : TransformWatcher {
     float Volume() const;
     float InscribedRadius() const;
 };
+
+inline bool Collider::Body::FieldsChanged() const {
+    const Collider& c = *owner;
+    if (c.IsTrigger != applied.Trigger || c.Center != applied.Center || c.Friction != applied.Friction ||
+        c.Bounciness != applied.Bounciness)
+        return true;
+    switch (kind) {
+    case ShapeKind::Sphere:
+        return static_cast<const SphereCollider&>(c).Radius != applied.Dimensions.x;
+    case ShapeKind::Box:
+        return static_cast<const BoxCollider&>(c).Size != applied.Dimensions;
+    case ShapeKind::Mesh: {
+        const auto& m = static_cast<const MeshCollider&>(c).SharedMesh;
+        return m.get() != applied.MeshData || (m ? m->Version : 0) != applied.MeshVersion;
+    }
+    }
+    return false;
+}

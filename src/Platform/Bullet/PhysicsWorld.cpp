@@ -347,13 +347,32 @@ SteppedWorld::SteppedWorld(btDispatcher* dispatcher, btBroadphaseInterface* broa
     m_islandManager = new (btAlignedAlloc(sizeof(RuleIslands), 16)) RuleIslands(world);
 }
 
+// The library asks for the bounds inside the step, before its collision tests. They are current
+// already: the end of the previous step updated every awake object, and every move since (a
+// teleport, a kinematic move, a static collider moved, an object added) updated its own. Bodies then
+// stand where they stood at the end of the last step, so a second update would only widen a moving
+// body's box along its predicted path, which the discrete tests (at the start poses) do not use.
 void SteppedWorld::updateAabbs() {
+    if (impl->inStep) return;
     awake.resize(0);
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-        if (m_nonStaticRigidBodies[i]->isActive()) awake.push_back(m_nonStaticRigidBodies[i]);
+    int active = 0;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* rb = m_nonStaticRigidBodies[i];
+        if (rb->isActive()) {
+            ++active;
+            awake.push_back(rb);
+        } else if (const Holder* h = HolderOf(rb); h && h->body && h->body->activeBefore) {
+            // Fell asleep in this step: its bounds must be where it came to rest, as it is not
+            // updated again until it wakes.
+            awake.push_back(rb);
+        }
+    }
     for (Rigidbody::Body* b : impl->bodies)
         for (Collider::Body* c : b->triggers)
-            if (c->inWorld && c->object->isActive()) awake.push_back(c->object.get());
+            if (c->inWorld && c->object->isActive()) {
+                ++active;
+                awake.push_back(c->object.get());
+            }
     awake.quickSort([](const btCollisionObject* a, const btCollisionObject* b) {
         return a->getWorldArrayIndex() < b->getWorldArrayIndex();
     });
@@ -362,8 +381,8 @@ void SteppedWorld::updateAabbs() {
     int expected = 0;
     for (int i = 0; i < m_collisionObjects.size(); ++i)
         expected += m_collisionObjects[i]->isActive();
-    if (expected != awake.size()) {
-        Log::Error("Physics: {} awake objects, {} found for the bounds update", expected, awake.size());
+    if (expected != active) {
+        Log::Error("Physics: {} awake objects, {} found for the bounds update", expected, active);
         std::abort();
     }
 #endif
@@ -475,13 +494,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody::Body* b) {
 
 void PhysicsWorld::Impl::RemoveBody(Rigidbody::Body* b) {
     ++bodyEpoch;
-    if (b->inWorld) {
-        btVector3 mn, mx;
-        b->rb->getAabb(mn, mx);
-        world.removeRigidBody(b->rb.get());
-        b->inWorld = false;
-        WakeBodiesIn(mn, mx, b->holder.Layer());
-    }
+    if (b->inWorld) TakeOut(b);
     // Its colliders stay where they are and become static scenery (or join a body further up).
     for (Collider::Body* c : b->triggers) {
         RemoveOwnObject(c);
@@ -638,10 +651,7 @@ void PhysicsWorld::Impl::Unplace(Collider::Body* c) {
             if (c->shape) {
                 if (b->compound) b->compound->removeChildShape(c->shape.get());
                 if (b->rb->getCollisionShape() == c->shape.get()) {
-                    if (b->inWorld) {
-                        world.removeRigidBody(b->rb.get());
-                        b->inWorld = false;
-                    }
+                    if (b->inWorld) TakeOut(b);
                     b->rb->setCollisionShape(&b->empty);
                 }
             }
@@ -699,7 +709,11 @@ void PhysicsWorld::Impl::RemoveOwnObject(Collider::Body* c) {
 
 void PhysicsWorld::Impl::Rebuild(Rigidbody::Body* b) {
     btRigidBody* rb = b->rb.get();
-    if (b->inWorld) {
+    // What slept on it while it stood here, in case the new shape no longer reaches it.
+    bool wasIn = b->inWorld;
+    btVector3 oldMin, oldMax;
+    if (wasIn) {
+        rb->getAabb(oldMin, oldMax);
         world.removeRigidBody(rb);
         b->inWorld = false;
     }
@@ -774,6 +788,17 @@ void PhysicsWorld::Impl::Rebuild(Rigidbody::Body* b) {
     b->inWorld = true;
     b->seenVersion = b->owner->transform()->Version();
     rb->activate(true);
+    if (wasIn) {
+        // Whatever still overlaps the new bounds meets the body again and wakes by its contact;
+        // only a shape that no longer covers its old bounds (shrunk, moved) can leave a body
+        // asleep in the air. A target growing as it pops up covers them, and wakes no debris.
+        btVector3 newMin, newMax;
+        rb->getAabb(newMin, newMax);
+        const bool covers = newMin.x() <= oldMin.x() && newMin.y() <= oldMin.y() &&
+                            newMin.z() <= oldMin.z() && newMax.x() >= oldMax.x() &&
+                            newMax.y() >= oldMax.y() && newMax.z() >= oldMax.z();
+        if (!covers) WakeBodiesIn(oldMin, oldMax, b->holder.Layer());
+    }
     for (Collider::Body* c : b->triggers)
         c->rel = poseInv * c->FrameInWorld();
     UpdateFollowers(b);
@@ -884,12 +909,37 @@ void PhysicsWorld::Impl::SetGravity(const Vec3& g) {
 
 // ---- the step ----
 
+void PhysicsWorld::Impl::TakeOut(Rigidbody::Body* b) {
+    btVector3 mn, mx;
+    b->rb->getAabb(mn, mx);
+    world.removeRigidBody(b->rb.get());
+    b->inWorld = false;
+    WakeBodiesIn(mn, mx, b->holder.Layer());
+}
+
+void PhysicsWorld::Impl::MoveKinematic(Rigidbody::Body* b, const btTransform& frame) {
+    btRigidBody* rb = b->rb.get();
+    btVector3 mn0, mx0, mn1, mx1;
+    rb->getAabb(mn0, mx0);
+    rb->setWorldTransform(frame);
+    world.updateSingleAabb(rb);
+    rb->getAabb(mn1, mx1);
+    mn0.setMin(mn1);
+    mx0.setMax(mx1);
+    WakeBodiesIn(mn0, mx0, b->holder.Layer());
+}
+
 void PhysicsWorld::Impl::Teleport(Rigidbody::Body* b, const btTransform& pose) {
     btRigidBody* rb = b->rb.get();
     const btTransform frame = b->BodyFrame(pose);
-    rb->setWorldTransform(frame);
+    if (b->Kinematic() && b->inWorld) {
+        // Nothing else wakes what rested on or against it once it has left.
+        MoveKinematic(b, frame);
+    } else {
+        rb->setWorldTransform(frame);
+        if (b->inWorld) world.updateSingleAabb(rb);
+    }
     rb->setInterpolationWorldTransform(frame); // a jump, not a motion: no velocity from it
-    if (b->inWorld) world.updateSingleAabb(rb);
     rb->activate(true);
     UpdateFollowers(b);
 }
@@ -920,7 +970,8 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody::Body* b) {
         b->moved = true;
         if (b->Kinematic()) {
             // The step derives the body's velocity from the move, so it pushes what it meets.
-            rb->setWorldTransform(b->BodyFrame(pose));
+            // Its bounds move now, as the step's collision tests take them as they are.
+            MoveKinematic(b, b->BodyFrame(pose));
             rb->activate(true);
         } else {
             Teleport(b, pose);
@@ -1036,9 +1087,11 @@ void PhysicsWorld::Impl::PullOut() {
         b->moved = false;
         if (!write) continue;
         const btTransform pose = b->PoseOf(rb->getWorldTransform());
+        writingPose = b; // its own colliders need no sync for it (see Collider::Body::TransformChanged)
         b->owner->gameObject()->transform().SetPose(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
         pulled.push_back(b);
     }
+    writingPose = nullptr;
     // Writing a pose bumps the versions below it; those are ours, not moves by the game.
     for (Rigidbody::Body* b : pulled) {
         b->seenVersion = b->owner->gameObject()->transform().Version();
@@ -1073,11 +1126,14 @@ void PhysicsWorld::Impl::Step(float dt) {
     }
     // Our loop already fixes the step: exactly one internal step of exactly dt.
     broadphase.m_needcleanup = true; // every step, not only when other objects happened to move
+    inStep = true;
     world.stepSimulation(dt, 0, dt);
+    inStep = false;
     for (Rigidbody::Body* b : bodies)
         if (b->inWorld && !b->Kinematic()) ClampSpin(b);
     PullOut();
-    // Bounds as the bodies stand now, so queries before the next step see them where they are.
+    // Bounds as the bodies stand now, so queries before the next step see them where they are; the
+    // only bounds update of the step (see SteppedWorld::updateAabbs).
     world.updateAabbs();
     contacts.Collect(dispatcher);
     contacts.Dispatch();

@@ -70,6 +70,7 @@ private:
 // Updates the bounds of awake objects only, found from the awake bodies and the triggers that follow
 // them (scenery and free triggers always rest, see AddOwnObject) instead of a walk over every object.
 // They are taken in the library's own order, so the broad phase sees the same sequence of updates.
+// Once a step, after it: the library's own call inside the step is answered by that one.
 class SteppedWorld : public btDiscreteDynamicsWorld {
 public:
     SteppedWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
@@ -104,6 +105,8 @@ struct PhysicsWorld::Impl {
     std::vector<Collider::Body*> pending;   // colliders to place at the next flush
     std::vector<Collider::Body*> pendingScratch;
     std::vector<Rigidbody::Body*> pulled; // bodies whose pose was written back this step
+    bool inStep = false; // inside the library's step, which asks for bounds that are current already
+    Rigidbody::Body* writingPose = nullptr; // the body whose simulated pose PullOut is writing
     // Colliders to sync at the next push: moved, relayered or just placed (see Collider::Body::Queue),
     // or with changed fields.
     std::vector<Collider::Body*> dirtyColliders;
@@ -149,6 +152,11 @@ struct PhysicsWorld::Impl {
     void SyncCollider(Collider::Body* c);
     void SyncBody(Rigidbody::Body* b);
     void Teleport(Rigidbody::Body* b, const btTransform& pose);
+    // Out of the simulation (removed or rebuilt); what it held up or pressed against is woken.
+    void TakeOut(Rigidbody::Body* b);
+    // A kinematic body to a new frame, with its bounds, waking what rested on or against it at
+    // either place (once it has left, no contact is left to wake them).
+    void MoveKinematic(Rigidbody::Body* b, const btTransform& frame);
 
     // --- rules ---
     bool StructurallyAllowed(const Holder& a, const Holder& b) const;
