@@ -5,6 +5,7 @@
 #include "Core/Util.h"
 #include "GameUI/Announcer.h"
 #include "Platform/Engine.h"
+#include "Platform/Log.h"
 #include "Platform/Time.h"
 #include "Shooting/AimPanel.h"
 #include "Shooting/BallLauncher.h"
@@ -101,5 +102,6 @@ Routine BallLauncher::DoControlsTutorial(Vec3 target) {
     OnAimEnd(true);
     if (panel) panel->SetEnabled(true);
     tutorialRunning = false;
+    Log::Info("Controls tutorial over: the aim is the player's");
     co_await NextFrame{};
 }
