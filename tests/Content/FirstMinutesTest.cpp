@@ -448,6 +448,7 @@ TEST_F(FirstMinutes, TheControlsTutorialsKickHitsTheTargetItAimsAt) {
     FramesUntil([&] { return shown->dead; }, 120);
     EXPECT_TRUE(shown->dead) << "the demonstration kick missed the board it aimed at";
     for (BallTarget* t : targets) {
-        if (t != shown) EXPECT_FALSE(t->dead) << "the kick broke another board";
+        if (t == shown) continue;
+        EXPECT_FALSE(t->dead) << "the kick broke another board";
     }
 }
