@@ -96,8 +96,8 @@ bool GameManager::StartControlsTutorial(std::string_view spawnerTag) {
         // Two simulated fingers would fight over one aim; the one already shown goes on.
         Log::Warning("Tutorial towards '{}' left out: the controls tutorial is already running", spawnerTag);
     } else {
-        // A point one unit above the spawner: about the middle of the board it shows.
-        launcher->StartControlsTutorial(spawner->transform()->Position() + Vec3{0, 1, 0});
+        // The spawner's spot is the middle of the board it shows.
+        launcher->StartControlsTutorial(spawner->transform()->Position());
     }
     return true;
 }

@@ -4,6 +4,8 @@
 #include "Platform/ComponentRegistry.h"
 #include "Platform/Log.h"
 #include "Platform/Mesh.h"
+#include "Platform/Physics.h"
+#include "Platform/Render/Camera.h"
 #include "Platform/Render/Material.h"
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/TextMesh.h"
@@ -14,9 +16,12 @@
 #include "ProgressionScene/RandomSequence.h"
 #include "Shooting/CameraDragger.h"
 #include "Targets/GateLockStatus.h"
+#include "Targets/InfiniteRoom.h"
 #include "Targets/PositionSlider.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 // The avenue's geometry: sections, walls, gates, ground and trees.
@@ -79,17 +84,71 @@ float ProgRoomGenerator::Layout(
         offset += GenerateStages(&scene, offset, *gameObject(), 1, nullptr);
         if (afterSection) afterSection(scene, offset);
     }
+    float groundEnd = offset; // where the last ground plane ends
     if (infiniteRoom) {
-        GenerateStages(nullptr, offset, *gameObject(), 1.5f, &*infiniteRoom);
+        groundEnd += GenerateStages(nullptr, offset, *gameObject(), 1.5f, &*infiniteRoom);
         offset += 8;
     }
     Log::Info("Progression scene length = {}", offset);
     if (CameraDragger* d = camDragger.Get()) {
         d->boxMin = {0, 30, 0};
         d->boxMax = {0, 30, offset + 10};
+        FitCameraBox(*d, 0, groundEnd);
     }
     avenueLength = offset;
     return offset;
+}
+
+namespace {
+// How far ahead of the rig (negative: behind it) the camera sees the height `y` through the middle
+// of the screen at `fromBottom` (0 the bottom edge, 1 the top edge); none above the horizon.
+std::optional<float> Sight(const Camera& camera, const Transform& rig, float fromBottom, float y) {
+    const Ray ray = camera.ViewportPointToRay({0.5f, fromBottom});
+    if (ray.Direction.y > -1e-4f) return std::nullopt;
+    const float t = (y - ray.Origin.y) / ray.Direction.y;
+    return ray.Origin.z + ray.Direction.z * t - rig.Position().z;
+}
+
+// The middle of what takes a tap on `o`, as the player's finger aims at it.
+Vec3 TapCentre(const GameObject& o) {
+    if (const Collider* c = o.GetComponentInChildren<Collider>()) {
+        Vec3 lo, hi;
+        c->GetBounds(lo, hi);
+        return (lo + hi) * 0.5f;
+    }
+    return o.transform().Position();
+}
+} // namespace
+
+void ProgRoomGenerator::FitCameraBox(CameraDragger& d, float start, float end) const {
+    const Camera* camera = d.camera.Get();
+    const GameObject* rig = d.target.Get();
+    if (!camera || !rig) return;
+    // The view's lower edge stops at the avenue's start and its upper edge at the avenue's end...
+    const std::optional<float> behind = Sight(*camera, rig->transform(), 0, 0);
+    const std::optional<float> ahead = Sight(*camera, rig->transform(), 1, 0);
+    float lo = behind ? start - *behind : start;
+    float hi = ahead ? end - *ahead : end;
+    // ...but never so early that the first stage or the survival entrance cannot come a quarter of the
+    // screen in from its edge, where a finger takes it comfortably.
+    constexpr float comfortable = 0.25f;
+    const ProgressionStageMarker* first = nullptr;
+    for (const ProgressionStageMarker* m : StageMarkers)
+        if (m && !first) first = m;
+    if (first) {
+        const Vec3 c = TapCentre(*first->gameObject());
+        if (const auto s = Sight(*camera, rig->transform(), comfortable, c.y)) lo = std::min(lo, c.z - *s);
+    }
+    if (const InfiniteRoom* entrance = GetComponentInChildren<InfiniteRoom>(true)) {
+        const Vec3 c = TapCentre(*entrance->gameObject());
+        if (const auto s = Sight(*camera, rig->transform(), 1 - comfortable, c.y))
+            hi = std::max(hi, c.z - *s);
+    }
+    // An avenue shorter than the view is seen whole from its middle.
+    if (lo > hi) lo = hi = (lo + hi) * 0.5f;
+    d.boxMin.z = lo;
+    d.boxMax.z = hi;
+    d.stopAtBox = true;
 }
 
 float ProgRoomGenerator::GenerateStages(const ShooterScene* scene, float offset, GameObject& container,

@@ -99,6 +99,8 @@ public:
 
 private:
     void StartUp();
+    // Narrows the camera's box to where the view reaches the avenue's ends from `start` to `end`.
+    void FitCameraBox(CameraDragger& d, float start, float end) const;
     int WalkDown(int index) const;
     void PlaceIndicator(GameObject& indicator, int stage, float factor);
     void LeaveForStage(ProgressionData& data, int stage);

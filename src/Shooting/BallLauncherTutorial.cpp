@@ -10,6 +10,7 @@
 #include "Shooting/AimPanel.h"
 #include "Shooting/BallLauncher.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,80 @@ float SmoothStep(float from, float to, float t) {
 
 void ShowHand(const Handle<GameObject>& hand, bool on) {
     if (GameObject* g = hand.Get()) g->SetActive(on);
+}
+
+// The finger follows the aim's turn, but never into the cancel zone at the foot of the screen: a
+// low kick would otherwise be let go there and cancelled.
+void MoveFinger(Vec3& finger, Vec2 aimDelta, float sensitivity) {
+    finger += Vec3{aimDelta.x / sensitivity, aimDelta.y / sensitivity, 0};
+    finger.y = std::max(finger.y, 2 * BallLauncher::CancelZoneHeight);
+}
+
+// How close the launcher's predicted path for `aim` comes to `point`, and after how many path points.
+struct Approach {
+    float Miss = 1e30f;
+    int Points = 0;
+};
+
+Approach ClosestApproach(const BallLauncher::LaunchFrame& frame, Vec2 aim, float drag, int points,
+                         Vec3 point) {
+    BallLauncher::PathWalk walk(frame.Spawn, frame.LaunchVector(aim), 1, drag);
+    Approach best;
+    Vec3 from = frame.Spawn;
+    for (int i = 1; i < points; ++i) {
+        const Vec3 to = walk.Next(), ab = to - from;
+        const float len2 = glm::dot(ab, ab);
+        const float along = len2 > 0 ? Mathf::Clamp01(glm::dot(point - from, ab) / len2) : 0.0f;
+        const float miss = glm::length(from + ab * along - point);
+        if (miss < best.Miss) best = {miss, i};
+        from = to;
+    }
+    return best;
+}
+
+// The aim in the launcher's range whose path passes through `point`: a grid over the range, the
+// flattest of the arcs that come close (the shortest flight, as a player would kick), then a
+// pattern search down to a hundredth of a degree.
+Vec2 AimThrough(const BallLauncher& launcher, Vec3 point) {
+    const BallLauncher::LaunchFrame frame = launcher.CurrentLaunchFrame();
+    const float drag = launcher.BallDragCoefficient();
+    // As far as the path a player sees, and no shorter than two seconds of flight.
+    const int points = std::max(static_cast<int>(launcher.PreviewPoints().size()), 60);
+    const Vec2 lo{launcher.yawMin, launcher.pitchMin}, hi{launcher.yawMax, launcher.pitchMax};
+    constexpr int steps = 48;
+    constexpr float closeEnough = 0.25f; // a quarter of a board: any of these hits it
+    Vec2 best = (lo + hi) * 0.5f;
+    Approach bestApproach;
+    bool bestClose = false;
+    for (int i = 0; i <= steps; ++i)
+        for (int j = 0; j <= steps; ++j) {
+            const Vec2 aim =
+                lo + (hi - lo) * Vec2{static_cast<float>(i) / steps, static_cast<float>(j) / steps};
+            const Approach a = ClosestApproach(frame, aim, drag, points, point);
+            const bool close = a.Miss < closeEnough;
+            const bool better = close ? !bestClose || a.Points < bestApproach.Points ||
+                                            (a.Points == bestApproach.Points && a.Miss < bestApproach.Miss)
+                                      : !bestClose && a.Miss < bestApproach.Miss;
+            if (!better) continue;
+            best = aim;
+            bestApproach = a;
+            bestClose = close;
+        }
+    for (float step = std::max(hi.x - lo.x, hi.y - lo.y) / steps; step > 0.01f; step *= 0.5f) {
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Vec2 d : {Vec2{step, 0}, Vec2{-step, 0}, Vec2{0, step}, Vec2{0, -step}}) {
+                const Vec2 aim = glm::clamp(best + d, lo, hi);
+                const Approach a = ClosestApproach(frame, aim, drag, points, point);
+                if (a.Miss < bestApproach.Miss - 1e-5f) {
+                    best = aim;
+                    bestApproach = a;
+                    moved = true;
+                }
+            }
+        }
+    }
+    return best;
 }
 } // namespace
 
@@ -75,19 +150,22 @@ Routine BallLauncher::DoControlsTutorial(Vec3 target) {
         co_await NextFrame{};
     }
 
-    // 4. Steer towards the target: its yaw from the spawn point's forward direction, and a low pitch.
-    const Transform& spawn = ballSpawn ? ballSpawn->transform() : *transform();
-    const Vec3 n = glm::normalize(target - spawn.Position());
-    Vec2 flat{glm::dot(spawn.Right(), n), glm::dot(spawn.Forward(), n)};
-    if (glm::length(flat) > 1e-6f) flat = glm::normalize(flat);
-    const float theta = std::atan2(flat.y, flat.x);
-    const Vec2 targetAim{(theta - Mathf::PI / 2) * -57.29578f, pitchMin + (pitchMax - pitchMin) * 0.15f};
+    // 4. Steer to the aim whose path, as the launcher predicts it, runs through the target.
+    const Vec2 targetAim = AimThrough(*this, target);
     const Vec2 startingAim = currentAim;
     for (float phase = 0; phase < 1; phase += Time::UnscaledDeltaTime() / aimTime) {
         const float s = SmoothStep(0, 1, phase);
         const Vec2 wanted = startingAim + (targetAim - startingAim) * s;
         const Vec2 delta = wanted - currentAim;
-        simulatedPointer += Vec3{delta.x / sensitivity, delta.y / sensitivity, 0};
+        MoveFinger(simulatedPointer, delta, sensitivity);
+        OnAimDrag(delta);
+        co_await NextFrame{};
+    }
+    // The last frames of the ease stop just short of it, and the range's soft edge slows a drag
+    // near it: the finger finishes the move.
+    for (int i = 0; i < 30 && glm::length(targetAim - currentAim) > 1e-3f; ++i) {
+        const Vec2 delta = targetAim - currentAim;
+        MoveFinger(simulatedPointer, delta, sensitivity);
         OnAimDrag(delta);
         co_await NextFrame{};
     }

@@ -8,6 +8,8 @@
 #include "Platform/UI/EventSystem.h"
 #include "Shooting/ClickableBehaviour.h"
 
+#include <algorithm>
+
 KR_COMPONENT(CameraDragger);
 
 void CameraDragger::Fields(FieldList<CameraDragger>& f) {
@@ -19,7 +21,15 @@ void CameraDragger::Fields(FieldList<CameraDragger>& f) {
         .Add("boxMin", &CameraDragger::boxMin)
         .Add("boxMax", &CameraDragger::boxMax)
         .Add("inertiaDamp", &CameraDragger::inertiaDamp)
-        .Add("inertiaLimit", &CameraDragger::inertiaLimit);
+        .Add("inertiaLimit", &CameraDragger::inertiaLimit)
+        .Add("stopAtBox", &CameraDragger::stopAtBox);
+}
+
+Vec3 CameraDragger::Reachable(Vec3 spot) const {
+    if (!stopAtBox) return spot;
+    for (int i = 0; i < 3; ++i)
+        spot[i] = Mathf::Clamp(spot[i], std::min(boxMin[i], boxMax[i]), std::max(boxMin[i], boxMax[i]));
+    return spot;
 }
 
 // Finger motion in pixels of a 2220-pixel-high screen, the same on every screen.
@@ -52,7 +62,11 @@ void CameraDragger::Update() {
         const float s = animationPhase * animationPhase * (3 - 2 * animationPhase);
         point = animationStart + (animationEnd - animationStart) * s;
     } else {
-        point += inertia;
+        const Vec3 free = point + inertia;
+        point = Reachable(free);
+        // A flick that meets the edge stops there instead of pressing on against it.
+        for (int i = 0; i < 3; ++i)
+            if (point[i] != free[i]) inertia[i] = 0;
         inertia *= inertiaDamp;
         if (glm::dot(inertia, inertia) < inertiaLimit) inertia = {0, 0, 0};
     }
@@ -80,7 +94,8 @@ void CameraDragger::OnDrag(const PointerEvent& e) {
     const float scale = Scale();
     dragDistance += glm::length(e.Delta) * scale;
     const Vec3 before = point;
-    point += right * (e.Delta.x * multiplier * scale) + up * (e.Delta.y * multiplier * scale);
+    point =
+        Reachable(point + right * (e.Delta.x * multiplier * scale) + up * (e.Delta.y * multiplier * scale));
     inertiaHistory[static_cast<size_t>(historyRobin)] = point - before;
     historyRobin = (historyRobin + 1) % 4;
 }
@@ -103,13 +118,14 @@ void CameraDragger::OnPointerUp(const PointerEvent& e) {
 }
 
 void CameraDragger::ScrollTo(Vec3 spot, bool instant) {
+    spot = Reachable(spot);
     if (instant) {
         animating = false;
         point = spot;
         if (GameObject* t = target.Get()) t->transform().SetPosition(spot);
         return;
     }
-    animationStart = target ? target->transform().Position() : point;
+    animationStart = Reachable(target ? target->transform().Position() : point);
     animationEnd = spot;
     animationPhase = 0;
     animationDelta = 0.5f;
@@ -120,6 +136,8 @@ void CameraDragger::Glide(Vec3 distance) {
     animating = false;
     // The glide's steps shrink by inertiaDamp a frame: its sum is the first step / (1 - damp).
     inertia += distance * (1 - inertiaDamp);
+    // A hard edge stops the glide where it meets it (Update).
+    if (stopAtBox) return;
     // Never past the box's springy edge: a burst of notches there only stops against it.
     for (int i = 0; i < 3; ++i) {
         const float room = (inertia[i] > 0 ? boxMax[i] - point[i] : boxMin[i] - point[i]) * (1 - inertiaDamp);

@@ -1,7 +1,8 @@
 #pragma once
 // The panning camera of the progression map: the rig follows the finger, glides on after a flick,
-// springs back into its box, can scroll to a spot, and turns a short tap into a click on the
-// ClickableBehaviour under the finger. It takes the presses no screen UI element catches.
+// springs back into its box (or, with stopAtBox, never leaves it), can scroll to a spot, and turns a
+// short tap into a click on the ClickableBehaviour under the finger. It takes the presses no screen
+// UI element catches.
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
 #include "Platform/Render/Camera.h"
@@ -21,6 +22,10 @@ public:
     Vec3 boxMin{0, 0, 0}, boxMax{1, 1, 1};
     float inertiaDamp = 0.9f;
     float inertiaLimit = 0.0005f;
+    // The box is a hard edge: drags, flicks, glides and scrolls all stop at it (the map sets it to
+    // where its camera's view reaches the avenue's ends). Otherwise the rig can be pushed a little
+    // past it and springs back.
+    bool stopAtBox = false;
 
     static void Fields(FieldList<CameraDragger>& f);
 
@@ -39,6 +44,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+
+    // The spot as far towards `spot` as the box lets the rig go (`spot` itself without stopAtBox).
+    Vec3 Reachable(Vec3 spot) const;
 
 private:
     static float Scale();

@@ -16,7 +16,10 @@
 #include "Platform/UI/Text.h"
 #include "ProgressionScene/ProgressionStageMarker.h"
 #include "Shooting/BallLauncher.h"
+#include "Shooting/BallProjectile.h"
 #include "Storage/UserData.h"
+#include "Targets/BallTarget.h"
+#include "Targets/TargetSpawner.h"
 
 #include <gtest/gtest.h>
 
@@ -420,3 +423,32 @@ TEST(FirstMinutesRun, TheAutomaticPlayerTakesTheRewardedAdsOfferedWithAds) {
     fs::remove_all(dir);
 }
 } // namespace
+
+// The demonstration kick of the first play breaks the board the tutorial turned to (the warehouse's
+// A.0, on the left), and none other.
+TEST_F(FirstMinutes, TheControlsTutorialsKickHitsTheTargetItAimsAt) {
+    Load("range");
+    PlayUntilTheFirstStageRuns(engine, *game);
+    BallLauncher* launcher = game->Launcher.Get();
+    ASSERT_TRUE(launcher);
+    ASSERT_GT(FramesUntil([&] { return launcher->IsTutorialRunning(); }, 60), 0);
+    ASSERT_GT(FramesUntil([&] { return !launcher->IsTutorialRunning(); }, 60 * 10), 0);
+    std::vector<TargetSpawner*> spawners; // every room's; the warehouse's A0 is the one with a board up
+    engine.ActiveScene().FindAll<TargetSpawner>(spawners);
+    std::vector<BallTarget*> targets;
+    engine.ActiveScene().FindAll<BallTarget>(targets);
+    BallTarget* shown = nullptr;
+    for (TargetSpawner* s : spawners)
+        for (BallTarget* t : targets)
+            if (s->gameObject()->Name() == "A0" &&
+                glm::length(t->transform()->Position() - s->transform()->Position()) < 0.01f)
+                shown = t;
+    ASSERT_TRUE(shown) << "A.0's board stands while the tutorial aims at it";
+    ASSERT_FALSE(shown->dead);
+    FramesUntil([&] { return shown->dead; }, 120);
+    EXPECT_TRUE(shown->dead) << "the demonstration kick missed the board it aimed at";
+    for (BallTarget* t : targets) {
+        if (t == shown) continue;
+        EXPECT_FALSE(t->dead) << "the kick broke another board";
+    }
+}

@@ -26,8 +26,23 @@ TEST_F(MapTest, TwoSectionsOfTenUnitWallsLayOutAsMeasured) {
     // 58 + 68 for the sections, 8 for the survival entrance's room.
     EXPECT_TRUE(log.Contains("Progression scene length = 134"));
     EXPECT_FLOAT_EQ(Map().AvenueLength(), 134);
-    EXPECT_EQ(Dragger().boxMin, (Vec3{0, 30, 0}));
-    EXPECT_EQ(Dragger().boxMax, (Vec3{0, 30, 144}));
+    // The camera's box: at its near end the view's lower edge meets the avenue's start; at its far end
+    // the survival entrance stands a quarter down the screen (the view beyond the room's end at 144
+    // is what that costs).
+    EXPECT_TRUE(Dragger().stopAtBox);
+    EXPECT_FLOAT_EQ(Dragger().boxMin.y, 30);
+    EXPECT_FLOAT_EQ(Dragger().boxMax.y, 30);
+    Camera& camera = *Dragger().camera;
+    Dragger().ScrollTo({0, 30, -100}, true);
+    EXPECT_FLOAT_EQ(Dragger().Point().z, Dragger().boxMin.z);
+    const Ray foot = camera.ViewportPointToRay({0.5f, 0});
+    EXPECT_NEAR(foot.Origin.z - foot.Origin.y / foot.Direction.y * foot.Direction.z, 0, 0.01f);
+    Dragger().ScrollTo({0, 30, 1000}, true);
+    EXPECT_FLOAT_EQ(Dragger().Point().z, Dragger().boxMax.z);
+    Vec3 lo, hi;
+    engine->ActiveScene().FindFirst<InfiniteRoom>()->GetComponent<Collider>()->GetBounds(lo, hi);
+    EXPECT_NEAR(camera.WorldToViewportPoint((lo + hi) * 0.5f).y, 0.75f, 0.01f);
+    EXPECT_LT(Dragger().boxMax.z, 144);
     GameObject* a = Find("Progression/A");
     GameObject* b = Find("Progression/B");
     ASSERT_TRUE(a && b);

@@ -91,9 +91,14 @@ TEST_F(MapTest, ANewlyUnlockedStageGetsTheArrowAndTheCameraGlidesThere) {
     auto yaw = [](GameObject* o) { return o->transform().Children()[0]->LocalRotation(); };
     EXPECT_NEAR(std::abs(yaw(here).y), 1.0f, 1e-4f);
     EXPECT_NEAR(std::abs(yaw(next).w), 1.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(Dragger().Point().z, m0.z);
+    // The first stage stands too near the avenue's start for the camera to centre on it: the camera
+    // waits as near it as the start lets it go, then glides on to the new stage.
+    const float near = Dragger().Reachable(m0).z;
+    EXPECT_GT(near, m0.z);
+    EXPECT_LT(near, m1.z);
+    EXPECT_FLOAT_EQ(Dragger().Point().z, near);
     Seconds(0.4f);
-    EXPECT_FLOAT_EQ(Dragger().Point().z, m0.z);
+    EXPECT_FLOAT_EQ(Dragger().Point().z, near);
     Seconds(3);
     EXPECT_NEAR(Dragger().Point().z, m1.z, 0.01f);
 }

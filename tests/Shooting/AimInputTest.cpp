@@ -6,6 +6,8 @@
 #include "Shooting/CameraDragger.h"
 #include "Shooting/ClickableBehaviour.h"
 
+#include <functional>
+
 namespace {
 const std::string OneTarget = "Title One\nRegular balls 10\n0 stars: any\nSequence start:\n"
                               "\tHit all:\n\t\t+A.0\n\t\t---\n";
@@ -120,7 +122,7 @@ protected:
         s.EndBatch();
         engine->RunFrames(1, 0.01f);
     }
-    void Touch(int moves, float step) {
+    void Touch(int moves, float step, const std::function<void()>& eachFrame = {}) {
         InputSystem& in = engine->GetInput();
         Vec2 p{555, 555};
         in.PointerPressed(0, p);
@@ -129,6 +131,7 @@ protected:
             p.x += step;
             in.PointerMoved(0, p);
             engine->RunFrames(1, 0.01f);
+            if (eachFrame) eachFrame();
         }
         in.PointerReleased(0, p);
         engine->RunFrames(1, 0.01f);
@@ -177,4 +180,48 @@ TEST_F(Dragger, RigPushedBeyondTheBoxSpringsBack) {
     dragger->ScrollTo({40, 0, 0}, true);
     engine->RunFrames(1, 0.01f);
     EXPECT_LE(dragger->Point().x, 15);
+}
+
+// With stopAtBox every way of moving the rig stops at the box's edge, in both directions: the rig
+// is never seen beyond it, and a flick that meets it does not press on.
+TEST_F(Dragger, AStopAtTheBoxHoldsForEveryWayOfMovingTheRig) {
+    dragger->stopAtBox = true;
+    float furthest = 0;
+    const std::function<void()> watch = [&] {
+        furthest = std::max(furthest, std::abs(rig->transform().Position().x));
+    };
+    struct Case {
+        const char* Way;
+        std::function<void(CameraDragger&, float sign)> Move;
+    } cases[] = {
+        {"a slow drag", [&](CameraDragger&, float sign) { Touch(30, sign * 20, watch); }},
+        {"a flick", [&](CameraDragger&, float sign) { Touch(4, sign * 400, watch); }},
+        {"the wheel's glide",
+         [](CameraDragger& d, float sign) {
+             d.Glide({sign * 300, 0, 0});
+         }},
+        {"a scroll to a spot",
+         [](CameraDragger& d, float sign) {
+             d.ScrollTo({sign * 30, 0, 0}, false);
+         }},
+        {"a jump to a spot",
+         [](CameraDragger& d, float sign) {
+             d.ScrollTo({sign * 30, 0, 0}, true);
+         }},
+    };
+    for (const Case& c : cases)
+        for (float sign : {1.0f, -1.0f}) {
+            SCOPED_TRACE(std::string(c.Way) + (sign > 0 ? " right" : " left"));
+            dragger->ScrollTo({0, 0, 0}, true);
+            engine->RunFrames(1, 0.01f);
+            furthest = 0;
+            c.Move(*dragger, sign);
+            for (int i = 0; i < 300; ++i) {
+                engine->RunFrames(1, 0.01f);
+                watch();
+            }
+            EXPECT_LE(furthest, 10 + 1e-4f);
+            EXPECT_NEAR(dragger->Point().x, sign * 10, 1e-4f) << "it goes all the way to the edge";
+            EXPECT_EQ(dragger->Inertia(), Vec3(0, 0, 0));
+        }
 }

@@ -17,8 +17,9 @@ std::string TutorialScript(const std::string& tag) {
 class Tutorial : public KickSceneTest {
 protected:
     void Begin(const std::string& tag, int width = static_cast<int>(Height)) {
-        // Spawners straight ahead, 45 degrees to the right, and a little to the left of the spot.
-        spawnerPositions = {{0, 0, 10}, {15, 0, 10}, {-3, 0, 10}, {0, 0, 16}};
+        // Spawners straight ahead, 45 degrees to the right, and a little to the left of the spot, at
+        // the height of the shipped boards' middles.
+        spawnerPositions = {{0, 1.8f, 10}, {15, 1.8f, 10}, {-3, 1.8f, 10}, {0, 1.8f, 16}};
         Start(GameMode::ScriptedLevels, {TutorialScript(tag)});
         engine->GetInput().SetScreenSize(width, static_cast<int>(Height));
         launcher->yawMax = 60; // room for the 45-degree target
@@ -89,7 +90,6 @@ TEST_P(TutorialAim, TheFingerAimsAtTheNamedSpawnerAndKicksThroughTheRealAimPath)
                       640),
                   0);
         EXPECT_NEAR(aimAtRelease.x, c.Yaw, 0.5f);
-        EXPECT_NEAR(aimAtRelease.y, 14.5f, 0.5f); // 15 % up the default pitch range
         EXPECT_FALSE(hand->ActiveSelf());
         EXPECT_TRUE(panel->Enabled());
 
@@ -104,6 +104,14 @@ TEST_P(TutorialAim, TheFingerAimsAtTheNamedSpawnerAndKicksThroughTheRealAimPath)
         const Vec3 d = held->transform()->Position() - from;
         EXPECT_NEAR(glm::degrees(std::atan2(d.x, d.z)), c.Yaw, 0.5f)
             << "the ball flies where the aim pointed";
+        // And on through the spot it was shown (a target's middle), not over or short of it.
+        const Vec3 spot = Spawner(c.Spawner)->transform()->Position();
+        float closest = glm::length(held->transform()->Position() - spot);
+        for (int i = 0; i < 96 && held->Launched(); ++i) {
+            Step(1);
+            closest = std::min(closest, glm::length(held->transform()->Position() - spot));
+        }
+        EXPECT_LT(closest, 0.3f) << "the pitch " << aimAtRelease.y << " misses the spot";
 
         int drag = 0, release = 0;
         for (const LogLine& line : log.Lines()) {
