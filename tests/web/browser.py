@@ -291,6 +291,8 @@ def aim_and_kick(page, start=None, tries=40):
     x, y = start or (page.width * 0.5, page.height * 0.75)
     # As a person would, wait for the controls tutorial's hand to hand the aim over.
     page.wait_for("window.kickrange.look().aim", 30, "the aim to be the player's")
+    # The tutorial's own kick may have just broken the only board up: wait for the next one.
+    page.wait_for("window.kickrange.look().targets.length > 0", 30, "a target in view")
     look = page.eval("window.kickrange.look()")
     if not look or not look["targets"]:
         return False

@@ -118,9 +118,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kickrange_look() {
         if (at.z > 0) list.push_back({at.x * sx, (input->ScreenHeight() - at.y) * sy});
     };
     Scene& scene = engine->ActiveScene();
-    // Whether the player can aim now: not while the controls tutorial's hand has the aim.
+    // Whether the player can aim and kick now: not while the controls tutorial's hand has the aim,
+    // nor while a kick is still leaving the foot or the next ball is not on the spot.
     const AimPanel* panel = scene.FindFirst<AimPanel>();
-    look["aim"] = panel && panel->IsActiveAndEnabled();
+    const BallLauncher* ready = scene.FindFirst<BallLauncher>();
+    look["aim"] = panel && panel->IsActiveAndEnabled() && ready && !ready->ShootLock() &&
+                  ready->Cooldown() <= 0 && ready->CurrentBall();
     if (const BallLauncher* launcher = scene.FindFirst<BallLauncher>())
         for (const Vec3& p : launcher->PreviewPoints())
             put(p, look["path"]);
