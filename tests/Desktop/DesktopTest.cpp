@@ -1,5 +1,6 @@
 // The desktop front end in this process, drawing offscreen (no display needed): what happens
 // without a display, SDL events becoming engine input, and the screen UI drawn where its state says.
+#include "HiddenDisplay.h"
 #include "HiddenWindow.h"
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Desktop/DesktopServices.h"
@@ -30,27 +31,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Hides the display from SDL for the test's lifetime, so no window ever pops up on a desktop.
-class NoDisplay {
-public:
-    NoDisplay() {
-        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-            const char* old = std::getenv(v);
-            saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-            ::unsetenv(v);
-        }
-    }
-    ~NoDisplay() {
-        for (auto& [name, value] : saved)
-            if (value) ::setenv(name, value->c_str(), 1);
-    }
-
-private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-};
-
 TEST(DesktopWindow, WithoutADisplayAWindowIsRefusedInOneLine) {
-    NoDisplay none;
+    HiddenDisplay none;
     std::string why;
     EXPECT_EQ(CreateDesktopFrontEnd(DesktopOptions{}, &why), nullptr);
     EXPECT_NE(why.find("no display"), std::string::npos) << why;
@@ -118,7 +100,7 @@ protected:
     }
     void Frame() { engine.Step(1.0f / 60.0f); }
 
-    NoDisplay none;
+    HiddenDisplay none;
     Engine engine;
 };
 

@@ -1,6 +1,7 @@
 // The graphics quality as the desktop renderer carries it out, in this process (drawing offscreen):
 // which shadow map and filter each quality draws, that the shadows really show at each, and that a
 // shadow map kept from an earlier frame never shows casters where they were.
+#include "HiddenDisplay.h"
 #include "HiddenWindow.h"
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Engine.h"
@@ -28,25 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int W = 320, H = 240;
-
-// Hides the display from SDL for the test's lifetime, so no window ever pops up on a desktop.
-class NoDisplay {
-public:
-    NoDisplay() {
-        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-            const char* old = std::getenv(v);
-            saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-            ::unsetenv(v);
-        }
-    }
-    ~NoDisplay() {
-        for (auto& [name, value] : saved)
-            if (value) ::setenv(name, value->c_str(), 1);
-    }
-
-private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-};
 
 const char* Name(GraphicsQuality q) {
     const char* names[] = {"low", "medium", "high"};
@@ -126,7 +108,7 @@ protected:
     }
     void NewPicture() { pixels.clear(); }
 
-    NoDisplay none;
+    HiddenDisplay none;
     Engine engine;
     Camera* camera = nullptr;
     Light* light = nullptr;

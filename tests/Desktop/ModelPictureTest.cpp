@@ -1,6 +1,7 @@
 // The look as the desktop renderer draws it, offscreen: a model in its scene's material colour, a
 // skinned figure in its pose, the sky, distance fog and particles.
 #include "HiddenDisplay.h"
+#include "HiddenWindow.h"
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Engine.h"
 #include "Platform/GameObject.h"
@@ -32,14 +33,8 @@ struct Rgb {
 class ModelPicture : public ::testing::Test {
 protected:
     void SetUp() override {
-        DesktopOptions o;
-        o.Width = W;
-        o.Height = H;
-        o.Hidden = true;
-        o.VSync = false;
-        o.Sound = false;
         std::string why;
-        auto fe = CreateDesktopFrontEnd(o, &why);
+        auto fe = OpenHiddenWindow(W, H, why);
         if (!fe) GTEST_SKIP() << "no offscreen OpenGL here: " << why;
         engine.SetFrontEnd(std::move(fe));
         Scene& s = engine.ActiveScene();
