@@ -82,6 +82,23 @@ std::optional<PadFocus::Target> PadFocus::ThingTarget(GameObject* thing, const C
     return std::nullopt;
 }
 
+// The camera the map's markers are tapped through, while the map's dragger passes taps on; null when
+// markers take no taps.
+const Camera* PadFocus::MapCamera() const {
+    auto* dragger = GetScene()->FindFirst<CameraDragger>();
+    return dragger && dragger->IsActiveAndEnabled() ? dragger->camera.Get() : nullptr;
+}
+
+// The shop's camera while a tap on a box selects it: the shop reads the pointer itself, past any UI
+// but a button (the stage's aim panel lies over the stands). Not under the menu, though.
+const Camera* PadFocus::ShopCamera(const ShopContainer*& shop) const {
+    const GameMenu* menu = gameObject()->GetComponent<GameMenu>();
+    shop = GetScene()->FindFirst<ShopContainer>();
+    if (!shop || !shop->TakesBoxTaps() || (menu && menu->IsOpen())) return nullptr;
+    const GameManager* gm = GameManager::Existing();
+    return gm && gm->MainCamera ? gm->MainCamera.Get() : Camera::Main();
+}
+
 std::vector<PadFocus::Target> PadFocus::Targets() const {
     std::vector<Target> out;
     Scene& scene = *GetScene();
@@ -89,28 +106,18 @@ std::vector<PadFocus::Target> PadFocus::Targets() const {
     scene.FindAll(buttons);
     for (Button* b : buttons)
         if (GameKeys::Pressable(b)) out.push_back(ButtonTarget(b));
-    // The map's markers and entrance answer a tap the map's camera dragger passes on.
-    if (auto* dragger = scene.FindFirst<CameraDragger>(); dragger && dragger->IsActiveAndEnabled()) {
-        if (const Camera* camera = dragger->camera.Get()) {
-            std::vector<ClickableBehaviour*> things;
-            scene.FindAll(things);
-            for (ClickableBehaviour* c : things)
-                if (c->IsActiveAndEnabled())
-                    if (auto t = ThingTarget(c->gameObject(), *camera, false)) out.push_back(*t);
-        }
+    if (const Camera* camera = MapCamera()) {
+        std::vector<ClickableBehaviour*> things;
+        scene.FindAll(things);
+        for (ClickableBehaviour* c : things)
+            if (c->IsActiveAndEnabled())
+                if (auto t = ThingTarget(c->gameObject(), *camera, false)) out.push_back(*t);
     }
-    // The shop's boxes, while a tap on one selects it: the shop reads the pointer itself, past any UI
-    // but a button (the stage's aim panel lies over the stands). Not under the menu, though.
-    const GameMenu* menu = gameObject()->GetComponent<GameMenu>();
-    if (auto* shop = scene.FindFirst<ShopContainer>();
-        shop && shop->TakesBoxTaps() && !(menu && menu->IsOpen())) {
-        const GameManager* gm = GameManager::Existing();
-        const Camera* camera = gm && gm->MainCamera ? gm->MainCamera.Get() : Camera::Main();
-        if (camera)
-            for (ShopBox* box : shop->Boxes())
-                if (box && box->IsActiveAndEnabled())
-                    if (auto t = ThingTarget(box->gameObject(), *camera, true)) out.push_back(*t);
-    }
+    const ShopContainer* shop = nullptr;
+    if (const Camera* camera = ShopCamera(shop))
+        for (ShopBox* box : shop->Boxes())
+            if (box && box->IsActiveAndEnabled())
+                if (auto t = ThingTarget(box->gameObject(), *camera, true)) out.push_back(*t);
     return out;
 }
 
@@ -119,9 +126,16 @@ std::optional<PadFocus::Target> PadFocus::Current() const {
         if (!GameKeys::Pressable(b)) return std::nullopt;
         return ButtonTarget(b);
     }
-    if (GameObject* thing = focusedThing.Get())
-        for (const Target& t : Targets())
-            if (t.thing == thing) return t;
+    // The focused thing alone, under the same rules as when it took the focus: the frame follows it
+    // every frame without looking over the whole scene.
+    GameObject* thing = focusedThing.Get();
+    if (!thing) return std::nullopt;
+    if (auto* c = thing->GetComponent<ClickableBehaviour>(); c && c->IsActiveAndEnabled())
+        if (const Camera* camera = MapCamera()) return ThingTarget(thing, *camera, false);
+    if (auto* box = thing->GetComponent<ShopBox>(); box && box->IsActiveAndEnabled()) {
+        const ShopContainer* shop = nullptr;
+        if (const Camera* camera = ShopCamera(shop)) return ThingTarget(thing, *camera, true);
+    }
     return std::nullopt;
 }
 

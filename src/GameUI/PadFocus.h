@@ -17,6 +17,8 @@
 
 class Camera;
 
+class ShopContainer;
+
 class PadFocus : public Component {
 public:
     Handle<RectTransform> marker; // the frame, under a parent that spans the whole screen
@@ -46,6 +48,8 @@ public:
 
 private:
     std::optional<Target> Current() const;
+    const Camera* MapCamera() const;
+    const Camera* ShopCamera(const ShopContainer*& shop) const;
     // uiOnlyButtonsBlock: a tap reaches the thing through any UI but a button (else through none).
     std::optional<Target> ThingTarget(GameObject* thing, const Camera& camera, bool uiOnlyButtonsBlock) const;
     void PlaceMarker();
