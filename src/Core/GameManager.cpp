@@ -394,7 +394,14 @@ void GameManager::UnregisterComponent(GameComponent* component) {
 
 void GameManager::PlayClick() {
     GameManager* gm = GetInstance();
-    if (gm && gm->uiAudio && gm->sndClick) gm->uiAudio->PlayOneShot(gm->sndClick);
+    if (gm) {
+        if (gm->uiAudio && gm->sndClick) gm->uiAudio->PlayOneShot(gm->sndClick);
+        return;
+    }
+    // The map has no game manager: its menu clicks with the scene's own "UiClick" source.
+    Engine* engine = Engine::CurrentOrNull();
+    GameObject* ui = engine ? engine->ActiveScene().Find("UiClick") : nullptr;
+    if (AudioSource* s = ui ? ui->GetComponent<AudioSource>() : nullptr) s->PlayOneShot(s->Clip);
 }
 
 // ---- debug console ----

@@ -35,6 +35,7 @@ void GameOverPopup::Fields(FieldList<GameOverPopup>& f) {
         .Add("spinner", &GameOverPopup::spinner)
         .Add("gameOverAudio", &GameOverPopup::gameOverAudio)
         .Add("countdownTick", &GameOverPopup::countdownTick)
+        .Add("finalSting", &GameOverPopup::finalSting)
         .Add("continuePanel", &GameOverPopup::continuePanel)
         .Add("realGameOverPanel", &GameOverPopup::realGameOverPanel);
 }
@@ -143,6 +144,7 @@ void GameOverPopup::EndOffer() {
     countdownRunning = false;
     if (continuePanel) continuePanel->Hide();
     if (realGameOverPanel) realGameOverPanel->Show();
+    if (gameOverAudio) gameOverAudio->PlayOneShot(finalSting);
 }
 
 void GameOverPopup::OnPayDukats() {

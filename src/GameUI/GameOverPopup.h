@@ -29,6 +29,7 @@ public:
     Handle<Image> spinner;          // empties with the countdown
     Handle<AudioSource> gameOverAudio;
     AudioClipRef countdownTick; // optional: played on gameOverAudio as each second of the offer runs out
+    AudioClipRef finalSting;    // optional: on gameOverAudio as the final panel replaces the offer
     Handle<DynamicUI> continuePanel, realGameOverPanel;
 
     // --- run-time state ---

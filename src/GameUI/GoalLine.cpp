@@ -14,7 +14,9 @@
 KR_COMPONENT(GoalLine);
 
 void GoalLine::Fields(FieldList<GoalLine>& f) {
-    f.Add("label", &GoalLine::label).Add("showSeconds", &GoalLine::showSeconds);
+    f.Add("label", &GoalLine::label)
+        .Add("showSeconds", &GoalLine::showSeconds)
+        .Add("showSound", &GoalLine::showSound);
 }
 
 namespace {
@@ -110,6 +112,7 @@ void GoalLine::Update() {
     if (pending && GMgr && playing && !GMgr->IsMessageVisible()) {
         pending = false;
         if (auto* panel = static_cast<DynamicUI*>(UI.Get())) panel->Show();
+        if (AudioSource* s = showSound.Get()) s->Play();
         hideAt = Time::RealtimeSinceStartup() + showSeconds;
     }
     if (hideAt >= 0 && Time::RealtimeSinceStartup() >= hideAt) Hide();

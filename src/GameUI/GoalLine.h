@@ -3,6 +3,7 @@
 // star asks for ("15 balls · 60 s", "★ 4 hits   ★★ all but 1, at most 12 misses   ★★★ ..."); in
 // survival the score to beat before the time runs out. It goes after a few seconds and at the end.
 #include "Core/GameComponent.h"
+#include "Platform/Audio/AudioSource.h"
 #include "Platform/Fields.h"
 #include "Platform/UI/Text.h"
 
@@ -16,7 +17,8 @@ class GoalLine : public GameComponent {
 public:
     // --- configuration (scene) ---
     Handle<Text> label;
-    float showSeconds = 6; // real time
+    float showSeconds = 6;         // real time
+    Handle<AudioSource> showSound; // optional: its clip chimes as the line comes up
 
     // The requirement of one star count in a player's words; empty for "any" and "impossible".
     static std::string Requirement(const Grade& grade);

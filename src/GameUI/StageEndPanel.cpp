@@ -34,6 +34,9 @@ void StageEndPanel::Fields(FieldList<StageEndPanel>& f) {
         .Add("titleAnimation", &StageEndPanel::titleAnimation)
         .Add("starAnimation", &StageEndPanel::starAnimation)
         .Add("countUpAudio", &StageEndPanel::countUpAudio)
+        .Add("stingAudio", &StageEndPanel::stingAudio)
+        .Add("winSting", &StageEndPanel::winSting)
+        .Add("lossSting", &StageEndPanel::lossSting)
         .Add("GradeMessages", &StageEndPanel::GradeMessages)
         .Add("GradeColors", &StageEndPanel::GradeColors);
 }
@@ -194,6 +197,11 @@ Routine StageEndPanel::StarSequence(float initialDelay, float spacing) {
         if (auto* sound = star->GetComponent<AudioSource>()) sound->Play();
     }
     if (titleAnimation) titleAnimation->Show();
+    PlaySting(g >= 0);
+}
+
+void StageEndPanel::PlaySting(bool won) {
+    if (AudioSource* s = stingAudio.Get()) s->PlayOneShot(won ? winSting : lossSting);
 }
 
 Routine StageEndPanel::CountUp(int target) {
@@ -207,6 +215,7 @@ Routine StageEndPanel::CountUp(int target) {
         phase += Time::UnscaledDeltaTime() / CountUpSeconds;
         if (phase >= 1) {
             if (dukatLabel) dukatLabel->SetText(finalText);
+            PlaySting(true);
             co_return;
         }
         const float eased = 1 - (1 - phase) * (1 - phase);

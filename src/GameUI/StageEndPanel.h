@@ -33,6 +33,10 @@ public:
     std::vector<Handle<DynamicUI>> starAnimation; // three, each star with its sound source
     Handle<AudioSource> countUpAudio;             // optional: its clip ticks, rising, as the Dukats count up
     static constexpr double CountTickSpacing = 0.07; // real seconds between two count-up ticks
+    // The verdict, as the title lands after the stars (a passed stage, also without stars, or the
+    // bonus count's end: the win; a failed one: the loss). The source ducks the ambience under it.
+    Handle<AudioSource> stingAudio;
+    AudioClipRef winSting, lossSting;
     // Indexed by grade + 1 (-1 failed .. 3 stars).
     std::vector<std::string> GradeMessages{"DEFEAT", "PASSABLE", "GOOD", "GREAT!", "PERFECT!"};
     std::vector<Color> GradeColors{Color(1, 0, 0, 1), Color(0.5f, 0.5f, 0.5f, 1), Color(0, 1, 1, 1),
@@ -66,6 +70,7 @@ private:
     bool BonusStage() const;
     void RestartAndHide();
     void PlaceButtons(bool both);
+    void PlaySting(bool won);
 
     Vec2 retryHome{0, 0}, nextHome{0, 0}; // the buttons' places when both are offered
     bool homesKnown = false;

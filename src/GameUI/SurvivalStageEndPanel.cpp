@@ -9,7 +9,9 @@ KR_COMPONENT(SurvivalStageEndPanel);
 
 void SurvivalStageEndPanel::Fields(FieldList<SurvivalStageEndPanel>& f) {
     f.Add("nextStageButton", &SurvivalStageEndPanel::nextStageButton)
-        .Add("shopButton", &SurvivalStageEndPanel::shopButton);
+        .Add("shopButton", &SurvivalStageEndPanel::shopButton)
+        .Add("stingAudio", &SurvivalStageEndPanel::stingAudio)
+        .Add("winSting", &SurvivalStageEndPanel::winSting);
 }
 
 void SurvivalStageEndPanel::Awake() {
@@ -38,6 +40,7 @@ void SurvivalStageEndPanel::OnStageEnd() {
     if (shopButton) shopButton->gameObject()->SetActive(shopVisit);
     if (nextStageButton) nextStageButton->gameObject()->SetActive(!shopVisit);
     if (DynamicUI* p = Panel()) p->Show();
+    if (AudioSource* s = stingAudio.Get()) s->PlayOneShot(winSting);
 }
 
 void SurvivalStageEndPanel::OnNext() {

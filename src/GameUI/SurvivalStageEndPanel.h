@@ -1,7 +1,9 @@
 #pragma once
-// Survival's stage-end panel: the next stage, or after the last room of the cycle the shop.
+// Survival's stage-end panel: the next stage, or after the last room of the cycle the shop. It comes
+// up with the win's sting (its source ducks the ambience under it).
 #include "Core/GameComponent.h"
 #include "GameUI/DynamicUI.h"
+#include "Platform/Audio/AudioSource.h"
 #include "Platform/Fields.h"
 #include "Platform/UI/Button.h"
 
@@ -10,6 +12,8 @@ class SurvivalStageEndPanel : public GameComponent {
 public:
     // --- configuration (scene) ---
     Handle<Button> nextStageButton, shopButton;
+    Handle<AudioSource> stingAudio;
+    AudioClipRef winSting;
 
     void OnNext();
     void OnShop();

@@ -13,6 +13,7 @@ KR_COMPONENT(MapNotice);
 void MapNotice::Fields(FieldList<MapNotice>& f) {
     f.Add("label", &MapNotice::label)
         .Add("group", &MapNotice::group)
+        .Add("sound", &MapNotice::sound)
         .Add("holdSeconds", &MapNotice::holdSeconds)
         .Add("fadeSeconds", &MapNotice::fadeSeconds);
 }
@@ -28,6 +29,7 @@ void MapNotice::Show(std::string_view text) {
     shown = std::string(text);
     if (label) label->SetText(shown);
     if (group) group->Alpha = 1;
+    if (AudioSource* s = sound.Get()) s->Play();
     since = Time::RealtimeSinceStartup();
 }
 

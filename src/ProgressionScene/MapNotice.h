@@ -1,6 +1,8 @@
 #pragma once
 // A line at the bottom of the progression map that answers a tap the map cannot follow: a locked
-// stage, the shut survival entrance, a broken stage. It shows for a few seconds and fades.
+// stage, the shut survival entrance, a broken stage. It shows for a few seconds and fades, and its
+// sound (a shut padlock shaken) says "no" to the tap at once.
+#include "Platform/Audio/AudioSource.h"
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
 #include "Platform/UI/CanvasGroup.h"
@@ -13,6 +15,7 @@ public:
     // --- configuration (scene) ---
     Handle<Text> label;
     Handle<CanvasGroup> group;
+    Handle<AudioSource> sound;                    // optional
     float holdSeconds = 2.5f, fadeSeconds = 0.5f; // real time
 
     // Shows `text` on the map's notice line; logged when the scene has none (headless tools read it).

@@ -365,9 +365,19 @@ const SoundCase Cases[] = {
              t.Frame();
          }
          ASSERT_FALSE(t.game->StageActive());
-         t.Frames(90);
+         t.Frames(150);
+         // The verdict comes once the stars have shown, from the panel's own source.
+         const AudioRecord* sting = nullptr;
+         double lastStar = -1;
+         for (const AudioRecord& r : AudioSystem::PlayLog()) {
+             if (r.Clip == "star") lastStar = r.Time;
+             if (r.Clip == "sting-win") sting = &r;
+         }
+         ASSERT_TRUE(sting);
+         EXPECT_EQ(sting->Source, "Canvas/StageEndPanel");
+         EXPECT_GE(sting->Time, lastStar);
      },
-     {"pop", "win", "star"}},
+     {"pop", "star", "sting-win", "cheer1|cheer2"}},
     {"survival stage cleared",
      "survival",
      [](ShippedSounds& t) {
@@ -375,7 +385,7 @@ const SoundCase Cases[] = {
          t.FramesUntil([&] { return !t.game->StageActive(); }, 120);
          t.Frames(150); // the announcement waits for the one before it
      },
-     {"pop", "win"}},
+     {"pop", "sting-win", "cheer1|cheer2"}},
     {"game over",
      "survival",
      [](ShippedSounds& t) {
@@ -394,8 +404,10 @@ const SoundCase Cases[] = {
          for (const AudioRecord& r : AudioSystem::PlayLog())
              ticks += r.Source == popup->gameObject()->Path() && r.Clip == "beep";
          EXPECT_EQ(ticks, 4);
+         EXPECT_TRUE(popup->realGameOverPanel->IsVisible()) << "the offer ran out";
      },
-     {"fail", "boo"}},
+     // the wave failing, the crowd, and the final panel's verdict once the offer has run out
+     {"fail", "boo", "sting-loss"}},
     // --- buttons ---
     {"menu, its toggles, sliders and resume",
      "range",
@@ -478,9 +490,19 @@ const SoundCase Cases[] = {
          for (int type = 0; type < t.game->BallTypes(); ++type)
              t.game->SetBalls(type, 0);
          ASSERT_TRUE(t.FramesUntil([&] { return !t.game->StageActive(); }, 600));
-         t.Frames(30);
+         t.Frames(60);
      },
-     {"fail"}},
+     {"boo", "sting-loss"}},
+    {"goal line under the stage's title, after a restart",
+     "range",
+     [](ShippedSounds& t) {
+         // Two taps close together restart; the goal comes up again as the play begins.
+         t.Tap("HUD/SafeArea/RestartButton/Panel/Button");
+         t.Frames(5);
+         t.Tap("HUD/SafeArea/RestartButton/Panel/Button");
+         t.Frames(240);
+     },
+     {"goal"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Actions, ShippedSounds, ::testing::ValuesIn(Cases), [](const auto& info) {

@@ -265,14 +265,56 @@ TEST_F(AudioTest, PlayOnAwakeAndDisableStop) {
     EXPECT_TRUE(out.voices.back().Stopped);
 }
 
+TEST_F(AudioTest, ASourceThatDucksLowersItsGroupWhileItSoundsThenLetsItBackUp) {
+    // The ambience loops in "Music"; the sting (0.5 s) plays in "Effects" and ducks "Music" to 0.3.
+    auto* bed = engine.ActiveScene().CreateObject("Bed")->AddComponent<AudioSource>();
+    bed->PlayOnAwake = false;
+    bed->MixerGroup = "Music";
+    bed->Loop = true;
+    bed->Volume = 0.5f;
+    bed->Clip = AudioClip::Load("cheer");
+    bed->Play();
+    const size_t bedVoice = out.voices.size() - 1;
+    source->MixerGroup = "Effects";
+    source->DuckGroup = "Music";
+    source->DuckLevel = 0.3f;
+    source->PlayOneShot(AudioClip::Load("beep"));
+    const double start = engine.GetTime().UnscaledTime;
+    // (seconds after the sting starts, the bed's volume): down over the fade, held, back up.
+    struct Step {
+        double At;
+        float Volume;
+    } steps[] = {{0.2, 0.15f}, {0.3, 0.15f}, {0.6, 0.5f}};
+    for (const Step& step : steps) {
+        while (engine.GetTime().UnscaledTime - start < step.At)
+            engine.RunFrames(1, 0.01f);
+        EXPECT_NEAR(out.voices[bedVoice].Volume, step.Volume, 1e-3f) << step.At << " s in";
+    }
+    EXPECT_NEAR(out.voices.back().Volume, 1.0f, 1e-3f) << "the sting itself is not ducked";
+
+    // A sting cut short lets the bed up at once, as does the sting's source going away.
+    source->PlayOneShot(AudioClip::Load("beep"));
+    engine.RunFrames(20, 0.01f);
+    EXPECT_NEAR(out.voices[bedVoice].Volume, 0.15f, 1e-3f);
+    source->Stop();
+    engine.RunFrames(1, 0.01f);
+    EXPECT_NEAR(out.voices[bedVoice].Volume, 0.5f, 1e-3f) << "after a stop";
+    source->PlayOneShot(AudioClip::Load("beep"));
+    engine.RunFrames(20, 0.01f);
+    source->gameObject()->SetActive(false);
+    engine.RunFrames(1, 0.01f);
+    EXPECT_NEAR(out.voices[bedVoice].Volume, 0.5f, 1e-3f) << "after the source went away";
+}
+
 TEST(ShippedSounds, EveryClipTheGameNamesLoads) {
     Assets::SetDataDir(fs::path(KICKRANGE_SOURCE_DIR) / "data");
     for (const char* name :
-         {"kick1",       "kick2",      "bounce1",    "bounce2", "hit",        "shatter1",  "shatter2",
-          "explosion",   "zap",        "coin",       "beep",    "click",      "cheer1",    "cheer2",
-          "boo",         "combo-up",   "combo-lost", "score",   "time-bonus", "buy",       "whoosh",
-          "win",         "fail",       "deny",       "tick",    "clap",       "gate-open", "star",
-          "effect-land", "effect-end", "shop-bell",  "cancel",  "pop"}) {
+         {"kick1",       "kick2",      "bounce1",    "bounce2",   "hit",        "shatter1",   "shatter2",
+          "explosion",   "zap",        "coin",       "beep",      "click",      "cheer1",     "cheer2",
+          "boo",         "combo-up",   "combo-lost", "score",     "time-bonus", "buy",        "whoosh",
+          "win",         "fail",       "deny",       "tick",      "clap",       "gate-open",  "star",
+          "effect-land", "effect-end", "shop-bell",  "cancel",    "pop",        "star-fill1", "star-fill2",
+          "star-fill3",  "locked",     "goal",       "sting-win", "sting-loss"}) {
         auto clip = AudioClip::Load(name);
         ASSERT_TRUE(clip) << name;
         EXPECT_GT(clip->Length, 0.02f) << name;

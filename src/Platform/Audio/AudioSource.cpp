@@ -23,7 +23,9 @@ void AudioSource::Fields(FieldList<AudioSource>& f) {
         .Add("Mute", &AudioSource::Mute)
         .Add("MixerGroup", &AudioSource::MixerGroup)
         .Add("MinDistance", &AudioSource::MinDistance)
-        .Add("MaxDistance", &AudioSource::MaxDistance);
+        .Add("MaxDistance", &AudioSource::MaxDistance)
+        .Add("DuckGroup", &AudioSource::DuckGroup)
+        .Add("DuckLevel", &AudioSource::DuckLevel);
 }
 
 double AudioSource::Now() {
@@ -32,7 +34,9 @@ double AudioSource::Now() {
 }
 
 void AudioSource::Mix(float volumeScale, float& volume, float& pan) const {
-    volume = Mute ? 0.0f : Mathf::Clamp01(Volume * volumeScale) * AudioSystem::GroupVolume(MixerGroup);
+    volume = Mute ? 0.0f
+                  : Mathf::Clamp01(Volume * volumeScale) * AudioSystem::GroupVolume(MixerGroup) *
+                        AudioSystem::DuckLevel(MixerGroup, Now());
     pan = 0;
     float blend = Mathf::Clamp01(SpatialBlend);
     if (blend <= 0) return;
@@ -62,6 +66,7 @@ void AudioSource::Play() {
     playing = true;
     endsAt = now + Clip->Length / std::max(0.01f, std::fabs(Pitch));
     AudioSystem::Record(AudioCall::Play, *gameObject(), Clip->Name, Volume, Pitch, MixerGroup, now);
+    if (!Loop) DuckUntil(now, endsAt);
     if (AudioOutput* out = AudioSystem::Output()) voice = out->Play(*Clip, volume, Pitch, pan, Loop);
     lastVolume = volume;
     lastPan = pan;
@@ -77,6 +82,7 @@ void AudioSource::PlayOneShot(const AudioClipRef& clip, float volumeScale) {
     int v = -1;
     if (AudioOutput* out = AudioSystem::Output()) v = out->Play(*clip, volume, Pitch, pan, false);
     double ends = now + clip->Length / std::max(0.01f, std::fabs(Pitch));
+    DuckUntil(now, ends);
     // Finished one-shots make room, so the list stays as long as what is still sounding.
     OneShot* const first = oneShots.data();
     OneShot* end =
@@ -96,6 +102,11 @@ void AudioSource::PlayOneShot(const AudioClipRef& clip, float volumeScale) {
     oneShotCount = static_cast<int>(end - first);
 }
 
+void AudioSource::DuckUntil(double now, double ends) {
+    // The group slides down as the sound starts and is back up as its tail rings out.
+    if (!DuckGroup.empty()) AudioSystem::Duck(DuckGroup, this, DuckLevel, now, ends - AudioSystem::DuckFade);
+}
+
 void AudioSource::Stop() {
     bool any = playing || oneShotCount > 0;
     if (AudioOutput* out = AudioSystem::Output()) {
@@ -106,6 +117,7 @@ void AudioSource::Stop() {
     voice = -1;
     playing = false;
     oneShotCount = 0;
+    AudioSystem::ReleaseDucks(this);
     if (any) AudioSystem::Record(AudioCall::Stop, *gameObject(), "", Volume, Pitch, MixerGroup, Now());
 }
 
@@ -121,7 +133,12 @@ void AudioSource::OnDisable() {
     Stop();
 }
 
+AudioSource::~AudioSource() {
+    AudioSystem::ReleaseDucks(this);
+}
+
 void AudioSource::OnReuse() {
+    AudioSystem::ReleaseDucks(this);
     voice = -1;
     playing = false;
     endsAt = 0;

@@ -23,6 +23,10 @@ public:
     std::string MixerGroup;
     float MinDistance = 1.0f;   // full volume up to here
     float MaxDistance = 500.0f; // no further fading beyond here
+    // A source that must stand out (a sting) lowers this group (the ambience's) to DuckLevel
+    // while what it plays sounds; empty ducks nothing.
+    std::string DuckGroup;
+    float DuckLevel = 0.35f;
 
     void Play();
     void PlayOneShot(const AudioClipRef& clip, float volumeScale = 1.0f);
@@ -31,6 +35,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    ~AudioSource() override;
     void LateUpdate() override;
     bool Reusable() const override { return true; }
     void OnReuse() override; // silent, as made
@@ -39,6 +44,7 @@ public:
 private:
     // Volume and pan right now: volume, mute, group, distance and side to the listener.
     void Mix(float volumeScale, float& volume, float& pan) const;
+    void DuckUntil(double now, double ends);
     static double Now();
 
     int voice = -1;

@@ -7,10 +7,16 @@
 #include <map>
 
 namespace {
+struct Ducking {
+    const void* owner;
+    float level;
+    double start, end;
+};
 struct State {
     AudioOutput* output = nullptr;
     float master = 1.0f;
     std::map<std::string, float, std::less<>> groups;
+    std::map<std::string, Ducking, std::less<>> ducks;
     AudioLog log{AudioSystem::MaxLogLength};
 };
 State& S() {
@@ -45,6 +51,30 @@ float AudioSystem::GroupVolume(std::string_view group) {
 }
 void AudioSystem::SetGroupVolume(std::string_view group, float v) {
     S().groups[std::string(group)] = std::clamp(v, 0.0f, 1.0f);
+}
+
+void AudioSystem::Duck(std::string_view group, const void* owner, float level, double start, double end) {
+    S().ducks.insert_or_assign(std::string(group),
+                               Ducking{owner, std::clamp(level, 0.0f, 1.0f), start, std::max(start, end)});
+}
+
+void AudioSystem::ReleaseDucks(const void* owner) {
+    std::erase_if(S().ducks, [owner](const auto& d) { return d.second.owner == owner; });
+}
+
+float AudioSystem::DuckLevel(std::string_view group, double now) {
+    const auto& ducks = S().ducks;
+    if (ducks.empty()) return 1.0f;
+    auto it = ducks.find(group);
+    if (it == ducks.end()) return 1.0f;
+    const Ducking& d = it->second;
+    // Down over the fade from the start, held, back up over the fade after the end.
+    double depth = 0;
+    if (now >= d.start && now <= d.end)
+        depth = std::min(1.0, (now - d.start) / DuckFade);
+    else if (now > d.end && now < d.end + DuckFade)
+        depth = std::min(1.0, (d.end - d.start) / DuckFade) * (1 - (now - d.end) / DuckFade);
+    return static_cast<float>(1 - (1 - d.level) * depth);
 }
 
 void AudioSystem::Record(AudioRecord record) {

@@ -92,6 +92,15 @@ public:
     static constexpr std::array<std::string_view, 4> SettingsGroups{"", "Effects", "Music", "Voice"};
     static bool IsSettingsGroup(std::string_view group);
 
+    // Ducking: a sting lowers a group (the ambience under it) to `level` from `start` to `end`
+    // (unscaled seconds), sliding down and back up over DuckFade. One duck a group: a new one
+    // replaces the old. The owner's ducks go with it (ReleaseDucks), so none outlives its scene.
+    static void Duck(std::string_view group, const void* owner, float level, double start, double end);
+    static void ReleaseDucks(const void* owner);
+    // The factor a group's sources play at now (1 when nothing ducks it).
+    static float DuckLevel(std::string_view group, double now);
+    static constexpr double DuckFade = 0.15;
+
     static void Record(AudioRecord record);
     // The same, written into the log's own strings (the source's path included).
     static void Record(AudioCall call, const GameObject& source, std::string_view clip, float volume,
