@@ -85,6 +85,11 @@ TEST_F(ContentCheckTest, EachFaultIsFoundWithItsLineOrObjectAndField) {
         {"unknown-mixer-group",
          "/templates/target.json: object 'Target': field 'MixerGroup': error: the mixer group \"effects\" is "
          "none the sound settings reach"},
+        {"missing-sound-in-list",
+         "/templates/target.json: object 'Target': field 'shatterClips[1]': error: ", 2},
+        {"unknown-duck-group", "/templates/target.json: object 'Target': field 'DuckGroup': error: the group "
+                               "\"music\" to duck is no "
+                               "mixer group"},
         {"missing-texture",
          "/scenes/arena.json: object 'Canvas/Dot': field 'Sprite': error: no texture 'spot'"},
         {"spawner-without-template",

@@ -19,6 +19,7 @@
 #include "Platform/SceneList.h"
 #include "ProgressionScene/PlayTracking.h"
 #include "ProgressionScene/ProgRoomGenerator.h"
+#include "Scoring/ScoringSystem.h"
 #include "Storage/AccountManager.h"
 #include "Storage/SettingsManager.h"
 #include "Storage/UserData.h"
@@ -253,4 +254,43 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ShippedAmbience, ::testing::ValuesIn(Cases), []
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 });
+} // namespace
+
+namespace {
+// The verdict stands out: while the win's sting sounds the scene's ambience is ducked, and it comes
+// back to its own level once the sting has rung out.
+TEST(ShippedDucking, TheWinsStingDucksTheAmbienceAndLetsItBackUp) {
+    const fs::path save = FreshShippedSave("ambience-ducking");
+    Engine engine;
+    UseShippedData(engine);
+    RecordingMixer mixer;
+    AudioSystem::SetOutput(&mixer);
+    engine.LoadSceneNow("survival");
+    GameManager* game = GameManager::Existing();
+    ASSERT_TRUE(game);
+    PlayUntilTheFirstStageRuns(engine, *game);
+    auto bed = [&] {
+        const auto v = mixer.Sounding("ambience-survival");
+        return v.size() == 1 ? v[0]->Volume : -1.0f;
+    };
+    const float level = bed();
+    ASSERT_GT(level, 0);
+    size_t voices = mixer.voices.size();
+    game->Scoring()->AddScore(game->scoreStageTarget + 100, 0, 1, {0, 1, 5}, 0, 0);
+    float lowest = level;
+    double stingAt = -1;
+    for (int i = 0; i < 60 * 4; ++i) {
+        engine.Step(1.0f / 60.0f);
+        for (; voices < mixer.voices.size(); ++voices)
+            if (mixer.voices[voices].Clip == "sting-win" && stingAt < 0)
+                stingAt = engine.GetTime().UnscaledTime;
+        lowest = std::min(lowest, bed());
+    }
+    ASSERT_GE(stingAt, 0) << "no win sting reached the mixer";
+    EXPECT_NEAR(lowest, level * 0.3f, level * 0.02f) << "ducked to the sting's level";
+    EXPECT_NEAR(bed(), level, 1e-3f) << "back up after the sting";
+    AudioSystem::SetOutput(nullptr);
+    UserData::ResetForTests();
+    fs::remove_all(save);
+}
 } // namespace

@@ -9,6 +9,7 @@
 #include "GameUI/Clapperboard.h"
 #include "GameUI/GameOverPopup.h"
 #include "GameUI/SurvivalStageEndPanel.h"
+#include "Logic/Stage.h"
 #include "Platform/Assets.h"
 #include "Platform/Audio/AudioSystem.h"
 #include "Platform/Engine.h"
@@ -21,6 +22,7 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Slider.h"
+#include "ProgressionScene/LevelData.h"
 #include "Scoring/ScoringSystem.h"
 #include "Shooting/BallProjectile.h"
 #include "Shop/ShopContainer.h"
@@ -511,4 +513,116 @@ INSTANTIATE_TEST_SUITE_P(Actions, ShippedSounds, ::testing::ValuesIn(Cases), [](
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
 });
+} // namespace
+
+namespace {
+// The clips played so far from sources whose path ends with `source`, in order.
+std::vector<std::string> HeardFrom(const std::string& source) {
+    std::vector<std::string> out;
+    for (const AudioRecord& r : AudioSystem::PlayLog())
+        if (r.Call != AudioCall::Stop && r.Source.ends_with(source)) out.push_back(r.Clip);
+    return out;
+}
+
+// The time of the first play of `clip`, or -1.
+double FirstTime(const std::string& clip) {
+    for (const AudioRecord& r : AudioSystem::PlayLog())
+        if (r.Call != AudioCall::Stop && r.Clip == clip) return r.Time;
+    return -1;
+}
+
+class ShippedStageSounds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        save = FreshShippedSave("shipped-stage-sounds");
+        UseShippedData(engine);
+        AudioSystem::ClearPlayLog();
+    }
+    void TearDown() override {
+        GameManager::PrepareCampaign("", {}, {}, -1, -1, false, false);
+        UserData::ResetForTests();
+        fs::remove_all(save);
+    }
+    // The range launched at `stage` as the map launches it.
+    GameManager* LaunchRange(int stage) {
+        std::vector<Handle<GameObject>> rooms;
+        std::vector<LevelData> levels;
+        const char* names[] = {"range-room1-warehouse", "range-room2-garden",   "range-room3-ice",
+                               "range-room4-arcade",    "range-room5-conveyor", "range-room6-vault"};
+        for (int i = 0; i < 6; ++i) {
+            rooms.emplace_back(Assets::Template(names[i]));
+            LevelData level;
+            level.LocalID = level.GlobalID = i;
+            level.Key = "progression.levels.range_" + std::to_string(i);
+            level.IsUnlocked = true;
+            level.SceneName = "range";
+            levels.push_back(level);
+        }
+        GameManager::PrepareCampaign("range", rooms, levels, stage, 0, false, false);
+        engine.LoadSceneNow("range");
+        return GameManager::Existing();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            engine.Step(1.0f / 60.0f);
+    }
+
+    fs::path save;
+    Engine engine;
+};
+
+TEST_F(ShippedStageSounds, TheOpeningMessagePopsAndTheGoalChimesOnceItIsRead) {
+    engine.LoadSceneNow("range");
+    GameManager* game = GameManager::Existing();
+    ASSERT_TRUE(game);
+    PlayUntilTheFirstStageRuns(engine, *game);
+    Frames(60);
+    EXPECT_EQ(HeardFrom("MessagePanel/Box/ShowSound"), std::vector<std::string>{"pop"});
+    EXPECT_EQ(HeardFrom("HUD/GoalLine"), std::vector<std::string>{"goal"});
+    const double pop = FirstTime("pop"), click = FirstTime("click"), goal = FirstTime("goal");
+    ASSERT_GE(pop, 0);
+    ASSERT_GE(click, 0) << "the message's OK";
+    EXPECT_LT(pop, click);
+    EXPECT_GE(goal, click) << "the goal waits for the message to be read";
+}
+
+TEST_F(ShippedStageSounds, TheStarBarRingsRisingNotesAsAScoredStageFillsIt) {
+    GameManager* game = LaunchRange(3); // the neon arcade grades by score: the star bar shows
+    ASSERT_TRUE(game);
+    PlayUntilTheFirstStageRuns(engine, *game);
+    ASSERT_TRUE(game->StageActive());
+    ASSERT_TRUE(game->CurrentStage() && game->CurrentStage()->ScoringEnabled);
+    AudioSystem::ClearPlayLog();
+    // Every target that comes up is hit by a ball kicked at it, until the stage ends.
+    for (int i = 0; i < 60 * 240 && game->StageActive(); ++i) {
+        std::vector<BallTarget*> targets;
+        engine.ActiveScene().FindAll(targets);
+        std::vector<BallProjectile*> balls;
+        engine.ActiveScene().FindAll(balls);
+        BallProjectile* flying = nullptr;
+        for (BallProjectile* b : balls)
+            if (b->IsFlying()) flying = b;
+        if (!flying && game->CanShoot()) {
+            // A drag up the middle, as a finger makes it.
+            InputSystem& input = engine.GetInput();
+            input.PointerPressed(0, {640, 300});
+            Frames(1);
+            input.PointerMoved(0, {640, 340});
+            Frames(1);
+            input.PointerReleased(0, {640, 340});
+        } else if (flying) {
+            flying->rigidBody->SetVelocity({0, 0, 25});
+            for (BallTarget* t : targets)
+                if (!t->dead) t->CollideWithBall(*flying);
+        }
+        Frames(1);
+    }
+    const std::vector<std::string> notes = HeardFrom("Canvas/StarBar");
+    ASSERT_FALSE(notes.empty()) << "the bar filled without a note; heard from it: nothing";
+    // Each note a star higher than the one before, from the first.
+    EXPECT_EQ(notes.front(), "star-fill1");
+    for (size_t i = 1; i < notes.size(); ++i)
+        EXPECT_GT(notes[i], notes[i - 1]) << "note " << i;
+    EXPECT_LE(notes.size(), 3u);
+}
 } // namespace

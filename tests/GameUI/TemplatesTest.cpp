@@ -9,6 +9,7 @@
 #include "GameUI/StarsRatingController.h"
 #include "GameUI/SurvivalStageEndPanel.h"
 #include "Platform/Audio/AudioSource.h"
+#include "Platform/Audio/AudioSystem.h"
 
 #include "Platform/Assets.h"
 #include "Platform/Engine.h"
@@ -187,8 +188,9 @@ TEST_F(UITemplates, TheEndPanelsReachEveryPartTheyDriveInsideThemselves) {
     GameObject* end = Place("ui/stage-end-panel", "Canvas");
     auto* p = end->GetComponent<StageEndPanel>();
     ASSERT_TRUE(p);
-    for (Component* c : std::initializer_list<Component*>{p->title.Get(), p->retry.Get(), p->next.Get(),
-                                                          p->dukatLabel.Get(), p->titleAnimation.Get(), p->Panel()})
+    for (Component* c :
+         std::initializer_list<Component*>{p->title.Get(), p->retry.Get(), p->next.Get(), p->dukatLabel.Get(),
+                                           p->titleAnimation.Get(), p->Panel()})
         EXPECT_TRUE(inside(end, c));
     for (GameObject* o : {p->starsBackground.Get(), p->starsForeground.Get(), p->adIcon.Get()})
         EXPECT_TRUE(insideObject(end, o));
@@ -210,9 +212,10 @@ TEST_F(UITemplates, TheEndPanelsReachEveryPartTheyDriveInsideThemselves) {
     auto* g = over->GetComponent<GameOverPopup>();
     ASSERT_TRUE(g);
     for (Component* c : std::initializer_list<Component*>{
-             g->failReason.Get(), g->dukatAmount.Get(), g->timer.Get(), g->highScoreLabel.Get(), g->stageLabel.Get(),
-             g->dukatButton.Get(), g->adButton.Get(), g->declineButton.Get(), g->playAgainButton.Get(),
-             g->spinner.Get(), g->gameOverAudio.Get(), g->continuePanel.Get(), g->realGameOverPanel.Get(), g->Panel()})
+             g->failReason.Get(), g->dukatAmount.Get(), g->timer.Get(), g->highScoreLabel.Get(),
+             g->stageLabel.Get(), g->dukatButton.Get(), g->adButton.Get(), g->declineButton.Get(),
+             g->playAgainButton.Get(), g->spinner.Get(), g->gameOverAudio.Get(), g->continuePanel.Get(),
+             g->realGameOverPanel.Get(), g->Panel()})
         EXPECT_TRUE(inside(over, c));
     // The offer's buttons are on the offer, the new run on the final panel.
     EXPECT_TRUE(inside(g->continuePanel->gameObject(), g->dukatButton.Get()));
@@ -224,5 +227,46 @@ TEST_F(UITemplates, TheEndPanelsReachEveryPartTheyDriveInsideThemselves) {
     auto* r = row->GetComponent<StarsRatingController>();
     ASSERT_TRUE(r);
     ASSERT_EQ(r->Stars.size(), 3u);
-    for (auto& star : r->Stars) EXPECT_TRUE(star && star->Foreground && inside(row, star->Foreground.Get()));
+    for (auto& star : r->Stars)
+        EXPECT_TRUE(star && star->Foreground && inside(row, star->Foreground.Get()));
+}
+
+namespace {
+// The notes the shipped star bar has rung since the log was last cleared.
+std::vector<std::string> Notes() {
+    std::vector<std::string> out;
+    for (const AudioRecord& r : AudioSystem::PlayLog())
+        if (r.Call != AudioCall::Stop && r.Source == "Canvas/StarBar") out.push_back(r.Clip);
+    return out;
+}
+} // namespace
+
+TEST_F(UITemplates, TheStarBarRingsARisingNoteAsEachStarFillsAndEmptiesSilently) {
+    GameObject* row = Place("ui/star-bar", "Canvas");
+    row->SetActive(true); // the scoring system shows it on a stage that grades by score
+    auto* bar = row->GetComponent<StarsRatingController>();
+    ASSERT_TRUE(bar);
+    engine.RunFrames(1);
+    AudioSystem::ClearPlayLog();
+    struct Step {
+        float Fill;
+        std::vector<std::string> Rings;
+    } steps[] = {
+        {0.2f, {}},                 // part of the first star
+        {1 / 3.0f, {"star-fill1"}}, // the first star is full
+        {0.5f, {}},                 // no new star
+        {2 / 3.0f, {"star-fill2"}}, // the second
+        {1 / 3.0f, {}},             // a grade lost again (more balls used than it allows): silence
+        {2 / 3.0f, {"star-fill2"}}, // and won back rings again
+        {0.0f, {}},                 // a new stage empties the bar
+        {1.0f, {"star-fill3"}},     // a jump over all three rings the star it reached, once
+        {1.0f, {}},                 // staying full
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Fill);
+        AudioSystem::ClearPlayLog();
+        bar->FillAmount = step.Fill;
+        engine.RunFrames(1);
+        EXPECT_EQ(Notes(), step.Rings);
+    }
 }

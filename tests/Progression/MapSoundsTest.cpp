@@ -3,7 +3,9 @@
 // sound, and the stored sound settings reach the mixer here too, where there is no menu.
 #include "MapTestScene.h"
 
+#include "GameUI/MenuButton.h"
 #include "Platform/Audio/AudioSystem.h"
+#include "Platform/UI/RectTransform.h"
 
 namespace {
 int Played(const std::string& clip) {
@@ -71,4 +73,42 @@ TEST_F(MapTest, AMarkersTapSoundsAndTheStoredSettingsReachTheMixer) {
     EXPECT_NE(r->Source.find("StageMarker"), std::string::npos) << r->Source;
     for (const char* group : {"", "Effects", "Voice"})
         AudioSystem::SetGroupVolume(group, 1);
+}
+
+TEST_F(MapTest, ARefusedTapRattlesAShutPadlockAndTheMenuClicks) {
+    WriteCampaign({{"A", {false, false}, 0}});
+    Returning();
+    LoadMap();
+    Seconds(1);
+    ASSERT_FALSE(Marker(1)->Unlocked());
+    AudioSystem::ClearPlayLog();
+    Tap(*Marker(1)->gameObject());
+    Frames(1);
+    const AudioRecord* refused = FirstOf("locked");
+    ASSERT_TRUE(refused) << "the locked marker's tap was silent";
+    EXPECT_EQ(refused->Source, "Canvas/Notice") << "the notice that says why sounds with it";
+    EXPECT_EQ(Played("click"), 0) << "a refusal is no start";
+    // An open marker starts its stage with its own sound, not the refusal's.
+    AudioSystem::ClearPlayLog();
+    Tap(*Marker(0)->gameObject());
+    Frames(1);
+    EXPECT_EQ(Played("locked"), 0);
+    EXPECT_GE(Played("click"), 1);
+
+    // The gear opens the menu with a click, though the map has no game manager to click with.
+    TearDown();
+    SetUp();
+    WriteCampaign({{"A", {false}, 0}});
+    Returning();
+    LoadMap();
+    Seconds(1);
+    AudioSystem::ClearPlayLog();
+    MenuButton* gear = engine->ActiveScene().FindFirst<MenuButton>();
+    ASSERT_TRUE(gear && gear->myButton);
+    const ScreenRect r = gear->myButton->GetComponent<RectTransform>()->GetScreenRect();
+    engine->GetInput().ScriptTap(0, {r.X + r.Width / 2, r.Y + r.Height / 2});
+    Frames(2);
+    const AudioRecord* click = FirstOf("click");
+    ASSERT_TRUE(click) << "the gear was silent";
+    EXPECT_EQ(click->Source, "UiClick");
 }

@@ -203,12 +203,19 @@ private:
         CheckTextures(root, sceneFile);
         std::vector<AudioSource*> sources;
         root.GetComponentsInChildren<AudioSource>(sources, true);
-        for (AudioSource* s : sources)
+        for (AudioSource* s : sources) {
             if (!AudioSystem::IsSettingsGroup(s->MixerGroup))
                 Add({FileOf(*s->gameObject(), sceneFile), 0, s->gameObject()->Path(), "MixerGroup",
                      fmt::format("the mixer group \"{}\" is none the sound settings reach (\"Effects\", "
                                  "\"Music\", \"Voice\" or none): mute and volume leave this sound alone",
                                  s->MixerGroup)});
+            // A misspelt group ducks nothing: the sting would play over the ambience at full level.
+            if (!s->DuckGroup.empty() && !AudioSystem::IsSettingsGroup(s->DuckGroup))
+                Add({FileOf(*s->gameObject(), sceneFile), 0, s->gameObject()->Path(), "DuckGroup",
+                     fmt::format("the group \"{}\" to duck is no mixer group (\"Effects\", \"Music\" or "
+                                 "\"Voice\")",
+                                 s->DuckGroup)});
+        }
     }
 
     void CheckTarget(BallTarget& target, const std::string& file) {
