@@ -80,7 +80,9 @@ bool GameKeys::Retry() {
 bool GameKeys::Back() {
     Scene& scene = *GetScene();
     GameMenu* menu = Menu();
+    // A key that opens or closes the menu clicks as its buttons do.
     if (menu && menu->IsOpen()) {
+        GameManager::PlayClick();
         menu->Hide();
         return true;
     }
@@ -88,6 +90,7 @@ bool GameKeys::Back() {
     if (auto* taskbar = scene.FindFirst<ShopTaskbar>(); shop && shop->SelectedBox() && taskbar)
         if (PressFirst({taskbar->backButton.Get()})) return true;
     if (!menu) return false;
+    GameManager::PlayClick();
     menu->Show(GameMenu::Why::Menu);
     return true;
 }
@@ -141,6 +144,7 @@ void GameKeys::Update() {
     if (!padOwnsButtons) Acted(input, Keys::PadB, &GameKeys::Back);
     for (int key : {static_cast<int>('p'), Keys::PadStart})
         if (input.GetKeyDown(key) && menu) {
+            GameManager::PlayClick();
             if (menu->IsOpen())
                 menu->Hide();
             else

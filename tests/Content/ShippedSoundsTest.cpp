@@ -7,6 +7,7 @@
 #include "GameEffects/AGameEffect.h"
 #include "GameEffects/GameEffectFactory.h"
 #include "GameUI/Clapperboard.h"
+#include "GameUI/GameMenu.h"
 #include "GameUI/GameOverPopup.h"
 #include "GameUI/SurvivalStageEndPanel.h"
 #include "Logic/Stage.h"
@@ -429,6 +430,38 @@ const SoundCase Cases[] = {
          t.Frames(120);
      },
      {"click", "tick"}},
+    {"menu opened and closed with the keyboard",
+     "range",
+     [](ShippedSounds& t) {
+         GameMenu* menu = t.engine.ActiveScene().FindFirst<GameMenu>();
+         ASSERT_TRUE(menu);
+         for (int key : {Keys::Escape, Keys::Escape, static_cast<int>('p'), static_cast<int>('p')}) {
+             const bool wasOpen = menu->IsOpen();
+             const int clicks = t.Played("click");
+             t.engine.GetInput().KeyPressed(key);
+             t.Frame();
+             t.engine.GetInput().KeyReleased(key);
+             t.Frames(30);
+             EXPECT_NE(menu->IsOpen(), wasOpen) << "key " << key;
+             EXPECT_EQ(t.Played("click"), clicks + 1) << "key " << key << (wasOpen ? " closing" : " opening");
+         }
+     },
+     {"click"}},
+    {"a target flipping up",
+     "survival",
+     [](ShippedSounds& t) {
+         // The stage's first targets are up; the next ones come as those are hit.
+         BallTarget* target = t.LiveTarget();
+         BallProjectile* ball = t.Kick();
+         ASSERT_TRUE(target && ball);
+         ball->rigidBody->SetVelocity({0, 0, 25});
+         target->CollideWithBall(*ball);
+         t.FramesUntil([&] { return t.Played("target-up") > 0; }, 600);
+         // From the new target itself, placed in the room: heard from where it stands.
+         for (const AudioRecord& r : AudioSystem::PlayLog())
+             if (r.Clip == "target-up") EXPECT_TRUE(r.Source.ends_with("PopSound")) << r.Source;
+     },
+     {"target-up"}},
     {"ball switcher",
      "survival",
      [](ShippedSounds& t) {
