@@ -197,7 +197,10 @@ Routine StageEndPanel::StarSequence(float initialDelay, float spacing) {
         if (auto* sound = star->GetComponent<AudioSource>()) sound->Play();
     }
     if (titleAnimation) titleAnimation->Show();
-    PlaySting(g >= 0);
+    // A pass without a single hit is not praised by the title, nor by the sting.
+    const Stage* stage = CurrentStage();
+    const int hits = stage && stage->RootSequence ? stage->RootSequence->TargetsHit() : 0;
+    PlaySting(g > 0 || (g == 0 && hits > 0));
 }
 
 void StageEndPanel::PlaySting(bool won) {
@@ -215,7 +218,7 @@ Routine StageEndPanel::CountUp(int target) {
         phase += Time::UnscaledDeltaTime() / CountUpSeconds;
         if (phase >= 1) {
             if (dukatLabel) dukatLabel->SetText(finalText);
-            PlaySting(true);
+            PlaySting(target > 0);
             co_return;
         }
         const float eased = 1 - (1 - phase) * (1 - phase);

@@ -33,8 +33,9 @@ public:
     std::vector<Handle<DynamicUI>> starAnimation; // three, each star with its sound source
     Handle<AudioSource> countUpAudio;             // optional: its clip ticks, rising, as the Dukats count up
     static constexpr double CountTickSpacing = 0.07; // real seconds between two count-up ticks
-    // The verdict, as the title lands after the stars (a passed stage, also without stars, or the
-    // bonus count's end: the win; a failed one: the loss). The source ducks the ambience under it.
+    // The verdict, as the title lands after the stars or the bonus count ends: the win for a pass
+    // (also without stars) or Dukats earned; the loss for a failure, a pass without a single hit or
+    // a bonus that earned nothing. The source ducks the ambience under it.
     Handle<AudioSource> stingAudio;
     AudioClipRef winSting, lossSting;
     // Indexed by grade + 1 (-1 failed .. 3 stars).

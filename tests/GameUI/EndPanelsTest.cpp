@@ -224,6 +224,54 @@ TEST_F(EndPanels, ThePanelGivesTheBreakdownAndAnHonestTitle) {
     EXPECT_EQ(EndPanel()->TitleFor(0, 3), "PASSABLE");
 }
 
+// The verdict sounds as the title lands: the win's sting for a pass, the loss's for a failure and for
+// a pass without a single hit, once, from the panel's own source.
+TEST_F(EndPanels, TheVerdictsStingComesWithTheTitle) {
+    const std::string timed =
+        "Title Timed\nRegular balls 10\nTime limit 60s then grade\n0 stars: any\n1 star: T2\n"
+        "Sequence start:\n\tHit all:\n\t\t+A.0\n\t\t+A.1\n\t\t---\n";
+    struct Case {
+        const char* name;
+        int shots; // -1: the stage fails; 0: nothing is hit before the clock runs out
+        const char* sting;
+    } cases[] = {
+        {"failed", -1, "sting-loss"},
+        {"passed", 4, "sting-win"},
+        {"passed without a hit", 0, "sting-loss"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Start(GameMode::ScriptedLevels, {timed, timed}, {CampaignPanel});
+        StageEndPanel* panel = EndPanel();
+        ASSERT_TRUE(panel);
+        AudioSystem::ClearPlayLog();
+        if (c.shots < 0) {
+            Lose();
+        } else if (c.shots == 0) {
+            for (int second = 0; second < 70 && gm->StageActive(); ++second)
+                engine->RunFrames(4, 0.25f);
+            ASSERT_FALSE(gm->StageActive());
+        } else {
+            Win(c.shots);
+        }
+        double titleAt = -1;
+        for (int f = 0; f < 40; ++f) {
+            Frames(1);
+            if (titleAt < 0 && panel->titleAnimation->IsVisible()) titleAt = Time::UnscaledNow();
+        }
+        ASSERT_GE(titleAt, 0);
+        std::vector<const AudioRecord*> stings;
+        for (const AudioRecord& r : AudioSystem::PlayLog())
+            if (r.Clip.starts_with("sting-")) stings.push_back(&r);
+        ASSERT_EQ(stings.size(), 1u);
+        EXPECT_EQ(stings[0]->Clip, c.sting);
+        EXPECT_EQ(stings[0]->Source, "Canvas/StageEndPanel");
+        EXPECT_NEAR(stings[0]->Time, titleAt, 1e-6) << "with the title";
+    }
+}
+
 TEST_F(EndPanels, RetryAndNextArePressedWithThePointer) {
     Start(GameMode::ScriptedLevels, {Graded, Graded}, {CampaignPanel});
     StageEndPanel* panel = EndPanel();
@@ -282,6 +330,12 @@ TEST_F(EndPanels, ABonusStageCountsUpItsDukats) {
             previous = shown;
         }
         EXPECT_EQ(panel->dukatLabel->GetText(), std::to_string(earned));
+        // The count ends on the verdict: the win's sting for Dukats earned, the loss's for none.
+        Frames(2);
+        std::vector<std::string> stings;
+        for (const AudioRecord& r : AudioSystem::PlayLog())
+            if (r.Clip.starts_with("sting-")) stings.push_back(r.Clip);
+        EXPECT_EQ(stings, std::vector<std::string>{earned > 0 ? "sting-win" : "sting-loss"});
         // The count ticks on the label's coin, rising, and never faster than its spacing.
         std::vector<const AudioRecord*> ticks;
         for (const AudioRecord& r : AudioSystem::PlayLog())
