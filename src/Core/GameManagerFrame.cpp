@@ -144,7 +144,7 @@ bool GameManager::AnnounceFailedHitBlocks(const ASeqenceElement& element) {
     // "2 of 3 needed": the hits the block asked for, of the targets it showed.
     const std::string why =
         fmt::format("Too slow! {} of {} needed", hit->RequiredHits(), hit->MajorTargetsShown());
-    feedback->Announce(why, {1, 0.25f, 0.25f, 1}, "", 2);
+    feedback->Announce(why, {1, 0.25f, 0.25f, 1}, "WaveFailed", 2);
     if (failReason.empty()) failReason = why; // the first failure is the one that lost the stage
     return true;
 }
@@ -203,7 +203,8 @@ void GameManager::ProgressionEvent(int status, bool withScore) {
     std::optional<int> score;
     if (withScore && currentStage) score = currentStage->Grade();
     GameAnalyticsSdk::AddProgressionEvent(static_cast<GameAnalyticsSdk::ProgressionStatus>(status), first,
-                                          std::string_view(stage, static_cast<size_t>(written.ptr - stage)), score);
+                                          std::string_view(stage, static_cast<size_t>(written.ptr - stage)),
+                                          score);
 }
 
 StageContainer* GameManager::ContainerOf(int id) const {

@@ -458,8 +458,10 @@ const SoundCase Cases[] = {
          target->CollideWithBall(*ball);
          t.FramesUntil([&] { return t.Played("target-up") > 0; }, 600);
          // From the new target itself, placed in the room: heard from where it stands.
-         for (const AudioRecord& r : AudioSystem::PlayLog())
-             if (r.Clip == "target-up") EXPECT_TRUE(r.Source.ends_with("PopSound")) << r.Source;
+         for (const AudioRecord& r : AudioSystem::PlayLog()) {
+             if (r.Clip != "target-up") continue;
+             EXPECT_TRUE(r.Source.ends_with("PopSound")) << r.Source;
+         }
      },
      {"target-up"}},
     {"ball switcher",
@@ -617,6 +619,19 @@ TEST_F(ShippedStageSounds, TheOpeningMessagePopsAndTheGoalChimesOnceItIsRead) {
     ASSERT_GE(click, 0) << "the message's OK";
     EXPECT_LT(pop, click);
     EXPECT_GE(goal, click) << "the goal waits for the message to be read";
+}
+
+TEST_F(ShippedStageSounds, AWaveOfTargetsThatGetsAwaySoundsItsFailure) {
+    GameManager* game = LaunchRange(1); // the garden: two of three targets must fall within twelve seconds
+    ASSERT_TRUE(game);
+    PlayUntilTheFirstStageRuns(engine, *game);
+    ASSERT_TRUE(game->StageActive());
+    AudioSystem::ClearPlayLog();
+    for (int i = 0; i < 60 * 20 && FirstTime("wave-fail") < 0; ++i)
+        Frames(1);
+    EXPECT_EQ(HeardFrom("HUD/Announcer"), std::vector<std::string>{"wave-fail"})
+        << "the failed wave's words come with its sound, once";
+    EXPECT_EQ(game->StageFailReason(), "Too slow! 2 of 3 needed");
 }
 
 TEST_F(ShippedStageSounds, TheStarBarRingsRisingNotesAsAScoredStageFillsIt) {

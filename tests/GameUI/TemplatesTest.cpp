@@ -128,7 +128,8 @@ TEST_F(UITemplates, TheAnnouncerKnowsEveryNameTheGameAnnounces) {
         EXPECT_EQ(a->labels[i]->Style, FontStyle::Bold);
     }
     std::vector<std::string> names = {
-        "Play", "BonusLevel", "FirstBlood", "WinStagePerfected", "WinStageRegular", "StageFailed"};
+        "Play",        "BonusLevel", "FirstBlood", "WinStagePerfected", "WinStageRegular",
+        "StageFailed", "WaveFailed"};
     for (int i = 1; i <= 5; ++i)
         names.push_back("Combo" + std::to_string(i));
     for (int i = 2; i <= 6; ++i)
