@@ -16,6 +16,10 @@ public:
     // Off in headless runs that do not ask for debris: no piece pool is built and no piece released.
     static bool DebrisEnabled();
     static void SetDebrisEnabled(bool on);
+    // Off in headless runs: no skinned figure is posed (its clips still run and announce their
+    // events on time), as nothing draws the pose.
+    static bool FiguresPosed();
+    static void SetFiguresPosed(bool on);
 
     // The same draws as Random's, from a stream the game never reads.
     static float Value(); // [0, 1]

@@ -456,6 +456,12 @@ int HeadlessRun::Run() {
         explicit DebrisSwitch(bool on) { Cosmetics::SetDebrisEnabled(on); }
         ~DebrisSwitch() { Cosmetics::SetDebrisEnabled(before); }
     } debris(options.Debris);
+    // Nor does it pose the kicker's figure that nothing draws.
+    struct PoseSwitch {
+        bool before = Cosmetics::FiguresPosed();
+        PoseSwitch() { Cosmetics::SetFiguresPosed(false); }
+        ~PoseSwitch() { Cosmetics::SetFiguresPosed(before); }
+    } poses;
     // Saves go to the background writer; the run ends with them on disk.
     struct BackgroundSaves {
         bool before = SaveWriter::Background();
