@@ -8,15 +8,18 @@
 #include <new>
 
 std::atomic<long> g_allocs{0};
+thread_local long t_allocs = 0;
 
 namespace {
 void* Allocate(std::size_t size) {
     g_allocs.fetch_add(1, std::memory_order_relaxed);
+    ++t_allocs;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
     g_allocs.fetch_add(1, std::memory_order_relaxed);
+    ++t_allocs;
     void* p = nullptr;
     const std::size_t a = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
     if (posix_memalign(&p, a, size ? size : 1) != 0) throw std::bad_alloc();
