@@ -4,6 +4,7 @@
 #include "Logic/IStageContext.h"
 #include "Logic/ParsingException.h"
 #include "Logic/SequenceFactory.h"
+#include "Logic/StageTokens.h"
 #include "Platform/Log.h"
 
 #include <algorithm>
@@ -127,7 +128,7 @@ void Stage::Parse(std::string_view fileName, std::vector<std::string_view>& line
         int indent = 0;
         // A view of the line's own text: a section's parse may put another view in `lines[i]`, but
         // the text it points into (the script, or a line the stage keeps) lasts the whole parse.
-        const std::string_view line = Util::TrimEnd(Util::FindIndents(lines[i], indent));
+        const std::string_view line = StageTokens::TrimmedEnd(Util::FindIndents(lines[i], indent));
         if (indent != baseIndent || line.starts_with('#')) {
             ++i;
             continue;

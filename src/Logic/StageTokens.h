@@ -14,7 +14,7 @@ class StageTokens {
 public:
     explicit StageTokens(std::string_view line) {
         // Words are short: a plain scan, not a library search per word.
-        const std::string_view text = Util::Trim(line);
+        const std::string_view text = Trimmed(line);
         std::size_t start = 0;
         for (std::size_t i = 0; i <= text.size(); ++i) {
             if (i < text.size() && text[i] != ' ') continue;
@@ -25,6 +25,22 @@ public:
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
     std::string_view operator[](std::size_t i) const { return i < Inline ? kept[i] : spilled[i - Inline]; }
+
+    // Util::IsWhiteSpace's characters, inline: the parse asks it of nearly every byte.
+    static constexpr bool IsSpace(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
+    // Util::TrimEnd and Util::Trim, inline.
+    static constexpr std::string_view TrimmedEnd(std::string_view text) {
+        while (!text.empty() && IsSpace(text.back()))
+            text.remove_suffix(1);
+        return text;
+    }
+    static constexpr std::string_view Trimmed(std::string_view text) {
+        while (!text.empty() && IsSpace(text.front()))
+            text.remove_prefix(1);
+        return TrimmedEnd(text);
+    }
 
 private:
     static constexpr std::size_t Inline = 16;
