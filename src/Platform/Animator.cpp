@@ -184,7 +184,7 @@ void Animator::UpdateClips(float dt) {
         if (!clip || playTime >= clip->Length) playing = -1;
     }
     // Nothing draws the figure: its clocks run on (the same frames on screen and off), its pose waits.
-    if (!Cosmetics::FiguresPosed()) {
+    if (!Cosmetics::Drawn()) {
         if (idle && idle->Length > 0) idleTime = std::fmod(idleTime + dt, idle->Length);
         const bool aiming = e && e->GetInput().PointerHeld() && playing < 0;
         aimWeight = Mathf::Clamp01(aimWeight + (aiming ? dt : -dt) / 0.15f);

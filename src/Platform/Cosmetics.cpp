@@ -4,7 +4,7 @@
 
 namespace {
 bool debris = true;
-bool posed = true;
+bool drawn = true;
 std::mt19937_64& Engine() {
     static std::mt19937_64 engine{0x64656272697321ull};
     return engine;
@@ -19,12 +19,12 @@ void Cosmetics::SetDebrisEnabled(bool on) {
     debris = on;
 }
 
-bool Cosmetics::FiguresPosed() {
-    return posed;
+bool Cosmetics::Drawn() {
+    return drawn;
 }
 
-void Cosmetics::SetFiguresPosed(bool on) {
-    posed = on;
+void Cosmetics::SetDrawn(bool on) {
+    drawn = on;
 }
 
 float Cosmetics::Value() {

@@ -165,8 +165,8 @@ TEST_F(AnimatorClips, TheShadowStaysStillWhileTheFigureIdles) {
 // contact is announced in the same frame, and once posing is back the figure stands where its clock is.
 TEST_F(AnimatorClips, UnposedFigureKeepsItsClipsOnTime) {
     struct Unposed {
-        Unposed() { Cosmetics::SetFiguresPosed(false); }
-        ~Unposed() { Cosmetics::SetFiguresPosed(true); }
+        Unposed() { Cosmetics::SetDrawn(false); }
+        ~Unposed() { Cosmetics::SetDrawn(true); }
     } unposed;
     const std::vector<Mat4> still = renderer->Skin();
     animator->SetTrigger("Kick");
@@ -179,7 +179,7 @@ TEST_F(AnimatorClips, UnposedFigureKeepsItsClipsOnTime) {
     EXPECT_EQ(animator->FiredEventCount("KickStart"), 1);
     EXPECT_EQ(animator->PlayingClip(), "Kick");
     EXPECT_EQ(renderer->Skin(), still) << "nothing was posed";
-    Cosmetics::SetFiguresPosed(true);
+    Cosmetics::SetDrawn(true);
     engine.Step(0.02f);
     EXPECT_NE(renderer->Skin(), still) << "mid-kick, the foot is off its rest";
     engine.Step(0.6f);
