@@ -2,8 +2,8 @@
 // - BM_BusyKickFrame: the automatic player kicks through the pointer as a player does (spawns, kicks,
 //   flights, breaks into pooled pieces, stage clears and room changes, shop visits and purchases),
 //   debris on as in the window, after 100 s of warm-up play.
-//   Median and 99th percentile of a frame, and heap allocations per frame (the player's own
-//   thinking between frames is left out of both). `kick_allocs` counts only the frames of play
+//   Median and 99th percentile of a frame, and heap allocations per frame on the frame's thread
+//   (the player's own thinking between frames is left out of both). `kick_allocs` counts only the frames of play
 //   (a stage running before and after the frame, nobody in the shop); the rest, stage ends and
 //   starts and shop visits with their saves, reports and log lines, is in `allocs`.
 // - BM_BusySurvivalFrame: the same scene with nobody kicking and every spawner of the room showing a
@@ -74,11 +74,12 @@ struct FrameStats {
         // one frame, a clear boundary for profilers
         const bool playingBefore = game && game->StageActive() && !game->ShoppingMode();
         const int stageBefore = game ? game->SurvivalStage() : 0;
-        const long a0 = AllocsNow();
+        // The frame's own: a save it hands over is made into text on the writer's thread beside it.
+        const long a0 = AllocsNowOnThisThread();
         const auto t0 = std::chrono::steady_clock::now();
         engine.Step(Frame);
         const auto t1 = std::chrono::steady_clock::now();
-        const long made = AllocsNow() - a0;
+        const long made = AllocsNowOnThisThread() - a0;
         allocs += made;
         if (playingBefore && game->StageActive() && !game->ShoppingMode() &&
             game->SurvivalStage() == stageBefore) {

@@ -130,6 +130,8 @@ bool GameKeys::Acted(InputSystem& input, int key, bool (GameKeys::*action)()) {
 
 void GameKeys::Update() {
     InputSystem& input = Engine::Current().GetInput();
+    // Every shortcut starts with a key going down or the wheel turning; most frames have neither.
+    if (!input.AnyKeyDown() && input.ScrollDelta() == 0) return;
     GameMenu* menu = Menu();
     const bool alt = input.GetKey(Keys::Alt);
     for (int key : {Keys::F11, Keys::Return})

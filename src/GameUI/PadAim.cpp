@@ -35,6 +35,8 @@ void PadAim::LetGo(Vec2 where, int key) {
 void PadAim::Update() {
     InputSystem& input = Engine::Current().GetInput();
     const float w = static_cast<float>(input.ScreenWidth()), h = static_cast<float>(input.ScreenHeight());
+    // Without a drag of its own and with the stick at rest there is nothing to do (the common frame).
+    if (!Aiming() && input.Stick() == Vec2{0, 0}) return;
     const GameMenu* menu = gameObject()->GetComponent<GameMenu>();
     const bool menuOpen = menu && menu->IsOpen();
     if (Aiming()) {

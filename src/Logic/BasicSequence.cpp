@@ -3,6 +3,7 @@
 #include "Core/Util.h"
 #include "Logic/OutcomeExtensions.h"
 #include "Logic/SequenceFactory.h"
+#include "Logic/StageTokens.h"
 
 #include <stdexcept>
 
@@ -24,8 +25,9 @@ void BasicSequence::CheckIndent(const std::vector<std::string_view>& lines, int 
 }
 
 void BasicSequence::ParseChildren(std::vector<std::string_view>& lines, int& pos, int baseIndent) {
+    ChildElements.reserve(8); // most blocks have a few children: one allocation, not one per doubling
     while (pos < static_cast<int>(lines.size())) {
-        const std::string_view trimmed = Util::Trim(lines[pos]);
+        const std::string_view trimmed = StageTokens::Trimmed(lines[pos]);
         if (trimmed.empty() || trimmed.starts_with('#')) {
             ++pos;
             continue;

@@ -4,6 +4,7 @@
 #include "Logic/IStageContext.h"
 #include "Logic/ParsingException.h"
 #include "Logic/SequenceFactory.h"
+#include "Logic/StageTokens.h"
 #include "Platform/Log.h"
 
 #include <algorithm>
@@ -47,7 +48,8 @@ enum Field {
 // Views into the script: its text outlives the parse.
 std::vector<std::string_view> SplitLines(std::string_view data) {
     std::vector<std::string_view> lines;
-    lines.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
+    // One allocation for any script whose lines average 16 bytes or more (a longer list just grows).
+    lines.reserve(data.size() / 16 + 1);
     std::size_t start = 0;
     while (true) {
         const std::size_t end = data.find('\n', start);
@@ -124,8 +126,9 @@ void Stage::Parse(std::string_view fileName, std::vector<std::string_view>& line
             continue;
         }
         int indent = 0;
-        // A copy: the line is quoted in errors, and a section's parse may rewrite lines.
-        const std::string line(Util::TrimEnd(Util::FindIndents(lines[i], indent)));
+        // A view of the line's own text: a section's parse may put another view in `lines[i]`, but
+        // the text it points into (the script, or a line the stage keeps) lasts the whole parse.
+        const std::string_view line = StageTokens::TrimmedEnd(Util::FindIndents(lines[i], indent));
         if (indent != baseIndent || line.starts_with('#')) {
             ++i;
             continue;
@@ -137,8 +140,11 @@ void Stage::Parse(std::string_view fileName, std::vector<std::string_view>& line
                 ++i; // stray text and deeper lines are none of the header's business
                 continue;
             }
-            const auto field = static_cast<Field>(std::find(HeaderFields.begin(), HeaderFields.end(), param) -
-                                                  HeaderFields.begin());
+            // `param` is one of the names themselves: found by its address, not compared again.
+            const auto field = static_cast<Field>(
+                std::find_if(HeaderFields.begin(), HeaderFields.end(),
+                             [&](std::string_view name) { return name.data() == param.data(); }) -
+                HeaderFields.begin());
             switch (field) {
             case TitleField:
                 Title = std::string(value);
@@ -235,7 +241,7 @@ void Stage::Parse(std::string_view fileName, std::vector<std::string_view>& line
             ++i;
         } catch (const std::exception& e) {
             throw ParsingException("Error parsing headers: " + std::string(e.what()), std::string(fileName),
-                                   i, line, std::current_exception());
+                                   i, std::string(line), std::current_exception());
         }
     }
 }
@@ -278,7 +284,7 @@ void Stage::Start(StageIteration mode) {
 
     allDone = false;
     currentSequence = sequenceQueue.front();
-    sequenceQueue.pop_front();
+    sequenceQueue.erase(sequenceQueue.begin());
     currentSequence->Start(retryMode);
     Tick();
     active = true;
@@ -296,7 +302,7 @@ bool Stage::Advance() {
         return false;
     }
     currentSequence = sequenceQueue.front();
-    sequenceQueue.pop_front();
+    sequenceQueue.erase(sequenceQueue.begin());
     currentSequence->Start(retryMode);
     currentSequence->Update();
     return true;

@@ -10,7 +10,7 @@
 #include "Logic/StageTimerMode.h"
 
 #include <array>
-#include <deque>
+#include <forward_list>
 #include <limits>
 #include <map>
 #include <memory>
@@ -107,7 +107,7 @@ public:
 
     // The parse reads the script's lines in place; a line it has to rewrite (a prefix taken off)
     // is kept here, and the line list points at the kept text instead.
-    std::string_view KeepLine(std::string line) { return keptLines.emplace_back(std::move(line)); }
+    std::string_view KeepLine(std::string line) { return keptLines.emplace_front(std::move(line)); }
 
 private:
     void Tick();
@@ -123,7 +123,8 @@ private:
     StageIteration retryMode = StageIteration::FirstRunFirstTime;
     bool active = false;
     bool allDone = false;
-    std::deque<ASeqenceElement*> sequenceQueue;
-    std::deque<std::string> keptLines; // a deque: the views into it stay valid as it grows
+    // A few sections at most; a vector (unlike a deque) takes no memory while empty, as after a parse.
+    std::vector<ASeqenceElement*> sequenceQueue;
+    std::forward_list<std::string> keptLines; // a list: the views into it stay valid as it grows
     ASeqenceElement* currentSequence = nullptr;
 };

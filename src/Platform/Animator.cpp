@@ -1,6 +1,7 @@
 #include "Platform/Animator.h"
 
 #include "Platform/ComponentRegistry.h"
+#include "Platform/Cosmetics.h"
 #include "Platform/Engine.h"
 #include "Platform/GameObject.h"
 #include "Platform/InputSystem.h"
@@ -181,6 +182,14 @@ void Animator::UpdateClips(float dt) {
                 firedEvents.push_back({ev.Name, now});
             }
         if (!clip || playTime >= clip->Length) playing = -1;
+    }
+    // Nothing draws the figure: its clocks run on (the same frames on screen and off), its pose waits.
+    if (!Cosmetics::Drawn()) {
+        if (idle && idle->Length > 0) idleTime = std::fmod(idleTime + dt, idle->Length);
+        const bool aiming = e && e->GetInput().PointerHeld() && playing < 0;
+        aimWeight = Mathf::Clamp01(aimWeight + (aiming ? dt : -dt) / 0.15f);
+        shadowStill = false;
+        return;
     }
     // 2. idle underneath, looped
     model->RestPose(pose);

@@ -4,6 +4,7 @@
 
 namespace {
 bool debris = true;
+bool drawn = true;
 std::mt19937_64& Engine() {
     static std::mt19937_64 engine{0x64656272697321ull};
     return engine;
@@ -16,6 +17,14 @@ bool Cosmetics::DebrisEnabled() {
 
 void Cosmetics::SetDebrisEnabled(bool on) {
     debris = on;
+}
+
+bool Cosmetics::Drawn() {
+    return drawn;
+}
+
+void Cosmetics::SetDrawn(bool on) {
+    drawn = on;
 }
 
 float Cosmetics::Value() {

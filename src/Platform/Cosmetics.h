@@ -16,6 +16,11 @@ public:
     // Off in headless runs that do not ask for debris: no piece pool is built and no piece released.
     static bool DebrisEnabled();
     static void SetDebrisEnabled(bool on);
+    // Off in headless runs, where nothing is drawn: what only changes the picture is not worked out
+    // (the kicker's figure is not posed, though its clips keep time and announce their events;
+    // particles are not emitted).
+    static bool Drawn();
+    static void SetDrawn(bool on);
 
     // The same draws as Random's, from a stream the game never reads.
     static float Value(); // [0, 1]

@@ -76,7 +76,8 @@ public:
     ScreenRect SafeArea() const { return safeArea; }
     Vec2 PointerPosition() const { return pointerPosition; }
     bool PointerHeld(int pointerId = 0) const;
-    bool GetKeyDown(int key) const;                       // pressed during this frame
+    bool GetKeyDown(int key) const; // pressed during this frame
+    bool AnyKeyDown() const { return !keysDownThisFrame.empty(); }
     bool GetKey(int key) const;                           // held
     float ScrollDelta() const { return scrollThisFrame; } // wheel notches during this frame
     // While a menu is open over play, the keys that act on play itself (the debug speed key) are

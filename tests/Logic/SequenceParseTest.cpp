@@ -194,6 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"+T1 ShowOff Effect slowmotion TimeBonus", "ShowTarget", "Show target (T1)",
                     "TargetTag='T1' DukatBonus=0 ShowOff=true FirstTimeOnly=false Bonus=false blocking=false "
                     "customTimeout=0 timeBonus=0 effect=null"},
+        // More words than a line keeps inline: the options past them still count.
+        CommandCase{"+T1 a b c d e f g h i j k l m n o p q r Bonus $7 Wait 3s", "ShowTarget",
+                    "Show target (T1)",
+                    "TargetTag='T1' DukatBonus=7 ShowOff=false FirstTimeOnly=false Bonus=true blocking=true "
+                    "customTimeout=3 timeBonus=0 effect=null"},
         CommandCase{
             "+T1 Whatever 12 $-3 Wait", "ShowTarget", "Show target (T1)",
             "TargetTag='T1' DukatBonus=-3 ShowOff=false FirstTimeOnly=false Bonus=false blocking=true "

@@ -334,3 +334,44 @@ TEST_F(PhysicsTest, RaySeesABallWhereItBouncedBackTo) {
     ASSERT_TRUE(Physics::Raycast(at + Vec3{0, 5, 0}, Vectors::Down, hit)) << "ball at x = " << at.x;
     EXPECT_EQ(hit.HitRigidbody, body);
 }
+
+// A ray for one layer among many other colliders (a ball's path looking for targets in a full room)
+// finds what a ray for every layer finds on that layer: the body's child, the trigger, a collider
+// moved onto the layer after it was placed; not one moved off it, nor a switched-off one.
+TEST_F(PhysicsTest, ARayForOneLayerAmongManyFindsWhatTheWholeWorldRayFinds) {
+    for (int i = 0; i < 60; ++i) // walls beside the ray and crossing it, on the default layer
+        StaticBox("Wall" + std::to_string(i), {i % 2 ? 0.0f : 3.0f, 0, 2.0f + 0.5f * i}, {1, 1, 0.1f});
+    GameObject* body = Make("Body", {0, 0, 6});
+    AddBody(body)->IsKinematic = true;
+    GameObject* child = Make("Child", {0, 0, 3}, &body->transform()); // at z = 9
+    child->SetLayer(TargetLayer);
+    AddBox(child, {1, 1, 1});
+    GameObject* gate = StaticBox("Gate", {0, 0, 14});
+    gate->SetLayer(TargetLayer);
+    gate->GetComponent<Collider>()->IsTrigger = true;
+    GameObject* joined = StaticBox("Joined", {0, 0, 18});
+    GameObject* left = StaticBox("Left", {0, 0, 20});
+    left->SetLayer(TargetLayer);
+    GameObject* off = StaticBox("Off", {0, 0, 22});
+    off->SetLayer(TargetLayer);
+    RunSteps(1);
+    joined->SetLayer(TargetLayer);
+    left->SetLayer(0);
+    off->GetComponent<Collider>()->SetEnabled(false);
+
+    RaycastHit all[96], targets[8];
+    const int n = Physics::RaycastNonAlloc({0, 0, 0}, Vectors::Forward, all, 100, AllLayers, true);
+    std::vector<std::string> expected;
+    for (int i = 0; i < n; ++i)
+        if (all[i].HitObject()->Layer() == TargetLayer) expected.push_back(all[i].HitObject()->Name());
+    EXPECT_EQ(expected, (std::vector<std::string>{"Child", "Gate", "Joined"}));
+    const int m = Physics::RaycastNonAlloc({0, 0, 0}, Vectors::Forward, targets, 100, TargetMask, true);
+    std::vector<std::string> found;
+    for (int i = 0; i < m; ++i) {
+        found.push_back(targets[i].HitObject()->Name());
+        EXPECT_EQ(targets[i].HitRigidbody, found.back() == "Child" ? BodyOf(body) : nullptr);
+    }
+    EXPECT_EQ(found, expected);
+    ASSERT_GE(m, 1);
+    EXPECT_NEAR(targets[0].Distance, 8.5f, 1e-4f); // the child's front face
+}

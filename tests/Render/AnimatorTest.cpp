@@ -1,5 +1,6 @@
 // Trigger parameters by hashed name and the procedural poses they play.
 #include "Platform/Animator.h"
+#include "Platform/Cosmetics.h"
 #include "Platform/Engine.h"
 #include "Platform/GameObject.h"
 #include "Platform/Render/MeshRenderer.h"
@@ -158,4 +159,30 @@ TEST_F(AnimatorClips, TheShadowStaysStillWhileTheFigureIdles) {
     engine.Step(0.1f);
     EXPECT_EQ(renderer->ShadowSkin(), renderer->Skin());
     EXPECT_NE(renderer->ShadowSkin(), shadow);
+}
+
+// A run that draws nothing leaves the figure unposed, but its clips keep their time: the kick's
+// contact is announced in the same frame, and once posing is back the figure stands where its clock is.
+TEST_F(AnimatorClips, UnposedFigureKeepsItsClipsOnTime) {
+    struct Unposed {
+        Unposed() { Cosmetics::SetDrawn(false); }
+        ~Unposed() { Cosmetics::SetDrawn(true); }
+    } unposed;
+    const std::vector<Mat4> still = renderer->Skin();
+    animator->SetTrigger("Kick");
+    int framesToContact = 0;
+    while (animator->FiredEventCount("AnimationKick") == 0 && framesToContact < 100) {
+        engine.Step(0.02f);
+        ++framesToContact;
+    }
+    EXPECT_EQ(framesToContact, 11);
+    EXPECT_EQ(animator->FiredEventCount("KickStart"), 1);
+    EXPECT_EQ(animator->PlayingClip(), "Kick");
+    EXPECT_EQ(renderer->Skin(), still) << "nothing was posed";
+    Cosmetics::SetDrawn(true);
+    engine.Step(0.02f);
+    EXPECT_NE(renderer->Skin(), still) << "mid-kick, the foot is off its rest";
+    engine.Step(0.6f);
+    engine.Step(0.02f);
+    EXPECT_EQ(animator->PlayingClip(), "");
 }

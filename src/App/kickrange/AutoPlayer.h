@@ -190,6 +190,9 @@ private:
     // Read once per aim search: where the ball leaves from and the frame its aim turns in.
     BallLauncher::LaunchFrame launchFrame;
     size_t pathPoints = 0;   // of the launcher's own path
+    // The same for every path of one search: gravity (and its length), the physics step, the drag.
+    Vec3 searchGravity{0, 0, 0};
+    float searchGravityLength = 0, searchStep = 0, searchDrag = 0;
     std::vector<Aim> traced; // aims of the search's current pass, with their real misses
     std::vector<std::pair<float, Quat>> gridYawed; // the coarse grid's columns
     // The last search's inputs, bit for bit, and its answer.

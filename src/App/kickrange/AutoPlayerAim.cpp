@@ -23,8 +23,9 @@ AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 launch, Vec3 point, flo
     // The path stays in the plane of its launch velocity and gravity (drag acts along the velocity), so
     // its distance from that plane bounds how close it can come: an aim that cannot beat `mustBeat`
     // is not traced.
+    const Vec3 g = searchGravity;
     if (mustBeat < 1e29f) {
-        const Vec3 normal = glm::cross(launch, Physics::Gravity());
+        const Vec3 normal = glm::cross(launch, g);
         const float n = glm::length(normal);
         if (n > 1e-6f && std::abs(glm::dot(point - spawn, normal / n)) - Rounding >= mustBeat)
             return Aim{yawPitch};
@@ -32,11 +33,10 @@ AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 launch, Vec3 point, flo
     // Drag only shortens the horizontal velocity, so the path runs ever further along its launch
     // direction: once a point lies further beyond `point` that way than the closest approach so far,
     // nothing after it comes closer, and the rest of the path is not traced.
-    const float s = Time::FixedDeltaTime();
-    const float drag = launcher->BallDragCoefficient();
+    const float s = searchStep;
+    const float drag = searchDrag;
     const bool onwards = s > 0 && 1 - s * drag > 0;
-    const Vec3 g = Physics::Gravity();
-    const float gl = glm::length(g);
+    const float gl = searchGravityLength;
     Vec3 ahead = gl > 0 ? launch - g * (glm::dot(launch, g) / (gl * gl)) : launch;
     const float aheadLength = glm::length(ahead);
     ahead = aheadLength > 1e-3f ? ahead / aheadLength : Vec3{0, 0, 0};
@@ -71,6 +71,10 @@ AutoPlayer::Aim AutoPlayer::Evaluate(Vec2 yawPitch, Vec3 launch, Vec3 point, flo
 AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
     launchFrame = launcher->CurrentLaunchFrame();
     pathPoints = launcher->PreviewPoints().size();
+    searchGravity = Physics::Gravity();
+    searchGravityLength = glm::length(searchGravity);
+    searchStep = Time::FixedDeltaTime();
+    searchDrag = launcher->BallDragCoefficient();
     const Vec3 centre = target.transform()->Position();
     const Vec3 velocity = VelocityOf(target.gameObject());
     const Vec2 lo{launcher->yawMin, launcher->pitchMin}, hi{launcher->yawMax, launcher->pitchMax};
@@ -98,15 +102,15 @@ AutoPlayer::Aim AutoPlayer::Solve(BallTarget& target, bool refineOnly) {
                     launchFrame.Base.y,
                     launchFrame.Base.z,
                     launchFrame.Force,
-                    launcher->BallDragCoefficient(),
+                    searchDrag,
                     lo.x,
                     lo.y,
                     hi.x,
                     hi.y,
-                    Physics::Gravity().x,
-                    Physics::Gravity().y,
-                    Physics::Gravity().z,
-                    Time::FixedDeltaTime(),
+                    searchGravity.x,
+                    searchGravity.y,
+                    searchGravity.z,
+                    searchStep,
                     static_cast<float>(pathPoints),
                     refineOnly ? 1.0f : 0.0f,
                     refineOnly ? wanted.YawPitch.x : 0.0f,

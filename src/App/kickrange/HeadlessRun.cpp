@@ -456,6 +456,12 @@ int HeadlessRun::Run() {
         explicit DebrisSwitch(bool on) { Cosmetics::SetDebrisEnabled(on); }
         ~DebrisSwitch() { Cosmetics::SetDebrisEnabled(before); }
     } debris(options.Debris);
+    // Nor does it work out what only changes the picture nobody sees (the kicker's pose, particles).
+    struct DrawnSwitch {
+        bool before = Cosmetics::Drawn();
+        DrawnSwitch() { Cosmetics::SetDrawn(false); }
+        ~DrawnSwitch() { Cosmetics::SetDrawn(before); }
+    } drawn;
     // Saves go to the background writer; the run ends with them on disk.
     struct BackgroundSaves {
         bool before = SaveWriter::Background();

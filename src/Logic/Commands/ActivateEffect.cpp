@@ -3,12 +3,13 @@
 #include "Core/Util.h"
 #include "Logic/IStageContext.h"
 #include "Logic/ParsingException.h"
+#include "Logic/StageTokens.h"
 #include "Platform/Log.h"
 
 ActivateEffect::ActivateEffect(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
                                std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
-    const auto tokens = Util::SplitTokens(lines[pos]);
+    const StageTokens tokens(lines[pos]);
     if (tokens.size() < 3)
         throw ParsingException("'Activate effect' needs an effect name.", "UNKNOWN", pos,
                                std::string(lines[pos]));

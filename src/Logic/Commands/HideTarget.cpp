@@ -2,6 +2,7 @@
 
 #include "Core/Util.h"
 #include "Logic/IStageContext.h"
+#include "Logic/StageTokens.h"
 #include "Platform/Log.h"
 
 namespace {
@@ -11,7 +12,7 @@ constexpr float defaultWait = 2.0f;
 HideTarget::HideTarget(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
                        std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
-    const auto tokens = Util::SplitTokens(lines[pos]);
+    const StageTokens tokens(lines[pos]);
     TargetTag = std::string(tokens[0].substr(1));
     for (std::size_t i = 1; i < tokens.size(); ++i) {
         if (tokens[i] != "Wait") continue; // the only option

@@ -3,11 +3,12 @@
 #include "Core/Util.h"
 #include "Logic/IStageContext.h"
 #include "Logic/ParsingException.h"
+#include "Logic/StageTokens.h"
 
 Input::Input(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
              std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
-    const auto tokens = Util::SplitTokens(lines[pos]);
+    const StageTokens tokens(lines[pos]);
     if (tokens.size() < 2)
         throw ParsingException("'Input' needs a true/false argument.", "UNKNOWN", pos,
                                std::string(lines[pos]));

@@ -4,12 +4,13 @@
 #include "Logic/Commands/Transition.h"
 #include "Logic/IStageContext.h"
 #include "Logic/ParsingException.h"
+#include "Logic/StageTokens.h"
 #include "Platform/Log.h"
 
 MoveCamera::MoveCamera(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
                        std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
-    const auto tokens = Util::SplitTokens(lines[pos]);
+    const StageTokens tokens(lines[pos]);
     const auto fail = [&](const std::string& message) {
         throw ParsingException(message, "UNKNOWN", pos, std::string(lines[pos]));
     };

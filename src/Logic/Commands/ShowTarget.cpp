@@ -3,6 +3,7 @@
 #include "Core/Util.h"
 #include "Logic/IStageContext.h"
 #include "Logic/StageIterationUtils.h"
+#include "Logic/StageTokens.h"
 #include "Platform/Log.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr float defaultWait = 0.5f;
 ShowTarget::ShowTarget(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
                        std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
-    const auto tokens = Util::SplitTokens(lines[pos]);
+    const StageTokens tokens(lines[pos]);
     TargetTag = std::string(tokens[0].substr(1));
     for (std::size_t i = 1; i < tokens.size(); ++i) {
         const std::string_view token = tokens[i];

@@ -2,6 +2,7 @@
 
 #include "Core/Util.h"
 #include "Logic/IStageContext.h"
+#include "Logic/StageTokens.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,7 @@ long long PercentText(float chance) {
 StartSpawning::StartSpawning(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
                              std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
-    const auto tokens = Util::SplitTokens(lines[pos]);
+    const StageTokens tokens(lines[pos]);
     // Options start after "Start auto"; "spawning" itself is just not an option.
     for (std::size_t i = 2; i < tokens.size(); ++i) {
         const std::size_t following = tokens.size() - i - 1;

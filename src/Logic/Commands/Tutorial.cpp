@@ -3,12 +3,13 @@
 #include "Core/Util.h"
 #include "Logic/IStageContext.h"
 #include "Logic/ParsingException.h"
+#include "Logic/StageTokens.h"
 #include "Platform/Log.h"
 
 Tutorial::Tutorial(ASeqenceElement* parent, ::Stage* stage, IStageContext* gmgr,
                    std::vector<std::string_view>& lines, int& pos, int)
     : ASeqenceElement(parent, stage, gmgr) {
-    const auto tokens = Util::SplitTokens(lines[pos]);
+    const StageTokens tokens(lines[pos]);
     if (tokens.size() < 2)
         throw ParsingException("'Tutorial' needs a spawner tag.", "UNKNOWN", pos, std::string(lines[pos]));
     TargetTag = std::string(tokens[1]);

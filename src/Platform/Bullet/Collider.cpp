@@ -69,6 +69,14 @@ void Collider::Body::TransformChanged() {
     Queue();
 }
 
+void Collider::Body::LayerChanged() {
+    if (world && filedLayer >= 0) {
+        world->Unfile(this);
+        world->File(this);
+    }
+    Queue();
+}
+
 void Collider::Body::Queue() {
     if (queued || !world) return;
     queued = true;

@@ -32,7 +32,7 @@ struct Collider::Body final : TransformWatcher {
     // at placement only if the fields or the scale changed) and the memory of its lists.
     void Revive(PhysicsWorld::Impl* world, uint32_t serial);
     void TransformChanged() override;
-    void LayerChanged() override { Queue(); }
+    void LayerChanged() override;
     void Queue(); // onto the world's list for the next sync
 
     Collider* owner;
@@ -70,6 +70,8 @@ struct Collider::Body final : TransformWatcher {
     uint64_t nearestChain = 0;
     unsigned seenVersion = 0;
     int seenLayer = -1;
+    int filedLayer = -1; // the world's list it is on (PhysicsWorld::Impl::byLayer), and where
+    size_t filedIndex = 0;
 
     bool IsTrigger() const { return applied.Trigger; }
     bool IsSolidOfBody() const { return attached && !applied.Trigger; }

@@ -517,8 +517,25 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody::Body* b) {
     b->world = nullptr;
 }
 
+void PhysicsWorld::Impl::File(Collider::Body* c) {
+    auto& list = byLayer[std::clamp(c->owner->gameObject()->Layer(), 0, 31)];
+    c->filedLayer = static_cast<int>(&list - byLayer);
+    c->filedIndex = list.size();
+    list.push_back(c);
+}
+
+void PhysicsWorld::Impl::Unfile(Collider::Body* c) {
+    if (c->filedLayer < 0) return;
+    auto& list = byLayer[c->filedLayer];
+    list[c->filedIndex] = list.back();
+    list[c->filedIndex]->filedIndex = c->filedIndex;
+    list.pop_back();
+    c->filedLayer = -1;
+}
+
 void PhysicsWorld::Impl::AddCollider(Collider::Body* c) {
     colliders.push_back(c);
+    File(c);
     c->owner->transform()->AddWatcher(c);
     c->watching = true;
     MakePending(c);
@@ -537,6 +554,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider::Body* c) {
     c->watching = false;
     Unplace(c);
     EraseValue(colliders, c);
+    Unfile(c);
     c->world = nullptr;
 }
 

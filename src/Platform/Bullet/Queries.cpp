@@ -11,6 +11,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 GameObject* RaycastHit::HitObject() const {
@@ -138,6 +139,22 @@ template <class F> void ForEachCollider(const btBroadphaseProxy* proxy, F&& f) {
     else
         for (int i = 0; i < h->body->shaped; ++i)
             f(*h->body->solids[i]);
+}
+
+// A query looks at a few colliders one by one when its layers hold no more than this many.
+constexpr size_t FewColliders = 48;
+
+// The broad-phase entry that would hand the collider to a query: its own object's, or its body's
+// when it is one of the body's shaped solids; null when it is in neither.
+const btBroadphaseProxy* EntryOf(const Collider::Body& c) {
+    if (c.object)
+        if (const btBroadphaseProxy* p = c.object->getBroadphaseHandle()) return p;
+    const Rigidbody::Body* b = c.attached;
+    const btBroadphaseProxy* p = b && b->rb ? b->rb->getBroadphaseHandle() : nullptr;
+    if (!p) return nullptr;
+    for (int i = 0; i < b->shaped; ++i)
+        if (b->solids[static_cast<size_t>(i)] == &c) return p;
+    return nullptr;
 }
 
 struct RayQuery : btBroadphaseRayCallback {
@@ -324,7 +341,26 @@ int Physics::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std::spa
     // The broad phase drops bounds starting exactly at the end; the shapes test the true length.
     const float reach = q.maxDistance * 1.001f + 1e-3f;
     q.m_lambda_max = reach;
-    w.broadphase.rayTest(q.from, q.from + q.dir * reach, q);
+    // A ray for a few colliders (the targets) tests them one by one: each test is exact, so the
+    // broad phase's culling would change nothing but the cost, which grows with everything else in
+    // the room (a hundred balls). Hits at the very same distance may come in another order.
+    size_t few = 0;
+    for (uint32_t layers = q.mask; layers && few <= FewColliders; layers &= layers - 1)
+        few += w.byLayer[std::countr_zero(layers)].size();
+    if (few <= FewColliders) {
+        // The same bounds test of the entry the broad phase makes at its leaves.
+        for (uint32_t layers = q.mask; layers; layers &= layers - 1)
+            for (const Collider::Body* c : w.byLayer[std::countr_zero(layers)]) {
+                const btBroadphaseProxy* p = EntryOf(*c);
+                if (!p) continue;
+                const btVector3 bounds[2] = {p->m_aabbMin, p->m_aabbMax};
+                btScalar enter = 1;
+                if (btRayAabb2(q.from, q.m_rayDirectionInverse, q.m_signs, bounds, enter, 0, reach))
+                    q.Test(*c);
+            }
+    } else {
+        w.broadphase.rayTest(q.from, q.from + q.dir * reach, q);
+    }
     return static_cast<int>(q.count);
 }
 

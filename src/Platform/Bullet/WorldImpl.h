@@ -102,7 +102,13 @@ struct PhysicsWorld::Impl {
 
     std::vector<Rigidbody::Body*> bodies;   // enabled, in enable order
     std::vector<Collider::Body*> colliders; // enabled, in enable order
-    std::vector<Collider::Body*> pending;   // colliders to place at the next flush
+    // The enabled colliders by the layer of their object, kept as layers change: a query for a few
+    // layers (a flying ball's path looking for targets) tests these instead of walking the broad
+    // phase's trees, which hold every ball, piece and wall.
+    std::vector<Collider::Body*> byLayer[32];
+    void File(Collider::Body* c); // under its object's layer now
+    void Unfile(Collider::Body* c);
+    std::vector<Collider::Body*> pending; // colliders to place at the next flush
     std::vector<Collider::Body*> pendingScratch;
     std::vector<Rigidbody::Body*> pulled; // bodies whose pose was written back this step
     bool inStep = false; // inside the library's step, which asks for bounds that are current already

@@ -1,6 +1,7 @@
 #include "Platform/Render/ParticleSystem.h"
 
 #include "Platform/ComponentRegistry.h"
+#include "Platform/Cosmetics.h"
 #include "Platform/Engine.h"
 #include "Platform/GameObject.h"
 
@@ -92,6 +93,7 @@ void ParticleSystem::Emit(int n) {
 }
 
 void ParticleSystem::Update() {
+    if (!Cosmetics::Drawn()) return; // a headless run: nobody sees them, and nothing else reads them
     const float dt = Engine::Current().GetTime().DeltaTime;
     if (burstPending) {
         Emit(Burst);
