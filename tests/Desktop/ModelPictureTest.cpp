@@ -118,6 +118,32 @@ TEST_F(ModelPicture, AModelShowsItsMaterialsAndTheScenesPaint) {
     EXPECT_GT(green.g, green.b + 0.2f);
 }
 
+// A model's own material may name a normal map (glTF's normalTexture): its part is drawn with the
+// relief at medium quality and flat at low, like a scene material's.
+TEST_F(ModelPicture, AModelPartsNormalMapShadesItAtMediumOnly) {
+    MeshRenderer* crate = Show("crate", {0, 1, 0});
+    sunFromTheSide();
+    const int planks = crate->GetModel()->FindMaterial("Planks");
+    ASSERT_GE(planks, 0);
+    auto& mat = const_cast<ModelMaterial&>(crate->PartMaterials()[static_cast<size_t>(planks)]);
+    mat.Texture = "white";
+    const GraphicsQuality saved = Shadows::Quality();
+    std::vector<unsigned char> shot[2][2]; // [quality low, medium][without, with the normal map]
+    for (int q = 0; q < 2; ++q)
+        for (int withMap = 0; withMap < 2; ++withMap) {
+            Shadows::SetQuality(q ? GraphicsQuality::Medium : GraphicsQuality::Low);
+            mat.NormalMap = withMap ? "brick-normal" : "";
+            Picture();
+            shot[q][withMap] = pixels;
+        }
+    Shadows::SetQuality(saved);
+    EXPECT_EQ(shot[0][0], shot[0][1]) << "low quality draws the part flat";
+    size_t changed = 0;
+    for (size_t i = 0; i < shot[1][0].size(); ++i)
+        changed += std::abs(int(shot[1][0][i]) - int(shot[1][1][i])) > 12;
+    EXPECT_GT(changed, 200u) << "medium quality draws the part's relief";
+}
+
 TEST_F(ModelPicture, TheKickersLegSwingsForwardInTheKickClip) {
     MeshRenderer* kicker = Show("kicker", {0, 0, 0});
     kicker->transform()->SetRotation(Rotations::Euler({0, 180, 0})); // facing the camera
