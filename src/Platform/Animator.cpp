@@ -127,6 +127,7 @@ std::string Animator::NameOf(int id) {
 void Animator::Awake() {
     // The lists at their working size from the start, so firing a trigger in play allocates nothing.
     pending.reserve(8);
+    passing.reserve(8);
     fired.reserve(FiredKept);
     firedEvents.reserve(EventsKept);
 }
@@ -169,18 +170,26 @@ void Blend(std::vector<JointPose>& to, const std::vector<JointPose>& from, float
 void Animator::UpdateClips(float dt) {
     if (!model) return;
     Engine* e = Engine::CurrentOrNull();
-    const double now = e ? e->GetTime().Time : 0.0;
-    // 1. the one-shot clip moves on, announcing the events it passes
+    const double now = e ? e->GetTime().Time : playSeen + dt;
+    // 1. the one-shot clip moves on to the time since its trigger, noting the events it passes
+    passing.clear();
     if (playing >= 0) {
         const ClipState& st = Clips[static_cast<size_t>(playing)];
         const ModelClip* clip = model->FindClip(st.Clip);
-        const float before = playTime;
-        playTime += dt;
-        for (const ClipEvent& ev : st.Events)
-            if ((ev.Time > before || (before == 0 && ev.Time == 0)) && ev.Time <= playTime) {
-                if (firedEvents.size() >= EventsKept) firedEvents.erase(firedEvents.begin());
-                firedEvents.push_back({ev.Name, now});
-            }
+        const double before = playSeen;
+        // The same sums a routine waiting ev.Time from the trigger makes, so both wake together.
+        for (size_t i = 0; i < st.Events.size(); ++i) {
+            const double at = playStart + static_cast<double>(st.Events[i].Time);
+            if ((at > before || (playFirstStep && at >= before)) && at <= now)
+                passing.emplace_back(static_cast<size_t>(playing), i);
+        }
+        playFirstStep = false;
+        playSeen = now;
+        playTime = static_cast<float>(now - playStart);
+        for (auto [c, i] : passing) {
+            if (firedEvents.size() >= EventsKept) firedEvents.erase(firedEvents.begin());
+            firedEvents.push_back({Clips[c].Events[i].Name, now});
+        }
         if (!clip || playTime >= clip->Length) playing = -1;
     }
     // Nothing draws the figure: its clocks run on (the same frames on screen and off), its pose waits.
@@ -249,18 +258,46 @@ void Animator::UpdateClips(float dt) {
 }
 
 void Animator::SetTrigger(int id) {
-    if (std::find(pending.begin(), pending.end(), id) == pending.end()) pending.push_back(id);
     Engine* e = Engine::CurrentOrNull();
+    const double now = e ? e->GetTime().Time : 0.0;
+    if (!IsTriggerSet(id)) pending.push_back({id, now}); // set again: it still counts from the first
     if (fired.size() >= FiredKept) fired.erase(fired.begin());
-    fired.push_back({id, e ? e->GetTime().Time : 0.0});
+    fired.push_back({id, now});
 }
 
 void Animator::ResetTrigger(int id) {
-    pending.erase(std::remove(pending.begin(), pending.end(), id), pending.end());
+    std::erase_if(pending, [id](const PendingTrigger& p) { return p.Id == id; });
 }
 
 bool Animator::IsTriggerSet(int id) const {
-    return std::find(pending.begin(), pending.end(), id) != pending.end();
+    return std::any_of(pending.begin(), pending.end(), [id](const PendingTrigger& p) { return p.Id == id; });
+}
+
+bool Animator::Announces(std::string_view trigger, std::string_view event) const {
+    if (!model) return false;
+    for (const ClipState& st : Clips)
+        if (st.Trigger == trigger && model->FindClip(st.Clip))
+            for (const ClipEvent& ev : st.Events)
+                if (ev.Name == event) return true;
+    return false;
+}
+
+bool Animator::Awaits(std::string_view event) const {
+    if (!model || !IsActiveAndEnabled()) return false;
+    if (playing >= 0) {
+        const ClipState& st = Clips[static_cast<size_t>(playing)];
+        for (const ClipEvent& ev : st.Events) {
+            const double at = playStart + static_cast<double>(ev.Time);
+            if (ev.Name == event && (at > playSeen || (playFirstStep && at >= playSeen))) return true;
+        }
+    }
+    // A trigger not yet taken up starts its clip from the beginning.
+    for (const PendingTrigger& p : pending)
+        for (const ClipState& st : Clips)
+            if (StringToHash(st.Trigger) == p.Id && model->FindClip(st.Clip))
+                for (const ClipEvent& ev : st.Events)
+                    if (ev.Name == event) return true;
+    return false;
 }
 
 int Animator::FiredCount(std::string_view name) const {
@@ -271,12 +308,14 @@ int Animator::FiredCount(std::string_view name) const {
 void Animator::Update() {
     // 1. a set trigger with a pose or a clip starts it (cutting the running one short); others are
     // used up
-    for (int id : pending) {
+    for (const PendingTrigger& trigger : pending) {
+        const int id = trigger.Id;
         for (size_t i = 0; i < Clips.size(); ++i) {
             if (StringToHash(Clips[i].Trigger) != id) continue;
             playing = static_cast<int>(i);
             playTime = 0;
-            // Events at time 0 pass in this frame's step.
+            playStart = playSeen = trigger.Time;
+            playFirstStep = true; // events at time 0 pass in this frame's step
         }
         for (size_t i = 0; i < Poses.size(); ++i) {
             if (StringToHash(Poses[i].Trigger) != id) continue;
@@ -294,6 +333,7 @@ void Animator::Update() {
     // 2. the skinned model's clips
     if (!skinned) model = nullptr;
     UpdateClips(dt);
+    TellEvents();
     // 3. the running pose moves on
     if (active < 0) return;
     const Pose& p = Poses[static_cast<size_t>(active)];
@@ -303,6 +343,20 @@ void Animator::Update() {
         return;
     }
     Apply(std::sin(Mathf::PI * elapsed / p.Length));
+}
+
+void Animator::TellEvents() {
+    // Told once the pose is set. A receiver may set triggers (taken up next frame); by index, as
+    // one may also add components.
+    for (auto [c, i] : passing) {
+        const std::string& name = Clips[c].Events[i].Name;
+        const auto& components = gameObject()->Components();
+        for (size_t k = 0; k < components.size(); ++k)
+            if (auto* r = dynamic_cast<AnimationEventReceiver*>(components[k].get());
+                r && components[k]->IsActiveAndEnabled())
+                r->OnAnimationEvent(name);
+    }
+    passing.clear();
 }
 
 void Animator::Apply(float w) {

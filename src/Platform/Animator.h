@@ -3,8 +3,11 @@
 // the triggers fired, simple procedural poses that a trigger plays on a part of the figure, and the
 // clips of a skinned model: an idle clip looping underneath, an aim clip blended in while the player
 // drags (its spine turned with the aim), and one-shot clips a trigger plays, with named events at
-// their key moments (the kick's contact). Everything runs in scaled time, so it follows slow motion
-// and is the same headless and on screen; it only moves what is drawn, never what plays.
+// their key moments (the kick's contact), told to the components of the animator's object that take
+// them (AnimationEventReceiver). Everything runs in scaled time, so it follows slow motion and is
+// the same headless and on screen. A clip's time counts from the moment its trigger was set, so an
+// event at t seconds passes in the first frame at least t seconds after the trigger: the same frame
+// a timed routine started with the trigger and waiting t seconds wakes in.
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
 #include "Platform/Math.h"
@@ -13,6 +16,15 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A component on the animator's object that is told of every clip event as it passes.
+class AnimationEventReceiver {
+public:
+    virtual void OnAnimationEvent(std::string_view name) = 0;
+
+protected:
+    ~AnimationEventReceiver() = default;
+};
 
 class Animator : public Component {
 public:
@@ -59,6 +71,12 @@ public:
     int FiredEventCount(std::string_view name) const;
     // The one-shot clip playing, or "" (idle and aim only).
     std::string_view PlayingClip() const;
+    // Whether setting `trigger` plays a clip of the model that announces `event` (a kicker whose
+    // foot says when the ball leaves); false without the model or the clip.
+    bool Announces(std::string_view trigger, std::string_view event) const;
+    // Whether `event` is still to come: its clip's trigger is set, or its clip plays and has not
+    // passed it yet. False once it passed, or when the clip was cut short or the animator stopped.
+    bool Awaits(std::string_view event) const;
 
     // A stable id for a parameter name (the same in every run).
     static int StringToHash(std::string_view name);
@@ -90,6 +108,7 @@ private:
     void Apply(float weight);
     void EndPose();
     void UpdateClips(float dt);
+    void TellEvents();
     void FindModel();
 
     Handle<class MeshRenderer> skinned; // of Model: posed every frame
@@ -103,14 +122,23 @@ private:
     float idleTime = 0, aimWeight = 0;
     bool shadowStill = false; // the shadow pose is the still idle one
     int playing = -1;         // index into Clips
-    float playTime = 0;
+    float playTime = 0;       // seconds since the trigger
+    double playStart = 0;     // scaled time the trigger was set
+    double playSeen = 0;      // scaled time of the clip's last update
+    bool playFirstStep = false;
     std::vector<JointPose> pose, layer;
     std::vector<FiredEvent> firedEvents;
 
     static constexpr size_t FiredKept = 256;
     static constexpr size_t EventsKept = 64;
     bool modelCheckQueued = false;
-    std::vector<int> pending;
+    struct PendingTrigger {
+        int Id;
+        double Time; // scaled seconds when it was set
+    };
+    std::vector<PendingTrigger> pending;
+    // Events passed in this update, to tell: indices into Clips and its Events.
+    std::vector<std::pair<size_t, size_t>> passing;
     std::vector<FiredTrigger> fired;
     int active = -1; // index into Poses
     float elapsed = 0;

@@ -1,6 +1,7 @@
 #include "Shooting/BallLauncher.h"
 
 #include "Core/GameManager.h"
+#include "Core/PlayerAnimationListener.h"
 #include "Platform/Animator.h"
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/ComponentRegistry.h"
@@ -313,12 +314,42 @@ void BallLauncher::Shoot() {
     if (shootLock || !GMgr || !GMgr->CanShoot() || cooldown > 0 || !currentBall) return;
     shootLock = true;
     demonstrationKick = tutorialRunning;
+    contactKick = KickerAnimated();
+    contactReached = false;
     if (GMgr->playerAnimator) GMgr->playerAnimator->SetTrigger("Kick");
     kick = StartRoutine(ActualShoot());
 }
 
+void BallLauncher::KickContact() {
+    if (shootLock && contactKick) contactReached = true;
+}
+
+// A kicker whose kick clip announces the contact, with a listener to pass it on.
+bool BallLauncher::KickerAnimated() const {
+    const Animator* a = GMgr ? GMgr->playerAnimator.Get() : nullptr;
+    return a && a->IsActiveAndEnabled() && a->GetComponent<PlayerAnimationListener>() &&
+           a->Announces("Kick", PlayerAnimationListener::KickEvent);
+}
+
+bool BallLauncher::KickerAwaitsContact() const {
+    const Animator* a = GMgr ? GMgr->playerAnimator.Get() : nullptr;
+    return a && a->Awaits(PlayerAnimationListener::KickEvent);
+}
+
 Routine BallLauncher::ActualShoot() {
-    co_await WaitSeconds{KickDelay};
+    if (contactKick) {
+        // The routine wakes every frame after the per-frame hooks, the animator's among them, so
+        // the ball leaves in the frame of the contact, at the point of the frame the timer's did.
+        const double due = Time::Now() + KickDelay;
+        while (!contactReached && KickerAwaitsContact())
+            co_await NextFrame{};
+        // A kick cut short (a win's cheer, the kicker switched off) still leaves, on the timer.
+        while (!contactReached && Time::Now() < due)
+            co_await NextFrame{};
+    } else {
+        co_await WaitSeconds{KickDelay};
+    }
+    contactKick = contactReached = false;
     if (BallProjectile* ball = currentBall.Get()) {
         ball->transform()->SetParent(nullptr, true); // it flies in the world, not with the stand
         ball->Launch(GetLaunchVector(), GMgr);

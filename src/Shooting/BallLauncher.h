@@ -1,8 +1,10 @@
 #pragma once
 // The player's kicking position. It holds the next ball at the spawn point, turns aim drags into
 // yaw and pitch within soft-banded limits, draws the held ball's predicted path, and kicks the ball
-// 0.215 s after the finger is lifted outside the cancel zone; after a kick it waits a cooldown and
-// places a fresh ball of the selected type.
+// when the finger is lifted outside the cancel zone; after a kick it waits a cooldown and places a
+// fresh ball of the selected type. The ball leaves when the kicker's foot meets it: the kick clip's
+// contact event, passed on by the player's animation listener (KickContact). A kicker without such
+// a clip (no model, a test's bare stand) kicks on a timer of KickDelay, the contact's time.
 //
 // The frame (Update): cancel button, aim dot opacity, limits, held ball's type, cooldown, camera
 // pivot yaw, path, path tint, path crawl. After the frame (LateUpdate): finger follow and cancel zone.
@@ -107,6 +109,10 @@ public:
     void SetTrajectoryPoints(Vec3 startPosition, Vec3 startVelocity, float timeScale, float dragCoefficient);
     void SpawnBall();
     void Shoot();
+    // The kicker's foot meets the ball: the kick under way launches it (in this frame's routines).
+    void KickContact();
+    // The kick under way waits for the kicker's contact event rather than the timer.
+    bool KickWaitsForContact() const { return shootLock && contactKick; }
     void UpdateAimStatus();
 
     // The controls tutorial (BallLauncherTutorial.cpp): the launcher takes the aim from the player,
@@ -149,6 +155,8 @@ public:
 
 private:
     Routine ActualShoot();
+    bool KickerAnimated() const;
+    bool KickerAwaitsContact() const;
     Vec3 SpawnPosition() const;
     bool Vibration() const;
 
@@ -157,6 +165,8 @@ private:
     float cooldown = 0;
     bool shootLock = false;
     bool demonstrationKick = false;
+    bool contactKick = false;    // this kick leaves on the kicker's contact event
+    bool contactReached = false; // and the event came
     bool cancelZone = false;
     float aimAlphaCeiling = 0;
     float dotAlpha = 0;

@@ -92,6 +92,8 @@ TEST_F(ContentCheckTest, EachFaultIsFoundWithItsLineOrObjectAndField) {
                                "mixer group"},
         {"missing-texture",
          "/scenes/arena.json: object 'Canvas/Dot': field 'Sprite': error: no texture 'spot'"},
+        {"missing-normal-map", "/scenes/arena.json: object 'Arena/Wall': field 'Material.NormalMap': error: "
+                               "no texture 'dot-normal'"},
         {"spawner-without-template",
          "/scenes/arena.json: object 'Arena/A/A0': field 'targetTemplates': error: "
          "the spawner has no target template"},

@@ -5,6 +5,7 @@
 #include "Platform/Desktop/DesktopFrontEnd.h"
 #include "Platform/Engine.h"
 #include "Platform/GameObject.h"
+#include "Platform/Mesh.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Render/Light.h"
 #include "Platform/Render/MeshRenderer.h"
@@ -87,6 +88,11 @@ protected:
         return r;
     }
 
+    // Light raking across walls that face the camera, so their relief shows.
+    void sunFromTheSide() {
+        light->transform()->LookAt(light->transform()->Position() + Vec3{1, -0.6f, 0.5f});
+    }
+
     HiddenDisplay none;
     Engine engine;
     Camera* camera = nullptr;
@@ -110,6 +116,32 @@ TEST_F(ModelPicture, AModelShowsItsMaterialsAndTheScenesPaint) {
     Rgb green = AtPoint(panel);
     EXPECT_GT(green.g, green.r + 0.2f);
     EXPECT_GT(green.g, green.b + 0.2f);
+}
+
+// A model's own material may name a normal map (glTF's normalTexture): its part is drawn with the
+// relief at medium quality and flat at low, like a scene material's.
+TEST_F(ModelPicture, AModelPartsNormalMapShadesItAtMediumOnly) {
+    MeshRenderer* crate = Show("crate", {0, 1, 0});
+    sunFromTheSide();
+    const int planks = crate->GetModel()->FindMaterial("Planks");
+    ASSERT_GE(planks, 0);
+    auto& mat = const_cast<ModelMaterial&>(crate->PartMaterials()[static_cast<size_t>(planks)]);
+    mat.Texture = "white";
+    const GraphicsQuality saved = Shadows::Quality();
+    std::vector<unsigned char> shot[2][2]; // [quality low, medium][without, with the normal map]
+    for (int q = 0; q < 2; ++q)
+        for (int withMap = 0; withMap < 2; ++withMap) {
+            Shadows::SetQuality(q ? GraphicsQuality::Medium : GraphicsQuality::Low);
+            mat.NormalMap = withMap ? "brick-normal" : "";
+            Picture();
+            shot[q][withMap] = pixels;
+        }
+    Shadows::SetQuality(saved);
+    EXPECT_EQ(shot[0][0], shot[0][1]) << "low quality draws the part flat";
+    size_t changed = 0;
+    for (size_t i = 0; i < shot[1][0].size(); ++i)
+        changed += std::abs(int(shot[1][0][i]) - int(shot[1][1][i])) > 12;
+    EXPECT_GT(changed, 200u) << "medium quality draws the part's relief";
 }
 
 TEST_F(ModelPicture, TheKickersLegSwingsForwardInTheKickClip) {
@@ -165,5 +197,57 @@ TEST_F(ModelPicture, SkyFogAndParticles) {
     Rgb glow = AtPoint({-0.8f, 0.6f, 0});
     EXPECT_GT(glow.g, before.g + 0.1f) << "green light added where the burst is";
     EXPECT_NEAR(glow.r, before.r, 0.05f);
+}
+
+// A wall of the shipped brick: where its material names the normal map, the bricks' bevels catch the
+// sun at medium and high quality (the flat wall beside it stays flat); at low quality both draw alike.
+// A scrolling texture slides with game time.
+TEST_F(ModelPicture, NormalMapsShadeAtMediumAndHighAndScrollingTexturesSlide) {
+    auto wall = [&](float x, bool normalMap) {
+        GameObject* o = engine.ActiveScene().CreateObject("Wall");
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->SetMesh(Mesh::Box());
+        auto m = std::make_shared<Material>("Lit");
+        m->SetMainTexture("white");
+        if (normalMap) m->SetNormalMap("brick-normal");
+        r->SetSharedMaterial(m);
+        o->transform().SetPosition({x, 1, 0});
+        o->transform().SetLocalScale({1.4f, 1.4f, 0.2f});
+        return m;
+    };
+    wall(-0.8f, true);
+    std::shared_ptr<Material> plain = wall(0.8f, false);
+    sunFromTheSide();
+    // The largest difference between the two walls along a row of matching points.
+    auto difference = [&] {
+        Picture();
+        float most = 0;
+        for (int i = 0; i <= 24; ++i) {
+            const float y = 0.45f + 1.1f * static_cast<float>(i) / 24;
+            const Rgb a = AtPoint({-0.8f, y, -0.11f}), b = AtPoint({0.8f, y, -0.11f});
+            most = std::max(most, std::fabs(a.r + a.g + a.b - b.r - b.g - b.b) / 3);
+        }
+        return most;
+    };
+    const GraphicsQuality saved = Shadows::Quality();
+    Shadows::SetQuality(GraphicsQuality::Low);
+    EXPECT_LT(difference(), 0.01f) << "low quality draws no normal maps";
+    for (GraphicsQuality q : {GraphicsQuality::Medium, GraphicsQuality::High}) {
+        Shadows::SetQuality(q);
+        EXPECT_GT(difference(), 0.04f) << "quality " << static_cast<int>(q);
+    }
+
+    // The plain wall now shows the brick picture, sliding a quarter of a tile a second.
+    plain->SetMainTexture("brick");
+    Picture();
+    const std::vector<unsigned char> still = pixels;
+    engine.Step(0.5f);
+    Picture();
+    EXPECT_EQ(pixels, still) << "without a scroll the texture stays put";
+    plain->SetTextureScroll("_MainTex", {0.25f, 0.1f});
+    engine.Step(0.5f);
+    Picture();
+    EXPECT_NE(pixels, still);
+    Shadows::SetQuality(saved);
 }
 } // namespace

@@ -186,3 +186,34 @@ TEST_F(AnimatorClips, UnposedFigureKeepsItsClipsOnTime) {
     engine.Step(0.02f);
     EXPECT_EQ(animator->PlayingClip(), "");
 }
+
+namespace {
+struct EventLog : Component, AnimationEventReceiver {
+    std::vector<std::string> Heard;
+    void OnAnimationEvent(std::string_view name) override { Heard.emplace_back(name); }
+};
+} // namespace
+
+// The events go to the receivers on the animator's own object that are switched on, each once, in
+// the frame they pass; Awaits says whether the contact is still to come.
+TEST_F(AnimatorClips, EventsAreToldToTheReceiversOnTheAnimatorsObject) {
+    auto* own = animator->gameObject()->AddComponent<EventLog>();
+    auto* off = animator->gameObject()->AddComponent<EventLog>();
+    off->SetEnabled(false);
+    auto* elsewhere = renderer->gameObject()->AddComponent<EventLog>();
+    EXPECT_TRUE(animator->Announces("Kick", "AnimationKick"));
+    EXPECT_FALSE(animator->Announces("Kick", "StepEvent"));
+    EXPECT_FALSE(animator->Announces("Success", "AnimationKick"));
+    EXPECT_FALSE(animator->Awaits("AnimationKick"));
+    animator->SetTrigger("Kick");
+    EXPECT_TRUE(animator->Awaits("AnimationKick"));
+    engine.Step(0.02f);
+    EXPECT_EQ(own->Heard, std::vector<std::string>{"KickStart"});
+    EXPECT_TRUE(animator->Awaits("AnimationKick"));
+    for (int i = 0; i < 40; ++i)
+        engine.Step(0.02f);
+    EXPECT_EQ(own->Heard, (std::vector<std::string>{"KickStart", "AnimationKick"}));
+    EXPECT_FALSE(animator->Awaits("AnimationKick"));
+    EXPECT_TRUE(off->Heard.empty());
+    EXPECT_TRUE(elsewhere->Heard.empty());
+}

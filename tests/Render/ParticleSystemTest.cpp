@@ -1,12 +1,18 @@
 // Cosmetic particles: a burst where the effect stands, a pool that never grows past its room, and
 // the game's random numbers untouched, so play is the same with particles or without.
 #include "Platform/Render/ParticleSystem.h"
+#include "Platform/Assets.h"
 #include "Platform/Engine.h"
 #include "Platform/GameObject.h"
+#include "Platform/Layers.h"
+#include "Platform/Physics.h"
 #include "Platform/Random.h"
+#include "Platform/Render/ImpactParticles.h"
 #include "Platform/Scene.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 TEST(ParticleSystemTest, BurstsWhereItIsPutFliesAndDies) {
@@ -70,3 +76,61 @@ TEST(ParticleSystemTest, LeavesTheGamesRandomNumbersAlone) {
     EXPECT_EQ(draws(true), draws(false));
 }
 } // namespace
+
+// Dust where the shipped ball strikes the floor: one puff a bounce, thicker the harder it lands,
+// none for a ball set down gently, and the ball's flight the same with the dust or without.
+namespace {
+struct Drop {
+    Vec3 Position, Velocity;
+    bool WithDust = true;
+};
+struct Landing {
+    int Puffs = 0;
+    int Particles = 0; // the most alive at once
+    Vec3 BallAfter{0, 0, 0};
+};
+Landing DropShippedBall(const Drop& d) {
+    Assets::SetDataDir(std::filesystem::path(KICKRANGE_SOURCE_DIR) / "data");
+    Assets::Clear();
+    Layers::LoadFromDataDir();
+    Engine engine;
+    Scene& s = engine.ActiveScene();
+    GameObject* floor = s.CreateObject("Floor");
+    floor->transform().SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->Size = {40, 1, 40};
+    GameObject* original = Assets::Template("ball");
+    EXPECT_NE(original, nullptr);
+    if (!original) return {};
+    GameObject* ball = s.Instantiate(*original, d.Position, Rotations::Identity());
+    auto* dust = ball->GetComponent<ImpactParticles>();
+    EXPECT_NE(dust, nullptr) << "the shipped ball throws dust";
+    if (!dust) return {};
+    EXPECT_EQ(dust->Particles->gameObject()->Name(), "Dust");
+    if (!d.WithDust) dust->SetEnabled(false);
+    auto* body = ball->GetComponent<Rigidbody>();
+    body->SetVelocity(d.Velocity);
+    Landing out;
+    for (int i = 0; i < 90; ++i) {
+        engine.Step(1.0f / 60.0f);
+        out.Particles = std::max(out.Particles, dust->Particles->Alive());
+    }
+    out.Puffs = dust->Puffs();
+    out.BallAfter = ball->transform().Position();
+    return out;
+}
+} // namespace
+
+TEST(ImpactParticlesTest, TheShippedBallThrowsDustWhereItBounces) {
+    const Landing hard = DropShippedBall({{0, 2, 0}, {0, -8, 0}});
+    const Landing soft = DropShippedBall({{0, 1.2f, 0}, {0, -2, 0}});
+    const Landing gentle = DropShippedBall({{0, 0.13f, 0}, {0, 0, 0}});
+    EXPECT_GE(hard.Puffs, 1);
+    EXPECT_GT(hard.Particles, 0);
+    EXPECT_GE(soft.Puffs, 1);
+    EXPECT_LT(soft.Particles, hard.Particles) << "a softer bounce throws less";
+    EXPECT_EQ(gentle.Puffs, 0);
+    EXPECT_EQ(gentle.Particles, 0);
+    const Landing without = DropShippedBall({{0, 2, 0}, {0, -8, 0}, false});
+    EXPECT_EQ(without.Puffs, 0);
+    EXPECT_EQ(without.BallAfter, hard.BallAfter) << "the dust never moves the ball";
+}

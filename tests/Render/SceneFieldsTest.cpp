@@ -51,6 +51,7 @@ const char* sceneText = R"({
     {"name": "Crate", "components": [
       {"type": "MeshRenderer", "Mesh": "box", "CastShadows": false,
        "Material": {"Shader": "Lit", "Color": "#c04020", "Texture": "checker", "TextureScale": [2, 2],
+                    "TextureScroll": [0.5, -0.25], "NormalMap": "brick-normal",
                     "Colors": {"_TintColor": [1, 1, 1, 0.5]}, "Floats": {"_Glow": 3}}}]},
     {"name": "Path", "components": [
       {"type": "LineRenderer", "Positions": [[0, 0, 0], [1, 1, 1]], "StartWidth": 0.3, "TextureMode": "Tile",
@@ -111,6 +112,8 @@ protected:
         EXPECT_NEAR(m.Color().r, 0xc0 / 255.0f, 1e-6f);
         EXPECT_EQ(m.MainTexture(), "checker");
         EXPECT_EQ(m.GetTextureScale("_MainTex"), Vec2(2, 2));
+        EXPECT_EQ(m.GetTextureScroll("_MainTex"), Vec2(0.5f, -0.25f));
+        EXPECT_EQ(m.NormalMap(), "brick-normal");
         EXPECT_EQ(m.GetColor("_TintColor").a, 0.5f);
         EXPECT_EQ(m.GetFloat("_Glow"), 3);
         auto* path = Get<LineRenderer>(e, "Path");

@@ -44,6 +44,7 @@ TEST_F(Kick, ReleaseKicksAfterTheDelayAndTheBallMeetsTheTargetOnItsPath) {
     engine->RunFrames(1, 0.01f); // the release arrives: the kick starts
     EXPECT_TRUE(launcher->ShootLock());
     EXPECT_EQ(animator->FiredCount("Kick"), 1);
+    EXPECT_FALSE(launcher->KickWaitsForContact()) << "a kicker without a kick clip kicks on the timer";
     const float left = SecondsUntil([&] { return held->Launched(); });
     EXPECT_GE(left, 0.2f);
     EXPECT_LE(left, 0.225f);

@@ -270,12 +270,15 @@ private:
             if (auto* r = dynamic_cast<Renderer*>(c)) {
                 if (const auto& m = r->SharedMaterial())
                     for (const Material::TextureProperty& t : m->Textures())
-                        CheckTexture(t.Texture, file, o, "Material.Texture");
+                        CheckTexture(t.Texture, file, o,
+                                     t.Name == "_BumpMap" ? "Material.NormalMap" : "Material.Texture");
                 // A model's materials name their textures too (from the file or the scene).
                 if (auto* mr = dynamic_cast<MeshRenderer*>(r); mr && mr->GetModel())
                     for (const ModelMaterial& mm : mr->PartMaterials())
-                        if (!mm.Texture.empty())
-                            CheckTexture(mm.Texture, file, o, "Model.Materials." + mm.Name + ".Texture");
+                        for (const auto& [name, field] :
+                             {std::pair{&mm.Texture, ".Texture"}, std::pair{&mm.NormalMap, ".NormalMap"}})
+                            if (!name->empty())
+                                CheckTexture(*name, file, o, "Model.Materials." + mm.Name + field);
             } else if (auto* image = dynamic_cast<Image*>(c)) {
                 CheckTexture(image->Sprite, file, o, "Sprite");
             } else if (auto* game = dynamic_cast<GameManager*>(c)) {

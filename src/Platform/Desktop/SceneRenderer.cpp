@@ -1,6 +1,7 @@
 #include "Platform/Desktop/SceneRenderer.h"
 
 #include "Platform/Desktop/TextureCache.h"
+#include "Platform/Engine.h"
 #include "Platform/GameObject.h"
 #include "Platform/Log.h"
 #include "Platform/Mesh.h"
@@ -18,6 +19,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -60,7 +62,9 @@ void main() {
 )";
 
 // Built once per shadow kind (SHADOWS 0 none, 1 hard, 2 soft): a software renderer runs every branch
-// of a shader, so shadow work the frame does not use must not be in the program at all.
+// of a shader, so shadow work the frame does not use must not be in the program at all. NORMALMAP 1
+// is the variant for materials with a normal map: the surface's frame comes from how position and
+// texture coordinates change across the pixel, so meshes need no tangents.
 const char* litFS = R"(
 in vec3 vNormal;
 in vec2 vUV;
@@ -83,6 +87,20 @@ uniform float uShadowTexel;
 uniform float uShadowDistance;
 uniform vec3 uCameraPos;
 out vec4 fragColor;
+
+#if NORMALMAP
+uniform sampler2D uNormalMap;
+vec3 Bumped(vec3 n) {
+    vec3 dp1 = dFdx(vWorld), dp2 = dFdy(vWorld);
+    vec2 duv1 = dFdx(vUV), duv2 = dFdy(vUV);
+    vec3 dp2perp = cross(dp2, n), dp1perp = cross(n, dp1);
+    vec3 t = dp2perp * duv1.x + dp1perp * duv2.x;
+    vec3 b = dp2perp * duv1.y + dp1perp * duv2.y;
+    float scale = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-20));
+    vec3 m = texture(uNormalMap, vUV).xyz * 2.0 - 1.0;
+    return normalize((t * m.x + b * m.y) * scale + n * m.z);
+}
+#endif
 
 #if SHADOWS > 0
 float Shadow(vec3 n) {
@@ -109,6 +127,9 @@ void main() {
     vec4 base = uColor * texture(uTex, vUV);
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
+#if NORMALMAP
+    n = Bumped(n);
+#endif
     float direct = max(dot(n, -uLightDir), 0.0);
 #if SHADOWS > 0
     direct *= mix(1.0, Shadow(n), uShadowStrength);
@@ -232,7 +253,7 @@ out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
     vec2 vUV = vNdc * 0.5 + 0.5;
-    vec3 m = texture(uScene, vUV).rgb;
+    vec3 m = texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb; // the pixel itself: no filtering
     vec3 nw = texture(uScene, vUV + vec2(-0.5, 0.5) * uTexel).rgb;
     vec3 ne = texture(uScene, vUV + vec2(0.5, 0.5) * uTexel).rgb;
     vec3 sw = texture(uScene, vUV + vec2(-0.5, -0.5) * uTexel).rgb;
@@ -369,9 +390,11 @@ bool SceneRenderer::Init(std::string& error) {
     const std::string skinnedVS = Defined("#define SKINNED 1\n", litVS);
     for (int k = 0; k < 3; ++k) {
         const std::string shadows = "#define SHADOWS " + std::to_string(k) + "\n";
-        const std::string fs = Defined(shadows.c_str(), litFS);
+        const std::string fs = Defined((shadows + "#define NORMALMAP 0\n").c_str(), litFS);
+        const std::string bumpFs = Defined((shadows + "#define NORMALMAP 1\n").c_str(), litFS);
         if (!lit[k].Build("lit", plainVS.c_str(), fs.c_str(), error) ||
-            !litSkinned[k].Build("lit skinned", skinnedVS.c_str(), fs.c_str(), error))
+            !litSkinned[k].Build("lit skinned", skinnedVS.c_str(), fs.c_str(), error) ||
+            !litBump[k].Build("lit normal-mapped", plainVS.c_str(), bumpFs.c_str(), error))
             return false;
     }
     const std::string depthPlain = Defined("#define SKINNED 0\n", depthVS);
@@ -500,6 +523,8 @@ void SceneRenderer::Render(int width, int height) {
     ++frame;
     stats = {};
     textures.SetTrilinear(Shadows::TrilinearTextures());
+    normalMaps = Shadows::NormalMaps();
+    if (Engine* e = Engine::CurrentOrNull()) scrollTime = e->GetTime().Time;
     GLint target = 0;
     gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     gl::Enable(GL_DEPTH_TEST);
@@ -575,8 +600,8 @@ void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
         gl::BindTexture(GL_TEXTURE_2D, shadowTex);
 #ifdef __EMSCRIPTEN__
         // WebGL2 takes a 24-bit depth texture only as unsigned integers.
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                       nullptr);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                       GL_UNSIGNED_INT, nullptr);
 #else
         gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                        nullptr);
@@ -729,6 +754,20 @@ void SceneRenderer::Collect(const Camera& cam, const Frustum& f) {
     }
 }
 
+Vec4 SceneRenderer::TextureST(const Material& m) const {
+    const Vec2 sc = m.GetTextureScale("_MainTex"), scroll = m.GetTextureScroll("_MainTex");
+    Vec2 o = m.GetTextureOffset("_MainTex");
+    // Scrolling water slides with game time, wrapped so the offset keeps its precision.
+    if (scroll != Vec2{0, 0})
+        o += Vec2(static_cast<float>(std::fmod(scroll.x * scrollTime, 1.0)),
+                  static_cast<float>(std::fmod(scroll.y * scrollTime, 1.0)));
+    return {sc.x, sc.y, o.x, o.y};
+}
+
+bool SceneRenderer::IsBump(const ShaderProgram& p) const {
+    return &p >= &litBump[0] && &p <= &litBump[2];
+}
+
 void SceneRenderer::SetMaterial(ShaderProgram& p, const Material* m, Color extra, GLuint* textureOut) {
     Color c = extra;
     GLuint tex;
@@ -736,12 +775,15 @@ void SceneRenderer::SetMaterial(ShaderProgram& p, const Material* m, Color extra
     if (m) {
         c = Mul(Mul(c, m->Color()), m->GetColor("_TintColor"));
         tex = textures.Get(m->MainTexture());
-        Vec2 s = m->GetTextureScale("_MainTex"), o = m->GetTextureOffset("_MainTex");
-        st = {s.x, s.y, o.x, o.y};
+        st = TextureST(*m);
     } else {
         tex = textures.Get("");
     }
     if (textureOut) *textureOut = tex;
+    if (m && IsBump(p)) {
+        gl::ActiveTexture(GL_TEXTURE2);
+        gl::BindTexture(GL_TEXTURE_2D, textures.Get(m->NormalMap()));
+    }
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, tex);
     p.Set("uColor", c);
@@ -750,28 +792,37 @@ void SceneRenderer::SetMaterial(ShaderProgram& p, const Material* m, Color extra
 
 ShaderProgram& SceneRenderer::ProgramFor(const MeshRenderer& r, const Material* m) {
     if (IsUnlit(m)) return unlit;
-    return lit[r.ReceiveShadows ? shadowKind : 0];
+    const int kind = r.ReceiveShadows ? shadowKind : 0;
+    // Normal maps only where the quality draws them; below, the plain program (one texture read).
+    if (normalMaps && m && !m->NormalMap().empty()) return litBump[kind];
+    return lit[kind];
 }
 
 void SceneRenderer::DrawModel(const MeshRenderer& r, const Material* m) {
     const Model& model = *r.GetModel();
     const bool skinned = model.Skinned() && !r.Skin().empty();
     const int kind = r.ReceiveShadows ? shadowKind : 0;
-    ShaderProgram& p = skinned ? litSkinned[kind] : lit[kind];
-    p.Use();
     const Mat4& world = r.transform()->LocalToWorld();
-    p.Set("uModel", world);
-    p.Set("uNormalMatrix", glm::transpose(glm::inverse(world)));
-    if (skinned) p.Set("uJoints", r.Skin().data(), static_cast<int>(r.Skin().size()));
+    const Mat4 normalMatrix = glm::transpose(glm::inverse(world));
     // The renderer's material tints every part and lends its texture to parts without one.
     Color tint = m ? Mul(m->Color(), m->GetColor("_TintColor")) : Color::White();
     const std::string& fallbackTexture = m ? m->MainTexture() : std::string();
-    Vec4 st{1, 1, 0, 0};
-    if (m) {
-        Vec2 sc = m->GetTextureScale("_MainTex"), o = m->GetTextureOffset("_MainTex");
-        st = {sc.x, sc.y, o.x, o.y};
-    }
-    gl::Uniform4f(p.Location("uTexST"), st.x, st.y, st.z, st.w);
+    const Vec4 st = m ? TextureST(*m) : Vec4{1, 1, 0, 0};
+    // Parts with a normal map (static models, at medium and high quality) take the normal-mapped
+    // program; the others the plain one. Each is set up once for this model.
+    ShaderProgram* bound = nullptr;
+    bool plainUsed = false, bumpUsed = false;
+    auto use = [&](ShaderProgram& q) {
+        if (bound == &q) return;
+        bound = &q;
+        q.Use();
+        q.Set("uModel", world);
+        q.Set("uNormalMatrix", normalMatrix);
+        if (skinned) q.Set("uJoints", r.Skin().data(), static_cast<int>(r.Skin().size()));
+        gl::Uniform4f(q.Location("uTexST"), st.x, st.y, st.z, st.w);
+        (IsBump(q) ? bumpUsed : plainUsed) = true;
+    };
+    ShaderProgram& plain = skinned ? litSkinned[kind] : lit[kind];
     const float emissiveScale = currentLight ? currentLight->EmissiveScale : 1.0f;
     const std::vector<ModelMaterial>& mats = r.PartMaterials();
     for (const ModelPart& part : model.Parts) {
@@ -781,12 +832,19 @@ void SceneRenderer::DrawModel(const MeshRenderer& r, const Material* m) {
             part.MaterialIndex >= 0 && static_cast<size_t>(part.MaterialIndex) < mats.size()
                 ? &mats[static_cast<size_t>(part.MaterialIndex)]
                 : nullptr;
+        const bool bump = normalMaps && !skinned && mat && !mat->NormalMap.empty();
+        use(bump ? litBump[kind] : plain);
+        ShaderProgram& p = *bound;
         p.Set("uColor", mat ? Tinted(tint, mat->BaseColor) : tint);
         p.Set("uEmissive", mat ? mat->Emissive * emissiveScale : Vec3(0, 0, 0));
         // Smooth and metal surfaces catch the sun; matte ones do not (and skip the work).
         const float smooth = mat ? 1.0f - mat->Roughness : 0.0f;
         p.Set("uSpecular", smooth > 0.05f ? smooth * (0.35f + 0.4f * mat->Metallic) : 0.0f);
         p.Set("uShininess", 8.0f + 56.0f * smooth);
+        if (bump) {
+            gl::ActiveTexture(GL_TEXTURE2);
+            gl::BindTexture(GL_TEXTURE_2D, textures.Get(mat->NormalMap));
+        }
         gl::ActiveTexture(GL_TEXTURE0);
         gl::BindTexture(GL_TEXTURE_2D,
                         textures.Get(mat && !mat->Texture.empty() ? mat->Texture : fallbackTexture));
@@ -795,8 +853,13 @@ void SceneRenderer::DrawModel(const MeshRenderer& r, const Material* m) {
         ++stats.DrawCalls;
         stats.Triangles += g->IndexCount / 3;
     }
-    p.Set("uEmissive", Vec3(0, 0, 0));
-    p.Set("uSpecular", 0.0f);
+    for (ShaderProgram* q : {&plain, &litBump[kind]}) {
+        if (!(IsBump(*q) ? bumpUsed : plainUsed)) continue;
+        if (bound != q) q->Use();
+        bound = q;
+        q->Set("uEmissive", Vec3(0, 0, 0));
+        q->Set("uSpecular", 0.0f);
+    }
 }
 
 void SceneRenderer::DrawMesh(ShaderProgram& p, const MeshRenderer& r, const Material* m) {
@@ -889,6 +952,11 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height, const Light* 
         SetLighting(p, vp, eye, light);
     for (ShaderProgram& p : litSkinned)
         SetLighting(p, vp, eye, light);
+    if (normalMaps)
+        for (ShaderProgram& p : litBump) {
+            SetLighting(p, vp, eye, light);
+            p.Set("uNormalMap", 2);
+        }
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex);
 

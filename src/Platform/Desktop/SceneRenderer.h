@@ -95,11 +95,16 @@ private:
                    const Vec3& eye, bool perspective, const Vec3& viewForward);
     void AddText(const class TextMesh& t);
     void SetMaterial(ShaderProgram& p, const Material* m, Color extra, GLuint* textureOut = nullptr);
+    Vec4 TextureST(const Material& m) const; // scale and offset of the main texture, scrolled
+    bool IsBump(const ShaderProgram& p) const;
     void Prune();
 
     TextureCache& textures;
     ShaderProgram lit[3], unlit, depth; // lit by shadow kind: none, hard, soft
     ShaderProgram litSkinned[3], depthSkinned, sky, particle, fxaa;
+    ShaderProgram litBump[3]; // lit with a normal map, by shadow kind
+    bool normalMaps = false;  // this frame's quality draws them
+    double scrollTime = 0;    // game seconds, for scrolling textures
     // At medium and high quality the scene is drawn here, then smoothed into the real target.
     RenderTarget aaTarget;
     bool aaReady = false;

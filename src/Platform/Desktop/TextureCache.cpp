@@ -24,6 +24,7 @@ void TextureCache::SetTrilinear(bool on) {
     if (on == trilinear) return;
     trilinear = on;
     for (auto& [name, e] : textures) {
+        if (IsNormalMap(name)) continue;
         gl::BindTexture(GL_TEXTURE_2D, e.Id);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter());
     }
@@ -94,6 +95,11 @@ TextureCache::Entry TextureCache::Make(std::string_view name) {
     }
     Entry e{Upload(data, w, h, true), w, h};
     stbi_image_free(data);
+    if (IsNormalMap(name)) {
+        // The relief only shades the light, where a seam between mipmap levels does not show: one
+        // level read instead of two halves what the normal map costs a software renderer.
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    }
     return e;
 }
 

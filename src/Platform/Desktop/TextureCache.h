@@ -1,6 +1,7 @@
 #pragma once
 // Textures by name, for materials and UI images: data/textures/NAME.png, or one of the built-ins
 // "white", "checker", "dash" (a dashed stripe for path lines) and "circle" (a soft-edged disc).
+// Normal maps are named NAME-normal.
 // An unknown name is reported once and drawn white.
 #include "Platform/Desktop/GL.h"
 
@@ -30,6 +31,8 @@ private:
     Entry Make(std::string_view name);
     GLuint Upload(const unsigned char* rgba, int w, int h, bool repeat) const;
     GLint MinFilter() const { return trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST; }
+    // Normal maps (NAME-normal) always read the nearest mipmap level.
+    static bool IsNormalMap(std::string_view name) { return name.ends_with("-normal"); }
     std::map<std::string, Entry, std::less<>> textures;
     bool trilinear = true;
 };

@@ -39,7 +39,7 @@ void Material::SetFloat(std::string_view name, float v) {
 
 Material::TextureProperty& Material::Texture(std::string_view name) {
     if (auto* p = FindIn(textures, name)) return *p;
-    textures.push_back({std::string(name), "", {0, 0}, {1, 1}});
+    textures.push_back({std::string(name), "", {0, 0}, {1, 1}, {0, 0}});
     return textures.back();
 }
 const std::string& Material::GetTexture(std::string_view name) const {
@@ -62,6 +62,14 @@ Vec2 Material::GetTextureScale(std::string_view name) const {
 }
 void Material::SetTextureScale(std::string_view name, const Vec2& scale) {
     Texture(name).Scale = scale;
+}
+
+Vec2 Material::GetTextureScroll(std::string_view name) const {
+    auto* p = FindIn(textures, name);
+    return p ? p->Scroll : Vec2{0, 0};
+}
+void Material::SetTextureScroll(std::string_view name, const Vec2& perSecond) {
+    Texture(name).Scroll = perSecond;
 }
 
 bool Material::IsTransparent() const {
@@ -90,13 +98,17 @@ void FieldCodec<std::shared_ptr<Material>>::Read(std::shared_ptr<Material>& v, c
             m->SetColor(col);
         } else if (key == "Texture") {
             m->SetMainTexture(FieldCodecs::Text(*it, c));
-        } else if (key == "TextureOffset" || key == "TextureScale") {
+        } else if (key == "NormalMap") {
+            m->SetNormalMap(FieldCodecs::Text(*it, c));
+        } else if (key == "TextureOffset" || key == "TextureScale" || key == "TextureScroll") {
             Vec2 v2;
             FieldCodecs::Floats(*it, c, &v2.x, 2, "[x, y]");
             if (key == "TextureOffset")
                 m->SetTextureOffset("_MainTex", v2);
-            else
+            else if (key == "TextureScale")
                 m->SetTextureScale("_MainTex", v2);
+            else
+                m->SetTextureScroll("_MainTex", v2);
         } else if (key == "Colors" || key == "Floats") {
             if (!it->is_object()) c.Fail("expected an object of property names");
             for (auto p = it->begin(); p != it->end(); ++p) {
@@ -110,8 +122,8 @@ void FieldCodec<std::shared_ptr<Material>>::Read(std::shared_ptr<Material>& v, c
                 }
             }
         } else {
-            c.Fail("a material has Name, Shader, Color, Texture, TextureOffset, TextureScale, Colors and "
-                   "Floats");
+            c.Fail("a material has Name, Shader, Color, Texture, TextureOffset, TextureScale, TextureScroll, "
+                   "NormalMap, Colors and Floats");
         }
     }
     c.Field = field;
@@ -131,10 +143,13 @@ Json FieldCodec<std::shared_ptr<Material>>::Write(const std::shared_ptr<Material
             colors[p.Name] = FieldCodec<Color>::Write(p.Value, ctx);
     }
     for (auto& p : v->Textures()) {
-        if (p.Name != "_MainTex") continue; // only the main texture has a place in files
+        // Only the main texture and the normal map have a place in files.
+        if (p.Name == "_BumpMap" && !p.Texture.empty()) j["NormalMap"] = p.Texture;
+        if (p.Name != "_MainTex") continue;
         if (!p.Texture.empty()) j["Texture"] = p.Texture;
         j["TextureOffset"] = Json::array({p.Offset.x, p.Offset.y});
         j["TextureScale"] = Json::array({p.Scale.x, p.Scale.y});
+        if (p.Scroll != Vec2{0, 0}) j["TextureScroll"] = Json::array({p.Scroll.x, p.Scroll.y});
     }
     for (auto& p : v->Floats())
         floats[p.Name] = p.Value;

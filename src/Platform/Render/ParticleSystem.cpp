@@ -62,12 +62,15 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::Emit(int n) {
+    const Mat4& world = transform()->LocalToWorld();
+    EmitFrom(n, transform()->Position(), Vec3(world * Vec4(Direction, 0)));
+}
+
+void ParticleSystem::EmitFrom(int n, const Vec3& origin, const Vec3& worldDirection) {
     const int room = MaxParticles - static_cast<int>(particles.size());
     n = std::min(n, room);
     if (n <= 0) return;
-    const Mat4& world = transform()->LocalToWorld();
-    const Vec3 origin = transform()->Position();
-    Vec3 axis = Vectors::Normalized(Vec3(world * Vec4(Direction, 0)));
+    Vec3 axis = Vectors::Normalized(worldDirection);
     if (glm::length(axis) < 0.5f) axis = Vectors::Up;
     // Two directions across the axis, for the cone.
     Vec3 side =

@@ -41,8 +41,10 @@ public:
     };
     const std::vector<Particle>& Particles() const { return particles; }
     int Alive() const { return static_cast<int>(particles.size()); }
-    // Emits n more now (as many as the pool has room for).
+    // Emits n more now (as many as the pool has room for), from the object along Direction.
     void Emit(int n);
+    // The same from a world point, around a world direction (dust where a ball strikes the floor).
+    void EmitFrom(int n, const Vec3& origin, const Vec3& worldDirection);
 
     Bounds GetBounds() const override;
     // Pooled copies come back empty; their fields are the template's again.

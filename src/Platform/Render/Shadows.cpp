@@ -50,3 +50,7 @@ int Shadows::MapRedrawInterval() {
 bool Shadows::TrilinearTextures() {
     return quality != GraphicsQuality::Low;
 }
+
+bool Shadows::NormalMaps() {
+    return quality != GraphicsQuality::Low;
+}

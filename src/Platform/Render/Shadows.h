@@ -3,7 +3,8 @@
 enum class ShadowResolution { Low, Medium, High, VeryHigh };
 // The player's graphics quality: the size of the shadow map drawn for the resolution the game asks
 // for, how often a moving scene redraws it, whether shadow edges are soft (nine samples a pixel,
-// which doubles the cost of a frame on a software renderer) and how textures are filtered.
+// which doubles the cost of a frame on a software renderer), how textures are filtered and whether
+// normal maps are drawn.
 enum class GraphicsQuality { Low = 0, Medium = 1, High = 2 };
 
 class Shadows {
@@ -28,4 +29,6 @@ public:
     static int MapRedrawInterval();
     // Textures blend two mipmap levels, except at Low quality (the nearest level).
     static bool TrilinearTextures();
+    // Materials' normal maps are drawn at Medium and High quality; Low draws the flat surface.
+    static bool NormalMaps();
 };
