@@ -9,6 +9,7 @@
 #include "Platform/Cosmetics.h"
 #include "Platform/Physics.h"
 #include "Platform/Random.h"
+#include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/Renderer.h"
 #include "Platform/Scene.h"
 #include "Platform/Sdk/Haptics.h"
@@ -25,6 +26,35 @@
 #include <cmath>
 
 KR_COMPONENT(BallTarget);
+
+void BallTarget::BonusIcon::Fields(FieldList<BonusIcon>& f) {
+    f.Add("Icon", &BonusIcon::Icon).Add("Color", &BonusIcon::Color);
+    // "Model": a file under data/models by name, read with the scene so a missing one is reported
+    // there (file and field) and not in the middle of play.
+    FieldInfo model;
+    model.Name = "Model";
+    model.Read = [](void* o, const Json& j, LoadContext& c) {
+        auto* icon = static_cast<BonusIcon*>(o);
+        if (j.is_null()) {
+            icon->Model.reset();
+            return;
+        }
+        const std::string name = FieldCodecs::Text(j, c);
+        try {
+            icon->Model = Model::Load(name);
+        } catch (const SceneError& e) {
+            c.Fail(e.what());
+        }
+    };
+    model.Write = [](const void* o, SaveContext&) -> Json {
+        auto* icon = static_cast<const BonusIcon*>(o);
+        return icon->Model ? Json(icon->Model->Name) : Json(nullptr);
+    };
+    model.Copy = [](void* d, const void* s, CopyContext&) {
+        static_cast<BonusIcon*>(d)->Model = static_cast<const BonusIcon*>(s)->Model;
+    };
+    f.Infos().push_back(std::move(model));
+}
 
 void BallTarget::Fields(FieldList<BallTarget>& f) {
     f.Add("parentSpawner", &BallTarget::parentSpawner)
@@ -81,7 +111,11 @@ void BallTarget::Update() {
 void BallTarget::MarkBonus(uint8_t id) {
     if (bonusAttachmentPoint) bonusAttachmentPoint->SetActive(true);
     if (id >= bonusIcons.size()) return;
-    if (bonusIconRenderer) bonusIconRenderer->GetMaterial().SetMainTexture(bonusIcons[id].Icon);
+    const BonusIcon& icon = bonusIcons[id];
+    if (auto* mesh = dynamic_cast<MeshRenderer*>(bonusIconRenderer.Get()); mesh && icon.Model)
+        mesh->SetModel(icon.Model);
+    else if (bonusIconRenderer)
+        bonusIconRenderer->GetMaterial().SetMainTexture(icon.Icon);
     if (bonusTargetRenderer) bonusTargetRenderer->GetMaterial().SetColor("_TintColor", bonusIcons[id].Color);
 }
 

@@ -7,11 +7,13 @@
 #include "Platform/Audio/AudioClip.h"
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
+#include "Platform/Render/Model.h"
 #include "Platform/Render/Renderer.h"
 #include "Targets/AutoDespawner.h"
 #include "Targets/TargetSpawner.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,9 +38,10 @@ public:
     struct BonusIcon {
         std::string Icon; // texture name
         ::Color Color{1, 1, 1, 1};
-        static void Fields(FieldList<BonusIcon>& f) {
-            f.Add("Icon", &BonusIcon::Icon).Add("Color", &BonusIcon::Color);
-        }
+        // A model from data/models shown instead of the texture (a spinning coin, clock or box);
+        // null: the icon renderer keeps its mesh and shows the texture.
+        std::shared_ptr<const ::Model> Model;
+        static void Fields(FieldList<BonusIcon>& f);
     };
 
     // --- configuration ---

@@ -112,6 +112,9 @@ TEST_F(ContentCheckTest, EachFaultIsFoundWithItsLineOrObjectAndField) {
         {"missing-model-texture",
          "/templates/prop.json: object 'Prop': field 'Model.Materials.Paint.Texture': "
          "error: no texture 'plank'"},
+        {"missing-bonus-model",
+         "/templates/target.json: object 'Target': field 'bonusIcons[0].Model': error: missing model 'clok'",
+         2},
         {"missing-joint",
          "/templates/prop.json: object 'Prop': field 'AimJoint': error: model 'figure' has no joint 'Tail'"},
         // the layer table itself, and the target the moved layer leaves behind

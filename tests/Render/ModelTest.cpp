@@ -2,11 +2,18 @@
 // broken in one way; posing by clips; and the shipped models the game's scenes name.
 #include "Platform/Render/Model.h"
 #include "Platform/Assets.h"
+#include "Platform/Engine.h"
+#include "Platform/GameObject.h"
+#include "Platform/Render/MeshRenderer.h"
+#include "Platform/Transform.h"
 
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -227,4 +234,55 @@ TEST(ModelTest, ShippedModelsLoad) {
         EXPECT_NE(kicker->FindClip(clip), nullptr) << clip;
 }
 
+// A broken target's pieces, where its fractured template places them, make up the board once:
+// every point of the board is on the front (facing the player, -z) of exactly one piece. A piece
+// moved in its template without making its model again leaves a gap and an overlap here.
+TEST(ModelTest, ShippedTargetPiecesMakeUpTheBoard) {
+    Engine engine;
+    for (const char* name : {"fractured-target-quarters", "fractured-target-rows", "fractured-target-columns",
+                             "fractured-target-diagonal", "fractured-target-strong"}) {
+        SCOPED_TRACE(name);
+        GameObject* set = Assets::Template(name);
+        ASSERT_NE(set, nullptr);
+        // Each piece's front triangles in the board's plane (x, y).
+        std::vector<std::pair<std::string, std::vector<std::array<Vec2, 3>>>> fronts;
+        for (Transform* child : set->transform().Children()) {
+            auto* r = child->Owner()->GetComponent<MeshRenderer>();
+            if (!r || !r->GetModel() || child->Owner()->Name() == "Post") continue;
+            const Mat4& m = child->LocalToWorld();
+            const Mesh& mesh = *r->GetModel()->Whole;
+            float front = 1e9f;
+            for (const Vec3& v : mesh.Vertices)
+                front = std::min(front, (m * Vec4(v, 1)).z);
+            auto& tris =
+                fronts.emplace_back(child->Owner()->Name(), std::vector<std::array<Vec2, 3>>{}).second;
+            for (size_t i = 0; i + 2 < mesh.Indices.size(); i += 3) {
+                Vec3 p[3];
+                for (int k = 0; k < 3; ++k)
+                    p[k] = Vec3(m * Vec4(mesh.Vertices[mesh.Indices[i + k]], 1));
+                if (glm::cross(p[1] - p[0], p[2] - p[0]).z >= 0 || std::abs(p[0].z - front) > 1e-3f) continue;
+                tris.push_back({Vec2(p[0]), Vec2(p[1]), Vec2(p[2])});
+            }
+        }
+        ASSERT_GE(fronts.size(), 3u);
+        auto inside = [](const std::array<Vec2, 3>& t, Vec2 q) {
+            auto side = [](Vec2 a, Vec2 b, Vec2 c) {
+                return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            };
+            const float d0 = side(t[0], t[1], q), d1 = side(t[1], t[2], q), d2 = side(t[2], t[0], q);
+            return (d0 <= 0 && d1 <= 0 && d2 <= 0) || (d0 >= 0 && d1 >= 0 && d2 >= 0);
+        };
+        // A grid off the cut lines, inside the board's rim.
+        for (float x = -0.4877f; x < 0.49f; x += 0.05f)
+            for (float y = -0.4913f; y < 0.49f; y += 0.05f) {
+                if (x * x + y * y > 0.47f * 0.47f) continue;
+                std::string on;
+                for (auto& [piece, tris] : fronts)
+                    if (std::any_of(tris.begin(), tris.end(), [&](auto& t) { return inside(t, {x, y}); }))
+                        on += (on.empty() ? "" : " ") + piece;
+                EXPECT_TRUE(!on.empty() && on.find(' ') == std::string::npos)
+                    << "(" << x << ", " << y << ") is on the front of: " << (on.empty() ? "no piece" : on);
+            }
+    }
+}
 } // namespace

@@ -5,6 +5,8 @@
 #include "Platform/Layers.h"
 #include "Platform/Physics.h"
 #include "Platform/Random.h"
+#include "Platform/Render/MeshRenderer.h"
+#include "Platform/Render/Model.h"
 #include "Platform/Render/Renderer.h"
 #include "Platform/Render/TrailRenderer.h"
 #include "Platform/Scene.h"
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -156,5 +160,43 @@ TEST_F(ReusedCopy, AReusedTargetCarriesNothingOfItsFormerLife) {
         const Renderer* original = target->GetComponent<BallTarget>()->bonusIconRenderer.Get();
         ASSERT_NE(original, nullptr);
         EXPECT_EQ(icon->SharedMaterial(), original->SharedMaterial());
+    }
+}
+
+// The mark over a bonus target is the bonus's own model (a coin, a clock, a mystery box), and a
+// reused target wears the template's again.
+TEST_F(ReusedCopy, EachBonusShowsItsOwnModelAndAReusedTargetForgetsIt) {
+    struct Case {
+        const char* Kind;
+        std::function<void(BallTarget&)> Mark;
+        const char* Model;
+    };
+    const Case cases[] = {
+        {"dukats", [](BallTarget& t) { t.SetDukatBonus(5); }, "coin"},
+        {"time", [](BallTarget& t) { t.SetTimeBonus(3); }, "clock"},
+        {"mystery", [](BallTarget& t) { t.SetEffect(EffectId::DoubleScore); }, "mystery"},
+    };
+    auto iconModel = [](const BallTarget& t) -> std::string {
+        auto* mesh = dynamic_cast<const MeshRenderer*>(t.bonusIconRenderer.Get());
+        return mesh && mesh->GetModel() ? mesh->GetModel()->Name : std::string("(none)");
+    };
+    const std::string fresh = iconModel(*target->GetComponent<BallTarget>());
+    Scene& s = engine->ActiveScene();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        GameObject* copy = s.Spawn(*target, {0, 0, 8}, Rotations::Identity());
+        auto* t = copy->GetComponent<BallTarget>();
+        ASSERT_NE(t, nullptr);
+        engine->Step(Frame);
+        c.Mark(*t);
+        EXPECT_TRUE(t->bonusAttachmentPoint->ActiveSelf());
+        EXPECT_EQ(iconModel(*t), c.Model);
+        s.Destroy(copy);
+        engine->Step(Frame);
+        GameObject* again = s.Spawn(*target, {0, 0, 8}, Rotations::Identity());
+        ASSERT_EQ(again, copy);
+        EXPECT_EQ(iconModel(*again->GetComponent<BallTarget>()), fresh);
+        s.Destroy(again);
+        engine->Step(Frame);
     }
 }
