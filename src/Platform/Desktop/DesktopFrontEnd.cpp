@@ -297,6 +297,14 @@ void DesktopFrontEnd::Remember() {
     WindowPlace p;
     SDL_GetWindowPosition(window, &p.X, &p.Y);
     SDL_GetWindowSize(window, &p.Width, &p.Height);
+    // SDL gives the picture's place, but a window manager puts a new window's frame (title bar and
+    // borders) where it is asked to: kept as the frame's place, the window opens where it was left,
+    // not a title bar lower each time.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) == 0) {
+        p.X -= left;
+        p.Y -= top;
+    }
     remembered = p;
 }
 
