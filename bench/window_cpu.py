@@ -3,7 +3,8 @@
 
 Opens the real game window under its own Xvfb with Mesa's software renderer (llvmpipe), from a fresh
 save past the first run, waits for the scene to settle, then reads the process's user + system time
-(/proc/PID/stat, the renderer's threads included) over a measured stretch.
+(/proc/PID/stat, the renderer's threads included) over a measured stretch. (The game steps at 60 Hz
+whatever the cap; the cap paces the frames it draws.)
 
   bench/window_cpu.py [--game build/release/src/App/kickrange] [--seconds 10] [--cap 60]
                       [--case range|map|menu ...] [--quality 1] [--size 1280x720]
@@ -64,15 +65,15 @@ def measure(args, case, cap):
     env = dict(os.environ, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", KICKRANGE_SAVE_DIR=os.path.join(work, "save"),
                KICKRANGE_DATA_DIR=os.path.join(ROOT, "data"))
     os.makedirs(env["KICKRANGE_SAVE_DIR"])
-    save = {"dataVersion": 2, "account.firstRun": 0, "settings.FrameRateCap": CAPS[cap],
-            "settings.GraphicsQuality": args.quality}
+    # Settings are kept as text, as the menu writes them.
+    save = {"dataVersion": 2, "account.firstRun": 0, "settings.FrameRateCap": str(CAPS[cap]),
+            "settings.GraphicsQuality": str(args.quality)}
     with open(os.path.join(env["KICKRANGE_SAVE_DIR"], "player-data.json"), "w") as f:
         json.dump(save, f)
     log = os.path.join(work, "game.log")
-    report = os.path.join(work, "report.json")
     scene = "map" if case == "map" else "range"
     with open(log, "w") as out:
-        game = subprocess.Popen([args.game, "--scene", scene, "--seed", "7", "--window", args.size, "--report", report],
+        game = subprocess.Popen([args.game, "--scene", scene, "--seed", "7", "--window", args.size],
                                 env=env, stdout=out, stderr=subprocess.STDOUT)
     try:
         await_line(log, "Progression scene length" if case == "map" else "DISPLAY: The warehouse", game)
