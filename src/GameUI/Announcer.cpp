@@ -159,12 +159,28 @@ void Announcer::Update() {
         timeout = 0;
         fadeOut = 0.25f; // gone in an eighth of a second
     }
-    // 2. the queue and the shown one
+    // 2. waiting ones are heard when they come (a win's cheer belongs to the win), and wait no
+    //    longer than they would have stood: when the panel closes, only what is still news shows
+    if (hold) Wait(dt);
+    // 3. the queue and the shown one
     if (hasIncoming)
         PopIn(dt);
     else if (queued > 0 && !hold)
         TakeNext();
     if (hasCurrent) ShowCurrent(dt);
+}
+
+void Announcer::Wait(float dt) {
+    for (size_t i = 0; i < queued; ++i) {
+        Announcement& a = ring[(head + i) % ring.size()];
+        if (a.Sound && playSounds && announcerSource) announcerSource->PlayOneShot(a.Sound);
+        a.Sound.reset();
+        a.Length -= dt;
+    }
+    while (queued > 0 && ring[head].Length <= 0) {
+        head = (head + 1) % ring.size();
+        --queued;
+    }
 }
 
 // Label 0 grows in; once there, the announcement moves to the steady label.

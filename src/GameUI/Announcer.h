@@ -37,8 +37,9 @@ public:
     float overPopupTop = 90;
     // While a stage-end panel is up, an announcement stands between its own top and the panel's top
     // edge (less this margin), as wide as the panel, its text down to aboveEndPanelMinFontSize;
-    // where its text does not fit there (a landscape screen), it waits until the panel closes, and
-    // one already shown fades out at once. The panel's title, stars and buttons stay clear.
+    // where its text does not fit there (a landscape screen), its sound plays as it comes and its
+    // text waits until the panel closes, but no longer than its own length; one already shown
+    // fades out at once. The panel's title, stars and buttons stay clear.
     float endPanelMargin = 12;
     float aboveEndPanelMinFontSize = 44;
 
@@ -69,6 +70,7 @@ private:
     Text* Label(int i) const;
     CanvasGroup* Group(int i) const;
     void PopIn(float dt);
+    void Wait(float dt); // the queue while a stage-end panel holds it
     void TakeNext();
     void PlaceForPopups(); // at home, or below a shown popup's header
     // Whether a stage-end panel is up, and if so whether the caption fits above it (and there it
