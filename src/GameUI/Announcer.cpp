@@ -163,6 +163,7 @@ void Announcer::Update() {
     //    longer than they would have stood: when the panel closes, only what is still news shows
     if (hold) Wait(dt);
     // 3. the queue and the shown one
+    if (!hold) DropWaitedOut();
     if (hasIncoming)
         PopIn(dt);
     else if (queued > 0 && !hold)
@@ -176,8 +177,13 @@ void Announcer::Wait(float dt) {
         if (a.Sound && playSounds && announcerSource) announcerSource->PlayOneShot(a.Sound);
         a.Sound.reset();
         a.Length -= dt;
+        if (a.Length <= 0) a.Length = -1; // waited out: dropped when its turn comes
     }
-    while (queued > 0 && ring[head].Length <= 0) {
+    DropWaitedOut();
+}
+
+void Announcer::DropWaitedOut() {
+    while (queued > 0 && ring[head].Length < 0) {
         head = (head + 1) % ring.size();
         --queued;
     }
@@ -214,8 +220,15 @@ void Announcer::TakeNext() {
         timeout = 0;
         fadeOut = 1;
     }
-    // The fading one steps below and shrinks, so the two texts do not print over each other.
-    if (hasCurrent) PlaceSteady(true);
+    // The fading one steps below and shrinks, so the two texts do not print over each other; above
+    // an end panel, where below is the panel, it goes at once.
+    if (hasCurrent && aboveEndPanel) {
+        if (Text* l = Label(1)) l->SetEnabled(false);
+        hasCurrent = false;
+        current.Sound.reset();
+    } else if (hasCurrent) {
+        PlaceSteady(true);
+    }
     PlaceForPopups();
     std::swap(incoming, ring[head]);
     ring[head].Sound.reset(); // a free slot holds no clip

@@ -71,6 +71,7 @@ private:
     CanvasGroup* Group(int i) const;
     void PopIn(float dt);
     void Wait(float dt); // the queue while a stage-end panel holds it
+    void DropWaitedOut();
     void TakeNext();
     void PlaceForPopups(); // at home, or below a shown popup's header
     // Whether a stage-end panel is up, and if so whether the caption fits above it (and there it

@@ -107,6 +107,7 @@ TEST(EndPanelAnnouncement, StandsAboveThePanelOrWaitsForItToClose) {
             }
             ASSERT_TRUE(panel && panel->IsVisible());
             Announcer::Display(caption, Color{1, 0, 1, 1}, nullptr, 3);
+            Announcer::Display("Stale", Color{1, 0, 1, 1}, nullptr, 0.5f); // over before the panel closes
             engine.RunFrames(60);
             const fs::path dir = fs::path(KICKRANGE_BINARY_DIR) / "screenshots";
             fs::create_directories(dir);
@@ -132,13 +133,15 @@ TEST(EndPanelAnnouncement, StandsAboveThePanelOrWaitsForItToClose) {
             } else {
                 // The panel's button closes it; the announcement comes then.
                 ASSERT_TRUE(TapElement(engine, parts[parts.size() > 2 ? 2 : 0]->Path()));
-                bool came = false;
-                for (int i = 0; i < 240 && !came; ++i) {
+                bool came = false, staleCame = false;
+                for (int i = 0; i < 300; ++i) {
                     engine.Step(1.0f / 60.0f);
                     const Announcement* a = Announcer::Instance()->Incoming();
-                    came = a && a->Caption == caption;
+                    came = came || (a && a->Caption == caption);
+                    staleCame = staleCame || (a && a->Caption == "Stale");
                 }
                 EXPECT_TRUE(came);
+                EXPECT_FALSE(staleCame) << "its moment had passed";
             }
             fs::remove_all(save);
         }
