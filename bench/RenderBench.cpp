@@ -34,6 +34,7 @@ void BM_RenderDemoScene(benchmark::State& state) {
     options.Hidden = true;
     options.VSync = false; // measure the work, not the display's pace
     options.Sound = false;
+    options.KeepStillPicture = false; // a still scene is drawn each frame all the same
     std::string why;
     auto fe = CreateDesktopFrontEnd(options, &why);
     if (!fe) {
@@ -69,6 +70,7 @@ bool OpenShippedWindow(Engine& engine, benchmark::State& state, int width = 1280
     options.Hidden = true;
     options.VSync = false;
     options.Sound = false;
+    options.KeepStillPicture = false; // the benches time drawing the scene, still or not
     std::string why;
     auto fe = CreateDesktopFrontEnd(options, &why);
     if (!fe) {

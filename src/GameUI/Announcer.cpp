@@ -29,7 +29,9 @@ void Announcer::Fields(FieldList<Announcer>& f) {
         .Add("announcerSource", &Announcer::announcerSource)
         .Add("showTexts", &Announcer::showTexts)
         .Add("playSounds", &Announcer::playSounds)
-        .Add("overPopupTop", &Announcer::overPopupTop);
+        .Add("overPopupTop", &Announcer::overPopupTop)
+        .Add("endPanelMargin", &Announcer::endPanelMargin)
+        .Add("aboveEndPanelMinFontSize", &Announcer::aboveEndPanelMinFontSize);
 }
 
 // ---- registry and static operations ----
@@ -142,11 +144,49 @@ CanvasGroup* Announcer::Group(int i) const {
 
 void Announcer::Update() {
     const float dt = Time::DeltaTime();
+    // 1. over a stage-end panel: above it where the caption fits, else nothing shows until it closes
+    const std::string& shown = hasIncoming  ? incoming.Caption
+                               : hasCurrent ? current.Caption
+                               : queued > 0 ? ring[head].Caption
+                                            : incoming.Caption;
+    const EndPanelRoom room = PlaceAboveEndPanel(shown);
+    const bool hold = room.PanelUp && !room.Fits;
+    if (hold && hasIncoming) { // cut off as it pops in
+        hasIncoming = false;
+        if (Text* l = Label(0)) l->SetEnabled(false);
+    }
+    if (hold && hasCurrent && (timeout > 0 || fadeOut > 0.25f)) {
+        timeout = 0;
+        fadeOut = 0.25f; // gone in an eighth of a second
+    }
+    // 2. waiting ones are heard when they come (a win's cheer belongs to the win), and wait no
+    //    longer than they would have stood: when the panel closes, only what is still news shows
+    if (hold) Wait(dt);
+    // 3. the queue and the shown one
+    if (!hold) DropWaitedOut();
     if (hasIncoming)
         PopIn(dt);
-    else if (queued > 0)
+    else if (queued > 0 && !hold)
         TakeNext();
     if (hasCurrent) ShowCurrent(dt);
+}
+
+void Announcer::Wait(float dt) {
+    for (size_t i = 0; i < queued; ++i) {
+        Announcement& a = ring[(head + i) % ring.size()];
+        if (a.Sound && playSounds && announcerSource) announcerSource->PlayOneShot(a.Sound);
+        a.Sound.reset();
+        a.Length -= dt;
+        if (a.Length <= 0) a.Length = -1; // waited out: dropped when its turn comes
+    }
+    DropWaitedOut();
+}
+
+void Announcer::DropWaitedOut() {
+    while (queued > 0 && ring[head].Length < 0) {
+        head = (head + 1) % ring.size();
+        --queued;
+    }
 }
 
 // Label 0 grows in; once there, the announcement moves to the steady label.
@@ -180,8 +220,15 @@ void Announcer::TakeNext() {
         timeout = 0;
         fadeOut = 1;
     }
-    // The fading one steps below and shrinks, so the two texts do not print over each other.
-    if (hasCurrent) PlaceSteady(true);
+    // The fading one steps below and shrinks, so the two texts do not print over each other; above
+    // an end panel, where below is the panel, it goes at once.
+    if (hasCurrent && aboveEndPanel) {
+        if (Text* l = Label(1)) l->SetEnabled(false);
+        hasCurrent = false;
+        current.Sound.reset();
+    } else if (hasCurrent) {
+        PlaceSteady(true);
+    }
     PlaceForPopups();
     std::swap(incoming, ring[head]);
     ring[head].Sound.reset(); // a free slot holds no clip
@@ -218,16 +265,101 @@ void Announcer::PlaceForPopups() {
         home = rect->AnchoredPosition;
         homeKnown = true;
     }
-    Scene& scene = *GetScene();
-    auto shown = [](auto* panel) { return panel && panel->Panel() && panel->Panel()->IsVisible(); };
-    const bool overPopup = shown(scene.FindFirst<GameOverPopup>()) ||
-                           shown(scene.FindFirst<StageEndPanel>()) ||
-                           shown(scene.FindFirst<SurvivalStageEndPanel>());
+    if (aboveEndPanel) return; // placed by PlaceAboveEndPanel
+    const GameOverPopup* popup = GetScene()->FindFirst<GameOverPopup>();
+    const bool overPopup = popup && popup->Panel() && popup->Panel()->IsVisible();
     rect->AnchoredPosition = home;
     if (!overPopup) return;
     // The rectangle hangs from its parent's top edge (anchors and pivot at the top); it only ever
     // moves down.
     rect->AnchoredPosition.y = std::min(home.y, overPopupTop - parentHeight * 0.5f);
+}
+
+const RectTransform* Announcer::ShownEndPanel() {
+    if (!panelsLooked) { // the panels live in the scene from its load
+        panelsLooked = true;
+        Scene& scene = *GetScene();
+        if (const StageEndPanel* p = scene.FindFirst<StageEndPanel>()) endPanels[0].Reset(p->Panel());
+        if (const SurvivalStageEndPanel* p = scene.FindFirst<SurvivalStageEndPanel>())
+            endPanels[1].Reset(p->Panel());
+    }
+    for (const Handle<DynamicUI>& p : endPanels)
+        if (p && p->IsVisible()) return p->GetComponent<RectTransform>();
+    return nullptr;
+}
+
+Announcer::EndPanelRoom Announcer::PlaceAboveEndPanel(const std::string& caption) {
+    auto* rect = GetComponent<RectTransform>();
+    const RectTransform* panel = ShownEndPanel();
+    const Canvas* canvas = GetComponentInParent<Canvas>();
+    const float scale = canvas ? canvas->ScaleFactor() : 0;
+    if (rect && !homeKnown) {
+        home = rect->AnchoredPosition;
+        homeKnown = true;
+    }
+    if (rect && !aboveEndPanel) homeSize = rect->SizeDelta;
+    auto goHome = [&] {
+        if (!aboveEndPanel) return;
+        aboveEndPanel = false;
+        rect->AnchoredPosition = home;
+        rect->SizeDelta = homeSize;
+        for (int i = 0; i < 2; ++i)
+            if (Text* l = Label(i)) l->MinFontSize = labelMinFontSize[i];
+    };
+    if (!panel || !rect || scale <= 0) {
+        if (rect) goHome();
+        return {panel != nullptr, false};
+    }
+    // In pixels: the announcement's top at home and the panel's top edge; the room between, in
+    // canvas units, as wide as the panel.
+    const Transform* parent = transform()->Parent();
+    const auto* parentRect = parent ? parent->Owner()->GetComponent<RectTransform>() : nullptr;
+    const ScreenRect area = parentRect ? parentRect->GetScreenRect()
+                                       : ScreenRect{0, 0, static_cast<float>(Display::Width()),
+                                                    static_cast<float>(Display::Height())};
+    const float homeTop = area.Y + area.Height + home.y * scale; // hung from the parent's top edge
+    const ScreenRect box = panel->GetScreenRect();
+    const float height = (homeTop - (box.Y + box.Height)) / scale - endPanelMargin;
+    const float width = box.Width / scale;
+    // Whether the caption fits at the smallest size: a bold letter is about 0.7 of the size wide,
+    // lines break at words.
+    const float size = aboveEndPanelMinFontSize;
+    const Text* label = Label(1);
+    const float spacing = label ? label->LineSpacing : 1.0f;
+    int lines = 0;
+    float line = 0;
+    const float letter = 0.7f * size;
+    for (size_t i = 0; i <= caption.size(); ++i) {
+        const size_t end = std::min(caption.find_first_of(" \n", i), caption.size());
+        const float word = static_cast<float>(end - i) * letter;
+        if (line > 0 && line + letter + word > width) {
+            ++lines;
+            line = 0;
+        }
+        line += (line > 0 ? letter : 0) + word;
+        if (end < caption.size() && caption[end] == '\n') {
+            ++lines;
+            line = 0;
+        }
+        i = end;
+    }
+    ++lines;
+    const bool fits = height >= size * (1 + (lines - 1) * spacing);
+    if (!fits) {
+        goHome();
+        return {true, false};
+    }
+    if (!aboveEndPanel)
+        for (int i = 0; i < 2; ++i)
+            if (Text* l = Label(i)) {
+                labelMinFontSize[i] = l->MinFontSize;
+                l->MinFontSize = size;
+            }
+    aboveEndPanel = true;
+    rect->AnchoredPosition = home;
+    const float parentWidth = area.Width / scale;
+    rect->SizeDelta = {width - parentWidth, height};
+    return {true, true};
 }
 
 void Announcer::PlaceSteady(bool aside) {

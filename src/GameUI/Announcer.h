@@ -6,12 +6,14 @@
 // scene and are reached by name. Runs on game time. The static operations do nothing when the scene has no
 // announcer.
 #include "GameUI/Announcement.h"
+#include "GameUI/DynamicUI.h"
 #include "Platform/Audio/AudioSource.h"
 #include "Platform/Component.h"
 #include "Platform/Fields.h"
 #include "Platform/Math.h"
 #include "Platform/UI/AnimationCurve.h"
 #include "Platform/UI/CanvasGroup.h"
+#include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
 
 #include <functional>
@@ -30,9 +32,16 @@ public:
     Handle<AudioSource> announcerSource;
     bool showTexts = true;
     bool playSounds = true;
-    // While an end panel or the game-over popup is up, an announcement starting then stands with its
-    // top this far above the screen's centre, below the panel's header, instead of at its place.
+    // While the game-over popup is up, an announcement starting then stands with its top this far
+    // above the screen's centre, below the popup's header, instead of at its place.
     float overPopupTop = 90;
+    // While a stage-end panel is up, an announcement stands between its own top and the panel's top
+    // edge (less this margin), as wide as the panel, its text down to aboveEndPanelMinFontSize;
+    // where its text does not fit there (a landscape screen), its sound plays as it comes and its
+    // text waits until the panel closes, but no longer than its own length; one already shown
+    // fades out at once. The panel's title, stars and buttons stay clear.
+    float endPanelMargin = 12;
+    float aboveEndPanelMinFontSize = 44;
 
     // --- static operations ---
     static Announcer* Instance();
@@ -61,8 +70,18 @@ private:
     Text* Label(int i) const;
     CanvasGroup* Group(int i) const;
     void PopIn(float dt);
+    void Wait(float dt); // the queue while a stage-end panel holds it
+    void DropWaitedOut();
     void TakeNext();
-    void PlaceForPopups(); // at home, or below a shown panel's header
+    void PlaceForPopups(); // at home, or below a shown popup's header
+    // Whether a stage-end panel is up, and if so whether the caption fits above it (and there it
+    // goes); the labels back at home and their own sizes otherwise.
+    struct EndPanelRoom {
+        bool PanelUp = false;
+        bool Fits = false;
+    };
+    EndPanelRoom PlaceAboveEndPanel(const std::string& caption);
+    const RectTransform* ShownEndPanel();
     void ShowCurrent(float dt);
     void PlaceSteady(bool aside); // the steady label at home, or aside while a cut one fades
     Announcement& Enqueue();
@@ -84,6 +103,10 @@ private:
     bool initDone = false;
     Vec2 steadyHome{0, 0};
     bool steadyHomeKnown = false;
-    Vec2 home{0, 0};
+    Vec2 home{0, 0}, homeSize{0, 0};
     bool homeKnown = false;
+    float labelMinFontSize[2] = {0, 0}; // the labels' own, kept while they stand above a panel
+    bool aboveEndPanel = false;
+    bool panelsLooked = false;
+    Handle<DynamicUI> endPanels[2]; // the panels of the scene's StageEndPanel and SurvivalStageEndPanel
 };

@@ -168,7 +168,12 @@ void BallProjectile::Update() {
             GetScene()->Destroy(gameObject());
         }
     }
-    if (GameObject* f = flash.Get()) f->transform().SetLocalScale(f->transform().LocalScale() * 0.9f);
+    // The flash shrinks away, and once too small to see it is gone: a ball waiting on its spot
+    // leaves the room still (a still room is not drawn again).
+    if (GameObject* f = flash.Get()) {
+        const Vec3 s = f->transform().LocalScale() * 0.9f;
+        f->transform().SetLocalScale(s.x < 1e-4f ? Vec3(0) : s);
+    }
 }
 
 void BallProjectile::OnCollisionEnter(const Collision& collision) {

@@ -1,6 +1,6 @@
 #include "Platform/Desktop/DesktopFrontEnd.h"
-#include "Platform/Desktop/ShaderProgram.h"
 #include "Platform/AppInfo.h"
+#include "Platform/Desktop/ShaderProgram.h"
 
 #include "Platform/Audio/AudioSystem.h"
 #include "Platform/Desktop/DesktopServices.h"
@@ -8,6 +8,7 @@
 #include "Platform/Desktop/MixerOutput.h"
 #include "Platform/Desktop/RenderTarget.h"
 #include "Platform/Desktop/SceneRenderer.h"
+#include "Platform/Desktop/SceneSignature.h"
 #include "Platform/Desktop/TextureCache.h"
 #include "Platform/Desktop/UIRenderer.h"
 #include "Platform/Engine.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -101,7 +103,9 @@ private:
     Vec2 MousePixels(int x, int y) const;
     int FingerSlot(SDL_FingerID id, bool allocate);
     void Pace();
-    void DrawFrame(bool newUI);
+    void BuildUI();
+    void DrawFrame();
+    bool Present(); // false when nothing changed since the picture the window shows
     WindowPlace Place() const;
     void Remember(); // the window's place, while it is a window and not fullscreen
     void SetFullscreen(bool on);
@@ -115,6 +119,7 @@ private:
     std::unique_ptr<SceneRenderer> scene;
     std::unique_ptr<UIRenderer> ui;
     std::unique_ptr<RenderTarget> target;
+    std::unique_ptr<RenderTarget> kept; // the 3D picture of a still scene
     MixerOutput mixer;
     int drawW = 0, drawH = 0, winW = 0, winH = 0;
     bool framed = false;
@@ -124,6 +129,16 @@ private:
     std::vector<SDL_FingerID> fingers;
     std::chrono::steady_clock::time_point nextFrame{};
     std::optional<WindowPlace> remembered; // where the window was last seen as a window
+    // Fingerprints: of the last frame's scene, of the kept picture's, and of what the window shows
+    // (scene and UI). The window's is void after an expose, a resize or a fullscreen change.
+    // The kept picture's idle figures: their poses, where they stand, and when they were drawn.
+    using Shown = std::tuple<uint64_t, uint64_t, uint64_t>; // scene, idle poses, UI
+    std::optional<uint64_t> lastScene, keptScene;
+    uint64_t keptIdle = 0;
+    PixelRect keptArea;
+    std::chrono::steady_clock::time_point keptIdleAt{};
+    std::optional<Shown> shown;
+    int scenePixels = 0; // 3D pixels the last frame drew
 };
 
 // The platform preferences' keys of the remembered window.
@@ -226,6 +241,11 @@ bool DesktopFrontEnd::Start(std::string& why) {
     scene = std::make_unique<SceneRenderer>(*textures);
     ui = std::make_unique<UIRenderer>(*textures);
     target = std::make_unique<RenderTarget>();
+    kept = std::make_unique<RenderTarget>();
+#ifdef __EMSCRIPTEN__
+    // A page's canvas may be read or cleared between frames: each frame is drawn whole there.
+    options.KeepStillPicture = false;
+#endif
     std::string error;
     if (!scene->Init(error)) {
         why = "the renderer cannot start: " + error;
@@ -277,11 +297,20 @@ void DesktopFrontEnd::Remember() {
     WindowPlace p;
     SDL_GetWindowPosition(window, &p.X, &p.Y);
     SDL_GetWindowSize(window, &p.Width, &p.Height);
+    // SDL gives the picture's place, but a window manager puts a new window's frame (title bar and
+    // borders) where it is asked to: kept as the frame's place, the window opens where it was left,
+    // not a title bar lower each time.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) == 0) {
+        p.X -= left;
+        p.Y -= top;
+    }
     remembered = p;
 }
 
 void DesktopFrontEnd::SetFullscreen(bool on) {
     if (on) Remember(); // the place to come back to
+    shown.reset();
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         Log::Warning("The window cannot {} fullscreen: {}", on ? "go" : "leave", SDL_GetError());
     if (Engine* e = Engine::CurrentOrNull()) SyncScreenSize(e->GetInput());
@@ -330,6 +359,7 @@ DesktopFrontEnd::~DesktopFrontEnd() {
     mixer.Close();
     // GL objects go while their context still exists.
     target.reset();
+    kept.reset();
     ui.reset();
     scene.reset();
     textures.reset();
@@ -383,7 +413,13 @@ bool DesktopFrontEnd::PollEvents(Engine& engine) {
             break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
+            case SDL_WINDOWEVENT_EXPOSED: // uncovered, shown again: what the window showed may be gone
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                shown.reset();
+                break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                shown.reset();
                 SyncScreenSize(input);
                 Remember();
                 break;
@@ -400,6 +436,7 @@ bool DesktopFrontEnd::PollEvents(Engine& engine) {
                 engine.SetApplicationPaused(true);
                 break;
             case SDL_WINDOWEVENT_RESTORED:
+                shown.reset();
                 engine.SetApplicationPaused(false);
                 break;
             default:
@@ -479,49 +516,116 @@ bool DesktopFrontEnd::PollEvents(Engine& engine) {
 
 void DesktopFrontEnd::Render(Engine&) {
     if (drawW <= 0 || drawH <= 0) return; // minimised
-    if (direct) {
-        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-        DrawFrame(true);
-    } else {
-        if (!target->Resize(drawW, drawH)) {
-            Log::Error("The picture of {}x{} pixels cannot be drawn", drawW, drawH);
-            return;
-        }
-        target->Bind();
-        DrawFrame(true);
-        target->BlitToWindow(drawW, drawH);
+    if (!direct && !target->Resize(drawW, drawH)) {
+        Log::Error("The picture of {}x{} pixels cannot be drawn", drawW, drawH);
+        return;
     }
-    SDL_GL_SwapWindow(window);
+    BuildUI();
+    const bool presented = Present();
+    if (presented) SDL_GL_SwapWindow(window);
     const SceneRenderer::Stats& drawn = scene->LastFrame();
-    lastFrameStats = {drawn.DrawCalls,       drawn.Triangles,  drawn.ShadowCasters,
-                      drawn.ShadowMapPixels, drawn.ShadowKind, drawn.ShadowMapDrawn};
+    const int pixels = scenePixels;
+    lastFrameStats = {drawn.DrawCalls,
+                      drawn.Triangles,
+                      drawn.ShadowCasters,
+                      drawn.ShadowMapPixels,
+                      drawn.ShadowKind,
+                      drawn.ShadowMapDrawn && pixels > 0,
+                      pixels,
+                      presented};
     framed = true;
     Pace();
 }
 
-// The scene, then the screen UI (and debug windows) on top, into the bound framebuffer. Without
-// `newUI` the UI of the last frame is drawn again.
-void DesktopFrontEnd::DrawFrame(bool newUI) {
-    scene->Render(drawW, drawH);
-    if (newUI) {
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        ImGui::NewFrame();
-        ImDrawList* background = ImGui::GetBackgroundDrawList();
-        const int first = background->VtxBuffer.Size;
-        ui->Draw(background, static_cast<float>(drawH));
-        // The screen UI is laid out in drawable pixels, ImGui in window units that it scales up by
-        // the screen's density (a phone's browser, a high-density desktop).
-        const float sx = drawW > 0 ? static_cast<float>(winW) / drawW : 1.0f,
-                    sy = drawH > 0 ? static_cast<float>(winH) / drawH : 1.0f;
-        if (sx != 1.0f || sy != 1.0f)
-            for (int i = first; i < background->VtxBuffer.Size; ++i) {
-                background->VtxBuffer[i].pos.x *= sx;
-                background->VtxBuffer[i].pos.y *= sy;
+// The frame into the window (or the picture copied there): the 3D scene as needed, then the UI.
+// 1. The window already shows this scene under this UI: nothing to draw.
+// 2. The scene is as in the kept picture: copy that (a figure that only breathes is drawn again in
+//    its rectangle of the kept picture, at most options.IdleFrameRate times a second).
+// 3. The scene is as it was a frame ago: it stands still, so draw it once more into the kept picture
+//    and copy that; the next frames start at 1 or 2.
+// 4. Otherwise it moves: draw it straight into the window, as every frame of play does.
+bool DesktopFrontEnd::Present() {
+    const bool keep = options.KeepStillPicture;
+    const SceneFingerprint now = keep ? SceneSignature(drawW, drawH) : SceneFingerprint{};
+    const uint64_t uiNow = keep ? DrawDataSignature(ImGui::GetDrawData()) : 0;
+    const bool still = keep && lastScene == now.Scene;
+    lastScene = now.Scene;
+    const auto clock = std::chrono::steady_clock::now();
+    const GLuint out = direct ? 0 : target->Framebuffer();
+    uint64_t idleShown = now.Idle;
+    scenePixels = drawW * drawH;
+    if (still && keptScene == now.Scene) {
+        const bool breathe =
+            keptIdle != now.Idle &&
+            (options.IdleFrameRate <= 0 ||
+             clock - keptIdleAt >= std::chrono::duration<double>(1.0 / options.IdleFrameRate));
+        idleShown = breathe ? now.Idle : keptIdle;
+        scenePixels = 0;
+        if (shown == Shown{now.Scene, idleShown, uiNow}) return false;
+        if (breathe) {
+            // Where the figures stood in the kept picture and where they stand now.
+            const PixelRect area = IdleArea(drawW, drawH);
+            const PixelRect both = Union(keptArea, area, drawW, drawH);
+            if (!both.Empty()) {
+                kept->Bind();
+                scene->Render(drawW, drawH, true, &both);
+                scenePixels = both.Width * both.Height;
             }
-        if (overlay) overlay();
-        ImGui::Render();
+            keptIdle = now.Idle;
+            keptArea = area;
+            keptIdleAt = clock;
+        }
+    } else if (still && kept->Resize(drawW, drawH)) {
+        kept->Bind();
+        scene->Render(drawW, drawH, true);
+        keptScene = now.Scene;
+        keptIdle = now.Idle;
+        keptArea = IdleArea(drawW, drawH);
+        keptIdleAt = clock;
+    } else {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, out);
+        scene->Render(drawW, drawH);
+        keptScene.reset();
     }
+    if (keptScene) kept->BlitTo(out, drawW, drawH);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, out);
+    gl::Viewport(0, 0, drawW, drawH);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (!direct) target->BlitToWindow(drawW, drawH);
+    if (keep) shown = Shown{now.Scene, idleShown, uiNow};
+    return true;
+}
+
+// The screen UI (and debug windows) of this frame, laid out for ImGui to draw.
+void DesktopFrontEnd::BuildUI() {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList* background = ImGui::GetBackgroundDrawList();
+    const int first = background->VtxBuffer.Size;
+    ui->Draw(background, static_cast<float>(drawH));
+    // The screen UI is laid out in drawable pixels, ImGui in window units that it scales up by
+    // the screen's density (a phone's browser, a high-density desktop).
+    const float sx = drawW > 0 ? static_cast<float>(winW) / drawW : 1.0f,
+                sy = drawH > 0 ? static_cast<float>(winH) / drawH : 1.0f;
+    if (sx != 1.0f || sy != 1.0f)
+        for (int i = first; i < background->VtxBuffer.Size; ++i) {
+            background->VtxBuffer[i].pos.x *= sx;
+            background->VtxBuffer[i].pos.y *= sy;
+        }
+    if (overlay) overlay();
+    ImGui::Render();
+}
+
+// The last frame again into the screenshot's picture: the kept picture when the window shows it
+// (so the screenshot is what the player sees), else the scene drawn anew; the UI of the last frame.
+void DesktopFrontEnd::DrawFrame() {
+    if (keptScene && shown && std::get<0>(*shown) == *keptScene && std::get<1>(*shown) == keptIdle)
+        kept->BlitTo(target->Framebuffer(), drawW, drawH);
+    else
+        scene->Render(drawW, drawH);
+    target->Bind();
+    gl::Viewport(0, 0, drawW, drawH);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
@@ -563,7 +667,7 @@ bool DesktopFrontEnd::Screenshot(const std::string& path) {
             return false;
         }
         target->Bind();
-        DrawFrame(false);
+        DrawFrame();
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     std::vector<unsigned char> rgba;

@@ -25,6 +25,13 @@ struct DesktopOptions {
     std::string Title = "kickrange";
     bool VSync = true;
     bool Hidden = false; // no visible window (screenshots, benchmarks); frames are still drawn
+    // While the 3D scene stands still its picture is kept and only the UI drawn over it; while the UI
+    // stands still too, nothing is drawn (the window keeps what it shows). Off: every frame is drawn
+    // whole (benchmarks of the drawing). The web page always draws whole frames.
+    bool KeepStillPicture = true;
+    // A figure that only idles (breathes) in an otherwise still scene is drawn again at most this
+    // many times a second (0: every frame): the slow motion looks the same at half the frames.
+    double IdleFrameRate = 30;
     bool Sound = true;
 };
 
@@ -36,7 +43,9 @@ std::unique_ptr<FrontEnd> CreateDesktopFrontEnd(const DesktopOptions& options, s
 // there is no window, no frame yet, or the file cannot be written.
 bool SaveScreenshot(const std::string& pngPath);
 
-// What the open desktop front end drew in its last frame. False (and `out` zeroed) without a window.
+// What the open desktop front end drew in its last frame. The counts are of the 3D picture on the
+// screen: drawn in that frame or, while the scene stands still, in the frame that drew it. False
+// (and `out` zeroed) without a window.
 struct DesktopFrameStats {
     int DrawCalls = 0;
     int Triangles = 0;
@@ -44,6 +53,10 @@ struct DesktopFrameStats {
     int ShadowMapPixels = 0;     // 0 when the frame drew no shadow map
     int ShadowKind = 0;          // how receivers were shaded: 0 no shadows, 1 hard, 2 soft
     bool ShadowMapDrawn = false; // false when the map of an earlier frame was shown again
+    // 3D pixels drawn: the whole picture, a breathing figure's rectangle of the kept picture of a
+    // still scene, or none when that picture was shown as it was.
+    int ScenePixelsDrawn = 0;
+    bool Presented = false; // false when nothing changed and the window kept its picture
 };
 bool LastDesktopFrame(DesktopFrameStats& out);
 

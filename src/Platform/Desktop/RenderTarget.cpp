@@ -35,10 +35,10 @@ bool RenderTarget::Resize(int w, int h) {
     return ok;
 }
 
-void RenderTarget::BlitToWindow(int ww, int wh) const {
+void RenderTarget::BlitTo(GLuint framebuffer, int w, int h) const {
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl::BlitFramebuffer(0, 0, width, height, 0, 0, ww, wh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    gl::BlitFramebuffer(0, 0, width, height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // An offscreen picture: screenshots are drawn into it (readable also when the window is hidden or
-// covered), and so are all frames when the window has no depth buffer, then copied there.
+// covered), and so are all frames when the window has no depth buffer, then copied there; a still
+// scene's 3D picture is kept in one and copied under each new UI.
 #include "Platform/Desktop/GL.h"
 
 #include <vector>
@@ -14,7 +15,9 @@ public:
 
     bool Resize(int width, int height); // no-op at the same size; false if the driver refuses
     void Bind() const { gl::BindFramebuffer(GL_FRAMEBUFFER, fbo); }
-    void BlitToWindow(int windowWidth, int windowHeight) const;
+    void BlitToWindow(int windowWidth, int windowHeight) const { BlitTo(0, windowWidth, windowHeight); }
+    void BlitTo(GLuint framebuffer, int width, int height) const; // the colour only
+    GLuint Framebuffer() const { return fbo; }
     // Top row first, 4 bytes a pixel, alpha forced opaque.
     void ReadPixels(std::vector<unsigned char>& rgba) const;
     GLuint ColorTexture() const { return color; } // to draw the picture into another one

@@ -519,8 +519,9 @@ void SceneRenderer::Prune() {
     }
 }
 
-void SceneRenderer::Render(int width, int height) {
+void SceneRenderer::Render(int width, int height, bool kept, const PixelRect* only) {
     ++frame;
+    keptPicture = kept;
     stats = {};
     textures.SetTrilinear(Shadows::TrilinearTextures());
     normalMaps = Shadows::NormalMaps();
@@ -560,6 +561,10 @@ void SceneRenderer::Render(int width, int height) {
     gl::BindFramebuffer(GL_FRAMEBUFFER, stats.AntiAliased ? 0 : static_cast<GLuint>(target));
     if (stats.AntiAliased) aaTarget.Bind();
     gl::Viewport(0, 0, width, height);
+    if (only) { // clears, the passes and the smoothing alike
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::Scissor(only->X, only->Y, only->Width, only->Height);
+    }
     // A window's picture is undefined after a swap: the first camera starts from a cleared one.
     if (cameras.empty() || cameras.front()->ClearFlags != CameraClear::SolidColor) {
         gl::ClearColor(0.08f, 0.08f, 0.1f, 1);
@@ -568,6 +573,7 @@ void SceneRenderer::Render(int width, int height) {
     for (Camera* c : cameras)
         DrawCamera(*c, width, height, light);
     if (stats.AntiAliased) ResolveAntiAliasing(static_cast<GLuint>(target), width, height);
+    if (only) gl::Disable(GL_SCISSOR_TEST);
     if (frame % 300 == 0) Prune();
 }
 
@@ -694,7 +700,7 @@ void SceneRenderer::RenderShadows(const Camera& main, const Light& light) {
     const bool unchanged = lightViewProj == drawnLightViewProj && casters == drawnCasters;
     // Lower qualities may show a map drawn a frame or so ago, with the view it was drawn for.
     const bool recent = frame - drawnFrame < static_cast<uint64_t>(Shadows::MapRedrawInterval());
-    if (shadowFresh && (unchanged || recent)) {
+    if (shadowFresh && (unchanged || (recent && !keptPicture))) {
         lightViewProj = drawnLightViewProj;
         return;
     }

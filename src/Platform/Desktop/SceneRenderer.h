@@ -6,6 +6,7 @@
 // is bound.
 #include "Platform/Desktop/GL.h"
 #include "Platform/Desktop/RenderTarget.h"
+#include "Platform/Desktop/SceneSignature.h"
 #include "Platform/Desktop/ShaderProgram.h"
 #include "Platform/Math.h"
 
@@ -34,7 +35,10 @@ public:
     bool Init(std::string& error);
     // World text uses the UI's fonts and their atlas texture.
     void SetFonts(const ImFont* regular, const ImFont* bold, GLuint atlas);
-    void Render(int width, int height);
+    // `kept`: the picture is kept to be shown again while the scene stays still, so it must not
+    // show a shadow map that a lower quality lets lag behind its casters. `only`: just these
+    // pixels are drawn again (over a kept picture where nothing else changed).
+    void Render(int width, int height, bool kept = false, const PixelRect* only = nullptr);
 
     struct Stats {
         bool AntiAliased = false; // smoothed edges (medium and high quality)
@@ -130,6 +134,7 @@ private:
     bool shadowFresh = false;                  // the map holds drawnCasters
     uint64_t drawnFrame = 0;
     bool shadowsOn = false;
+    bool keptPicture = false; // this frame's picture is kept (Render's `kept`)
     GLuint dynVao = 0, dynVbo = 0;
     size_t dynCapacity = 0;
     std::vector<DynVertex> dyn;

@@ -1,0 +1,148 @@
+// The shipped range's stage-end panel with an announcement coming while it is up, on phone screens
+// held upright and on landscape ones: the announcement never stands over the panel's title, stars
+// or buttons. Upright it stands above the panel; on a landscape screen, where the campaign's tall
+// panel leaves no room above it, it waits until the panel closes. The pictures are kept in the build
+// tree (screenshots/).
+#include "Content/ShippedGame.h"
+#include "GameUI/Announcer.h"
+#include "GameUI/StageEndPanel.h"
+#include "GameUI/SurvivalStageEndPanel.h"
+#include "HiddenDisplay.h"
+#include "HiddenWindow.h"
+#include "Platform/Desktop/DesktopFrontEnd.h"
+#include "Platform/UI/Text.h"
+#include "ProgressionScene/PlayTracking.h"
+#include "Scoring/ScoringSystem.h"
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Screen {
+    int Width, Height;
+    bool Above; // the announcement must stand above the panel; else it may wait until the panel closes
+};
+
+ScreenRect RectOf(const GameObject& o) {
+    return o.GetComponent<RectTransform>()->GetScreenRect();
+}
+
+// The picture's pixels of the announcement's colour (magenta, which nothing else on screen is).
+struct Picture {
+    bool Load(const fs::path& png) {
+        unsigned char* d = stbi_load(png.string().c_str(), &w, &h, &n, 3);
+        if (!d) return false;
+        px.assign(d, d + static_cast<size_t>(w * h * 3));
+        stbi_image_free(d);
+        return true;
+    }
+    bool Magenta(int x, int y) const { // from the bottom left
+        const size_t i = (static_cast<size_t>(h - 1 - y) * w + x) * 3;
+        return px[i] > 200 && px[i + 1] < 90 && px[i + 2] > 200;
+    }
+    int MagentaIn(const ScreenRect& r) const {
+        int count = 0;
+        for (int y = std::max(0, int(r.Y)); y < std::min(h, int(r.Y + r.Height)); ++y)
+            for (int x = std::max(0, int(r.X)); x < std::min(w, int(r.X + r.Width)); ++x)
+                count += Magenta(x, y);
+        return count;
+    }
+    int w = 0, h = 0, n = 0;
+    std::vector<unsigned char> px;
+};
+} // namespace
+
+TEST(EndPanelAnnouncement, StandsAboveThePanelOrWaitsForItToClose) {
+    HiddenDisplay none;
+    const std::string caption = "A bomb wrecks the whole stack"; // the longest text the game announces
+    for (const char* scene : {"range", "survival"})
+        for (Screen screen : {Screen{1080, 1920, true}, Screen{720, 1280, true}, Screen{1280, 720, false},
+                              Screen{800, 600, false}}) {
+            const std::string size = std::to_string(screen.Width) + "x" + std::to_string(screen.Height);
+            SCOPED_TRACE(std::string(scene) + " " + size);
+            const fs::path save = FreshShippedSave("end-announcement");
+            UserData::SetInt("account.firstRun", 0);
+            PlayTracking::Reset();
+            Engine engine;
+            std::string why;
+            auto fe = OpenHiddenWindow(screen.Width, screen.Height, why);
+            if (!fe) GTEST_SKIP() << "no offscreen OpenGL here: " << why;
+            engine.SetFrontEnd(std::move(fe));
+            UseShippedData(engine);
+            engine.GetInput().SetScreenSize(screen.Width, screen.Height);
+            engine.LoadSceneNow(scene);
+            GameManager* game = GameManager::Existing();
+            ASSERT_TRUE(game);
+            PlayUntilTheFirstStageRuns(engine, *game);
+            // The campaign stage fails out of balls; the survival stage passes its score: either way
+            // the stage's end panel comes up.
+            if (std::string(scene) == "survival")
+                engine.ActiveScene().FindFirst<ScoringSystem>()->AddScore(game->scoreStageTarget + 1, 1, 0,
+                                                                          {}, 0, 0);
+            else
+                game->SetBalls(0, 0);
+            for (int i = 0; i < 600 && game->StageActive(); ++i)
+                engine.Step(1.0f / 60.0f);
+            ASSERT_FALSE(game->StageActive());
+            engine.RunFrames(90);
+            DynamicUI* panel = nullptr;
+            std::vector<const GameObject*> parts; // what must stay clear: title, stars, buttons
+            if (auto* p = engine.ActiveScene().FindFirst<StageEndPanel>();
+                p && std::string(scene) == "range") {
+                panel = p->Panel();
+                parts = {p->title->gameObject(), p->starsBackground.Get(), p->retry->gameObject(),
+                         p->next->gameObject()};
+            } else if (auto* q = engine.ActiveScene().FindFirst<SurvivalStageEndPanel>()) {
+                panel = q->Panel();
+                parts = {q->nextStageButton->gameObject(), q->shopButton->gameObject()};
+                for (Transform* child : panel->transform()->Children())
+                    if (child->Owner()->Name() == "Title") parts.push_back(child->Owner());
+            }
+            ASSERT_TRUE(panel && panel->IsVisible());
+            Announcer::Display(caption, Color{1, 0, 1, 1}, nullptr, 3);
+            Announcer::Display("Stale", Color{1, 0, 1, 1}, nullptr, 0.5f); // over before the panel closes
+            engine.RunFrames(60);
+            const fs::path dir = fs::path(KICKRANGE_BINARY_DIR) / "screenshots";
+            fs::create_directories(dir);
+            const fs::path png = dir / ("end-panel-announcement-" + std::string(scene) + "-" + size + ".png");
+            ASSERT_TRUE(SaveScreenshot(png.string()));
+            Picture picture;
+            ASSERT_TRUE(picture.Load(png));
+
+            for (const GameObject* part : parts)
+                if (part->ActiveInHierarchy()) {
+                    EXPECT_EQ(picture.MagentaIn(RectOf(*part)), 0) << part->Name();
+                }
+            const ScreenRect box = RectOf(*panel->gameObject());
+            const ScreenRect abovePanel{0, box.Y + box.Height, float(screen.Width), float(screen.Height)};
+            const ScreenRect everywhere{0, 0, float(screen.Width), float(screen.Height)};
+            const bool shown = picture.MagentaIn(everywhere) > 0;
+            if (screen.Above) {
+                EXPECT_TRUE(shown) << "upright there is room above the panel";
+            }
+            if (shown) {
+                EXPECT_GT(picture.MagentaIn(abovePanel), 500) << "the player reads it above the panel";
+                EXPECT_EQ(picture.MagentaIn(everywhere), picture.MagentaIn(abovePanel)) << "all of it";
+            } else {
+                // The panel's button closes it; the announcement comes then.
+                ASSERT_TRUE(TapElement(engine, parts[parts.size() > 2 ? 2 : 0]->Path()));
+                bool came = false, staleCame = false;
+                for (int i = 0; i < 300; ++i) {
+                    engine.Step(1.0f / 60.0f);
+                    const Announcement* a = Announcer::Instance()->Incoming();
+                    came = came || (a && a->Caption == caption);
+                    staleCame = staleCame || (a && a->Caption == "Stale");
+                }
+                EXPECT_TRUE(came);
+                EXPECT_FALSE(staleCame) << "its moment had passed";
+            }
+            fs::remove_all(save);
+        }
+}
