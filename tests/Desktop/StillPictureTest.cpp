@@ -92,6 +92,8 @@ TEST(SceneSignature, EveryChangeTheScenePassWouldShowChangesIt) {
              room.box->GetMaterial().SetTextureScale("_MainTex", {2, 2});
          }},
         {"box float", [&] { room.box->GetMaterial().SetFloat("_Glossiness", 0.5f); }},
+        {"box texture scroll", [&] { room.box->GetMaterial().SetTextureScroll("_MainTex", {0.05f, 0}); }},
+        {"game time under a scrolling texture", [&] { engine.Step(0.1f); }},
         {"box tint of a shared material",
          [&] { room.floor->SharedMaterial()->SetColor("_TintColor", Color::Black()); }},
         {"box mesh", [&] { room.box->SetMesh(Mesh::Sphere()); }},

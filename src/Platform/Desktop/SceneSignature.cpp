@@ -1,5 +1,6 @@
 #include "Platform/Desktop/SceneSignature.h"
 
+#include "Platform/Engine.h"
 #include "Platform/GameObject.h"
 #include "Platform/Mesh.h"
 #include "Platform/Render/Camera.h"
@@ -75,6 +76,10 @@ void AddMaterial(Hash& h, const Material* m) {
         h.Add(t.Texture);
         h.Add(t.Offset);
         h.Add(t.Scale);
+        h.Add(t.Scroll);
+        // A scrolling texture (the harbour's water) moves with game time: still only while paused.
+        if (t.Scroll != Vec2{0, 0})
+            if (Engine* e = Engine::CurrentOrNull()) h.Add(e->GetTime().Time);
     }
 }
 
