@@ -2,9 +2,11 @@
 // held upright and on landscape ones: the announcement never stands over the panel's title, stars
 // or buttons. Upright it stands above the panel; on a landscape screen, where the campaign's tall
 // panel leaves no room above it, it waits until the panel closes. The pictures are kept in the build
-// tree (screenshots/).
+// tree (screenshots/). The goal line under the stage's title: an announcement at the stage start never
+// stands over it either.
 #include "Content/ShippedGame.h"
 #include "GameUI/Announcer.h"
+#include "GameUI/DynamicUI.h"
 #include "GameUI/StageEndPanel.h"
 #include "GameUI/SurvivalStageEndPanel.h"
 #include "HiddenDisplay.h"
@@ -46,6 +48,21 @@ struct Picture {
     bool Magenta(int x, int y) const { // from the bottom left
         const size_t i = (static_cast<size_t>(h - 1 - y) * w + x) * 3;
         return px[i] > 200 && px[i + 1] < 90 && px[i + 2] > 200;
+    }
+    bool Cyan(int x, int y) const {
+        const size_t i = (static_cast<size_t>(h - 1 - y) * w + x) * 3;
+        return px[i] < 90 && px[i + 1] > 200 && px[i + 2] > 200;
+    }
+    // The box around the pixels of a colour inside r (empty when there are none).
+    template <class Test> ScreenRect Ink(const ScreenRect& r, Test test) const {
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int y = std::max(0, int(r.Y)); y < std::min(h, int(r.Y + r.Height)); ++y)
+            for (int x = std::max(0, int(r.X)); x < std::min(w, int(r.X + r.Width)); ++x)
+                if (test(x, y)) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        if (x1 < 0) return {0, 0, 0, 0};
+        return {float(x0), float(y0), float(x1 - x0 + 1), float(y1 - y0 + 1)};
     }
     int MagentaIn(const ScreenRect& r) const {
         int count = 0;
@@ -145,4 +162,48 @@ TEST(EndPanelAnnouncement, StandsAboveThePanelOrWaitsForItToClose) {
             }
             fs::remove_all(save);
         }
+}
+
+// The stage's opening announcement (its title, the tutorial's hint) and the goal line under it are
+// read together: the goal line stands below the announcement's text, on every screen shape.
+TEST(GoalLineUnderTheTitle, AnAnnouncementAtTheStageStartLeavesTheGoalLineClear) {
+    HiddenDisplay none;
+    for (Screen screen : {Screen{1280, 720, false}, Screen{800, 600, false}, Screen{2520, 1080, false},
+                          Screen{720, 1280, false}}) {
+        const std::string size = std::to_string(screen.Width) + "x" + std::to_string(screen.Height);
+        SCOPED_TRACE(size);
+        const fs::path save = FreshShippedSave("goal-under-title");
+        UserData::SetInt("account.firstRun", 0);
+        PlayTracking::Reset();
+        Engine engine;
+        std::string why;
+        auto fe = OpenHiddenWindow(screen.Width, screen.Height, why);
+        if (!fe) GTEST_SKIP() << "no offscreen OpenGL here: " << why;
+        engine.SetFrontEnd(std::move(fe));
+        UseShippedData(engine);
+        engine.GetInput().SetScreenSize(screen.Width, screen.Height);
+        engine.LoadSceneNow("range");
+        GameManager* game = GameManager::Existing();
+        ASSERT_TRUE(game);
+        PlayUntilTheFirstStageRuns(engine, *game);
+        GameObject* goal = engine.ActiveScene().Find("HUD/GoalLine/Panel/Text");
+        ASSERT_TRUE(goal);
+        ASSERT_TRUE(engine.ActiveScene().Find("HUD/GoalLine/Panel")->GetComponent<DynamicUI>()->IsVisible());
+        goal->GetComponent<Text>()->Color = Color{0, 1, 1, 1};
+        Announcer::Display("Into the garden!", Color{1, 0, 1, 1}, nullptr, 3);
+        engine.RunFrames(30);
+        const fs::path dir = fs::path(KICKRANGE_BINARY_DIR) / "screenshots";
+        fs::create_directories(dir);
+        const fs::path png = dir / ("goal-under-title-" + size + ".png");
+        ASSERT_TRUE(SaveScreenshot(png.string()));
+        Picture picture;
+        ASSERT_TRUE(picture.Load(png));
+        const ScreenRect everywhere{0, 0, float(screen.Width), float(screen.Height)};
+        const ScreenRect title = picture.Ink(everywhere, [&](int x, int y) { return picture.Magenta(x, y); });
+        const ScreenRect line = picture.Ink(RectOf(*goal), [&](int x, int y) { return picture.Cyan(x, y); });
+        ASSERT_GT(title.Height, 0) << "the announcement shows";
+        ASSERT_GT(line.Height, 0) << "the goal line shows";
+        EXPECT_LT(line.Y + line.Height, title.Y) << "the goal line's text stands wholly below the title's";
+        fs::remove_all(save);
+    }
 }
