@@ -13,7 +13,9 @@ public:
     float spin = 12; // radians per second at most, each axis (within the body's own spin cap)
 
     static void Fields(FieldList<ConfettiBurst>& f) {
-        f.Add("speed", &ConfettiBurst::speed).Add("spread", &ConfettiBurst::spread).Add("spin", &ConfettiBurst::spin);
+        f.Add("speed", &ConfettiBurst::speed)
+            .Add("spread", &ConfettiBurst::spread)
+            .Add("spin", &ConfettiBurst::spin);
     }
 
     void Start() override;

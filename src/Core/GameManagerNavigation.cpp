@@ -200,6 +200,8 @@ void GameManager::GoToShop() {
         return;
     }
     shoppingMode = true;
+    // The stage's last words (its grade, waiting behind the end panel) would stand over the stands.
+    feedback->DropAnnouncements();
     shop->Show();
     shop->Refresh();
     StartRoutine(SimpleCameraTransition(shop->cameraMount, 0.6f));

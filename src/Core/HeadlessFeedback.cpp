@@ -44,3 +44,4 @@ void HeadlessFeedback::StartTimePopup(GameObject& popup, float seconds, float de
 }
 
 void HeadlessFeedback::DestroyAllPopups() {}
+void HeadlessFeedback::DropAnnouncements() {}

@@ -19,6 +19,7 @@ public:
     void StartPopup(GameObject& popup, int amount, float delay, Camera* camera, int multiplier) override;
     void StartTimePopup(GameObject& popup, float seconds, float delay, Camera* camera) override;
     void DestroyAllPopups() override;
+    void DropAnnouncements() override;
 
     struct Popup {
         enum class Kind { Points, Time } What;

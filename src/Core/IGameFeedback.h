@@ -18,6 +18,8 @@ public:
     virtual void Announce(std::string_view text, const std::array<float, 4>& color,
                           std::string_view stockSound, float length) = 0;
     virtual void AnnounceStock(std::string_view name) = 0;
+    // What was said is over (the shop opens): the shown announcement goes, the waiting ones unheard.
+    virtual void DropAnnouncements() = 0;
     // Message panel; false when the scene has none.
     virtual bool ShowMessage(std::string_view text) = 0;
     virtual void HideMessage() = 0;

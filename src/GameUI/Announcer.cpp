@@ -126,6 +126,23 @@ void Announcer::HideCurrent() {
     if (Announcer* a = Instance()) a->timeout = 0;
 }
 
+void Announcer::DropAll() {
+    Announcer* a = Instance();
+    if (!a) return;
+    for (; a->queued > 0; --a->queued) {
+        a->ring[a->head].Sound.reset(); // a free slot holds no clip
+        a->head = (a->head + 1) % a->ring.size();
+    }
+    if (a->hasIncoming) {
+        a->hasIncoming = false;
+        if (Text* l = a->Label(0)) l->SetEnabled(false);
+    }
+    if (a->hasCurrent && (a->timeout > 0 || a->fadeOut > 0.25f)) {
+        a->timeout = 0;
+        a->fadeOut = 0.25f; // gone in an eighth of a second
+    }
+}
+
 void Announcer::SetFlags(bool show, bool play) {
     if (Announcer* a = Instance()) {
         a->showTexts = show;

@@ -51,6 +51,9 @@ public:
     static AudioClipRef GetSoundFor(std::string_view name);
     // Ends the shown announcement at once, without fading.
     static void HideCurrent();
+    // What the stage said is over (the shop opens): the shown one fades at once, the one popping in
+    // and the waiting ones are dropped unheard.
+    static void DropAll();
     static void SetFlags(bool showTexts, bool playSounds);
 
     // Builds the table of predefined announcements; throws on a name used twice.

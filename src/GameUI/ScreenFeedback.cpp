@@ -76,6 +76,10 @@ void ScreenFeedback::StartTimePopup(GameObject& popup, float seconds, float dela
         Log::Error("Popup '{}' has no ScorePopup to show {}", popup.Path(), ScorePopup::TimeText(seconds));
 }
 
+void ScreenFeedback::DropAnnouncements() {
+    Announcer::DropAll();
+}
+
 void ScreenFeedback::DestroyAllPopups() {
     std::vector<ScorePopup*> popups;
     GetScene()->FindAll(popups, true);

@@ -3,6 +3,7 @@
 // details panel's and the bar's buttons.
 #include "Core/GameTestScene.h"
 
+#include "GameUI/Announcer.h"
 #include "GameUI/BackToMapButton.h"
 #include "GameUI/ComboDisplay.h"
 #include "GameUI/DynamicUI.h"
@@ -287,6 +288,32 @@ TEST_F(Shop, TheShopDrawsAboveTheHUDWhoseComboMeterStepsAsideWhileShopping) {
     EXPECT_TRUE(meter->Panel()->IsVisible()) << "back after the shop";
     EXPECT_EQ(mapButton->EffectiveAlpha(), 1.0f);
     EXPECT_TRUE(mapButton->BlocksTouches);
+}
+
+// The stage's last words (its grade, which waited behind the end panel; what was still queued) do not
+// follow the player into the shop, where they would stand over the stands; back in play, the
+// announcer speaks again.
+TEST_F(Shop, AnnouncementsOfTheStageStayOutOfTheShop) {
+    Start(GameMode::Survival, 100);
+    Json doc = {{"name", "hud"}, {"objects", Json::array({{{"template", "ui/hud"}}})}};
+    SceneLoader::LoadJson(engine->ActiveScene(), doc, "hud test");
+    Announcer* announcer = Announcer::Instance();
+    ASSERT_NE(announcer, nullptr);
+    Announcer::Display("PERFECT!", Color{0.4f, 1, 0.5f, 1}, nullptr, 2);
+    Frames(6); // it pops in
+    ASSERT_NE(announcer->Current(), nullptr);
+    Announcer::Display("Bonus!", Color{1, 1, 1, 1}, nullptr, 2);
+    Announcer::Display("Well kicked!", Color{1, 1, 1, 1}, nullptr, 2);
+    Enter();
+    EXPECT_EQ(announcer->Current(), nullptr);
+    EXPECT_EQ(announcer->Incoming(), nullptr);
+    EXPECT_EQ(announcer->QueueLength(), 0u);
+    Press(bar->nextButton.Get());
+    ASSERT_FALSE(gm->ShoppingMode());
+    Announcer::Display("Go!", Color{1, 1, 1, 1}, nullptr, 2);
+    Frames(6);
+    ASSERT_NE(announcer->Current(), nullptr);
+    EXPECT_EQ(announcer->Current()->Caption, "Go!");
 }
 
 TEST_F(Shop, WithoutEnoughDukatsNothingIsPaidAndNothingAdded) {
