@@ -133,13 +133,17 @@ void Announcer::DropAll() {
         a->ring[a->head].Sound.reset(); // a free slot holds no clip
         a->head = (a->head + 1) % a->ring.size();
     }
-    if (a->hasIncoming) {
-        a->hasIncoming = false;
-        if (Text* l = a->Label(0)) l->SetEnabled(false);
+    a->CutShown();
+}
+
+void Announcer::CutShown() {
+    if (hasIncoming) { // cut off as it pops in
+        hasIncoming = false;
+        if (Text* l = Label(0)) l->SetEnabled(false);
     }
-    if (a->hasCurrent && (a->timeout > 0 || a->fadeOut > 0.25f)) {
-        a->timeout = 0;
-        a->fadeOut = 0.25f; // gone in an eighth of a second
+    if (hasCurrent && (timeout > 0 || fadeOut > 0.25f)) {
+        timeout = 0;
+        fadeOut = 0.25f; // gone in an eighth of a second
     }
 }
 
@@ -168,14 +172,7 @@ void Announcer::Update() {
                                             : incoming.Caption;
     const EndPanelRoom room = PlaceAboveEndPanel(shown);
     const bool hold = room.PanelUp && !room.Fits;
-    if (hold && hasIncoming) { // cut off as it pops in
-        hasIncoming = false;
-        if (Text* l = Label(0)) l->SetEnabled(false);
-    }
-    if (hold && hasCurrent && (timeout > 0 || fadeOut > 0.25f)) {
-        timeout = 0;
-        fadeOut = 0.25f; // gone in an eighth of a second
-    }
+    if (hold) CutShown();
     // 2. waiting ones are heard when they come (a win's cheer belongs to the win), and wait no
     //    longer than they would have stood: when the panel closes, only what is still news shows
     if (hold) Wait(dt);

@@ -75,6 +75,7 @@ private:
     void PopIn(float dt);
     void Wait(float dt); // the queue while a stage-end panel holds it
     void DropWaitedOut();
+    void CutShown(); // the one popping in goes at once, the shown one fades in an eighth of a second
     void TakeNext();
     void PlaceForPopups(); // at home, or below a shown popup's header
     // Whether a stage-end panel is up, and if so whether the caption fits above it (and there it
