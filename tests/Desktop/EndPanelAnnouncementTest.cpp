@@ -74,6 +74,24 @@ struct Picture {
     int w = 0, h = 0, n = 0;
     std::vector<unsigned char> px;
 };
+// A returning player's fresh save (past the first run), for one screen's run.
+fs::path ReturningPlayersSave(const char* name) {
+    const fs::path save = FreshShippedSave(name);
+    UserData::SetInt("account.firstRun", 0);
+    PlayTracking::Reset();
+    return save;
+}
+
+// The shipped scene in a hidden window of the screen's size; false (with why) without OpenGL.
+bool OpenShippedScene(Engine& engine, const Screen& screen, const char* scene, std::string& why) {
+    auto fe = OpenHiddenWindow(screen.Width, screen.Height, why);
+    if (!fe) return false;
+    engine.SetFrontEnd(std::move(fe));
+    UseShippedData(engine);
+    engine.GetInput().SetScreenSize(screen.Width, screen.Height);
+    engine.LoadSceneNow(scene);
+    return true;
+}
 } // namespace
 
 TEST(EndPanelAnnouncement, StandsAboveThePanelOrWaitsForItToClose) {
@@ -84,17 +102,11 @@ TEST(EndPanelAnnouncement, StandsAboveThePanelOrWaitsForItToClose) {
                               Screen{800, 600, false}}) {
             const std::string size = std::to_string(screen.Width) + "x" + std::to_string(screen.Height);
             SCOPED_TRACE(std::string(scene) + " " + size);
-            const fs::path save = FreshShippedSave("end-announcement");
-            UserData::SetInt("account.firstRun", 0);
-            PlayTracking::Reset();
+            const fs::path save = ReturningPlayersSave("end-announcement");
             Engine engine;
             std::string why;
-            auto fe = OpenHiddenWindow(screen.Width, screen.Height, why);
-            if (!fe) GTEST_SKIP() << "no offscreen OpenGL here: " << why;
-            engine.SetFrontEnd(std::move(fe));
-            UseShippedData(engine);
-            engine.GetInput().SetScreenSize(screen.Width, screen.Height);
-            engine.LoadSceneNow(scene);
+            if (!OpenShippedScene(engine, screen, scene, why))
+                GTEST_SKIP() << "no offscreen OpenGL here: " << why;
             GameManager* game = GameManager::Existing();
             ASSERT_TRUE(game);
             PlayUntilTheFirstStageRuns(engine, *game);
@@ -172,17 +184,11 @@ TEST(GoalLineUnderTheTitle, AnAnnouncementAtTheStageStartLeavesTheGoalLineClear)
                           Screen{720, 1280, false}}) {
         const std::string size = std::to_string(screen.Width) + "x" + std::to_string(screen.Height);
         SCOPED_TRACE(size);
-        const fs::path save = FreshShippedSave("goal-under-title");
-        UserData::SetInt("account.firstRun", 0);
-        PlayTracking::Reset();
+        const fs::path save = ReturningPlayersSave("goal-under-title");
         Engine engine;
         std::string why;
-        auto fe = OpenHiddenWindow(screen.Width, screen.Height, why);
-        if (!fe) GTEST_SKIP() << "no offscreen OpenGL here: " << why;
-        engine.SetFrontEnd(std::move(fe));
-        UseShippedData(engine);
-        engine.GetInput().SetScreenSize(screen.Width, screen.Height);
-        engine.LoadSceneNow("range");
+        if (!OpenShippedScene(engine, screen, "range", why))
+            GTEST_SKIP() << "no offscreen OpenGL here: " << why;
         GameManager* game = GameManager::Existing();
         ASSERT_TRUE(game);
         PlayUntilTheFirstStageRuns(engine, *game);
